@@ -1,0 +1,63 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+// Every message box and common dialog of the program goes through here.
+// Tests script the answers beforehand and read back what was shown; a
+// scripted run never opens a real dialog (an unscripted question is answered
+// with Cancel, or No where there is no Cancel).
+class Dialogs {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+    enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+    struct Shown {
+        QString kind;   // "message", "open", "save", "folder", "color", "text"
+        QString title;
+        QString text;   // message text, or the filter for file dialogs
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+        QString startFolder;
+    };
+
+    static QString appTitle() { return QStringLiteral("Korvel Scenecase"); }
+
+    static Answer message(QWidget* owner, const QString& text, Icon icon = Icon::None,
+                          Buttons buttons = Buttons::Ok, const QString& title = appTitle());
+
+    // filter: pairs of description and pattern list ("Scenecase Database", "*.twdb", ...)
+    // Returns the chosen full paths; empty when cancelled.
+    static QStringList openFiles(QWidget* owner, const QStringList& filterPairs, const QString& title,
+                                 const QString& startFolder, bool multiSelect, const QString& proposed = QString());
+    static QString saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
+                            const QString& startFolder);
+    static QString folder(QWidget* owner, const QString& title);
+    static std::optional<QColor> color(QWidget* owner, const QColor& initial,
+                                       std::vector<QColor>* customColors = nullptr);
+    // A one-line text prompt; password hides the typing. nullopt when cancelled.
+    static std::optional<QString> text(QWidget* owner, const QString& title, const QString& label,
+                                       bool password = false, const QString& initial = QString());
+
+    // --- test seam ---
+    static void beginScript();   // from now on nothing real is shown
+    static void endScript();
+    static bool scripted();
+    static void setNextAnswer(Answer a);
+    static void setNextFileNames(const QStringList& paths);   // empty list = cancel
+    static void setNextFolder(const QString& folder);         // empty = cancel
+    static void setNextColor(std::optional<QColor> c);        // nullopt = cancel
+    static void setNextText(std::optional<QString> t);        // nullopt = cancel
+    static const std::vector<Shown>& shown();
+    static void clearShown();
+    static QStringList shownTexts();   // texts of the message boxes only
+};
+
+} // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/ErrorTrap.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+#include <QDate>
+#include <QFile>
+#include <vector>
+
+namespace platform {
+namespace {
+std::vector<QString>& stack()
+{
+    static std::vector<QString> s;
+    return s;
+}
+QString& folderRef()
+{
+    static QString f;
+    return f;
+}
+} // namespace
+
+ErrorTrap::Scope::Scope(const char* file, const char* proc)
+{
+    stack().push_back(QString::fromLatin1(file) + '.' + QString::fromLatin1(proc));
+}
+
+ErrorTrap::Scope::~Scope()
+{
+    if (!stack().empty())
+        stack().pop_back();
+}
+
+QStringList ErrorTrap::trace()
+{
+    QStringList out;
+    for (const QString& s : stack())
+        out << s;
+    return out;
+}
+
+void ErrorTrap::setLogFolder(const QString& folder) { folderRef() = folder; }
+QString ErrorTrap::logFolder() { return folderRef(); }
+
+void ErrorTrap::appendLog(const QString& text, const QString& place)
+{
+    if (folderRef().isEmpty())
+        return;
+    QFile f(withSlash(folderRef()) + QStringLiteral("Error.log"));
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QString line = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") + text +
+                   QStringLiteral(" @ ") + place + '\n';
+    f.write(line.toUtf8());
+}
+
+ErrorTrap::Action ErrorTrap::handle(const char* file, const char* proc, const QString& errorText, bool goOnAllowed)
+{
+    const QString place = QString::fromLatin1(file) + '.' + QString::fromLatin1(proc);
+    QStringList t = trace();
+    QString where = place;
+    if (!t.isEmpty())
+        where += QStringLiteral(" (") + t.join(QStringLiteral(" > ")) + ')';
+    appendLog(errorText, where);
+    const QString msg = QStringLiteral("An error occurred in %1:\n%2").arg(place, errorText);
+    if (goOnAllowed) {
+        switch (Dialogs::message(nullptr, msg, Dialogs::Icon::Critical, Dialogs::Buttons::AbortRetryIgnore)) {
+        case Dialogs::Answer::Retry: return Action::Retry;
+        case Dialogs::Answer::Ignore: return Action::GoOn;
+        default: return Action::Leave;
+        }
+    }
+    return Dialogs::message(nullptr, msg, Dialogs::Icon::Critical, Dialogs::Buttons::RetryCancel) ==
+                   Dialogs::Answer::Retry
+               ? Action::Retry
+               : Action::Leave;
+}
+
+bool ErrorTrap::run(const char* file, const char* proc, const std::function<void()>& body, bool goOnAllowed)
+{
+    Scope scope(file, proc);
+    for (;;) {
+        QString text;
+        try {
+            body();
+            return true;
+        } catch (const Error& e) {
+            text = e.text();
+        } catch (const std::exception& e) {
+            text = QString::fromLocal8Bit(e.what());
+        }
+        const Action a = handle(file, proc, text, goOnAllowed);
+        if (a != Action::Retry)
+            return false;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QSettings>
+#include <cmath>
+
+namespace platform {
+
+QString SettingsStore::defaultFile() { return configFolder() + QStringLiteral("Korvel Scenecase.ini"); }
+
+SettingsStore::SettingsStore() : SettingsStore(defaultFile()) {}
+
+SettingsStore::SettingsStore(const QString& iniFile)
+{
+    QDir().mkpath(QFileInfo(iniFile).absolutePath());
+    // Top-level keys of an INI-format QSettings are written under [General].
+    s_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::fileName() const { return s_->fileName(); }
+
+QString SettingsStore::actualKey(const QString& key) const
+{
+    if (s_->contains(key))
+        return key;
+    const QStringList all = s_->childKeys();
+    for (const QString& k : all)
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return k;
+    return QString();
+}
+
+bool SettingsStore::contains(const QString& key) const { return !actualKey(key).isEmpty(); }
+
+QString SettingsStore::get(const QString& key, const QString& def) const
+{
+    const QString k = actualKey(key);
+    if (k.isEmpty())
+        return def;
+    return s_->value(k).toString();
+}
+
+void SettingsStore::save(const QString& key, const QString& value)
+{
+    QString k = actualKey(key);
+    if (k.isEmpty())
+        k = key;
+    s_->setValue(k, value);
+    s_->sync();
+}
+
+void SettingsStore::remove(const QString& key)
+{
+    const QString k = actualKey(key);
+    if (!k.isEmpty()) {
+        s_->remove(k);
+        s_->sync();
+    }
+}
+
+void SettingsStore::deleteApplication()
+{
+    s_->clear();
+    s_->sync();
+}
+
+QStringList SettingsStore::keys() const { return s_->allKeys(); }
+
+bool SettingsStore::parseBool(const QString& text, bool* ok)
+{
+    const QString t = text.trimmed();
+    *ok = true;
+    if (t.compare("True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare("False", Qt::CaseInsensitive) == 0)
+        return false;
+    bool num = false;
+    const double d = t.toDouble(&num);
+    if (num)
+        return d != 0.0;
+    *ok = false;
+    return false;
+}
+
+bool SettingsStore::getBool(const QString& key, bool fallback) const
+{
+    bool ok = false;
+    const bool v = parseBool(get(key), &ok);
+    return ok ? v : fallback;
+}
+
+long long SettingsStore::getInt(const QString& key, long long fallback) const
+{
+    bool ok = false;
+    const double d = get(key).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return fallback;
+    return std::llround(d);
+}
+
+double SettingsStore::getDouble(const QString& key, double fallback) const
+{
+    bool ok = false;
+    const double d = get(key).trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : fallback;
+}
+
+QString SettingsStore::formatNumber(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<long long>(value));
+    return QString::number(value, 'g', 15);
+}
+
+void SettingsStore::saveNumber(const QString& key, double value) { save(key, formatNumber(value)); }
+
+void SettingsStore::saveBool01(const QString& key, bool value) { save(key, value ? "1" : "0"); }
+
+} // namespace platform

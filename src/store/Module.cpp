@@ -1,0 +1,14 @@
+#include "store/Module.h"
+
+#include "platform/SettingsStore.h"
+
+namespace sc {
+
+Module::Module()
+    : ownedSettings_(std::make_unique<platform::SettingsStore>()), Settings(*ownedSettings_)
+{
+}
+
+Module::~Module() = default;
+
+} // namespace sc

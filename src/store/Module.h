@@ -1,0 +1,83 @@
+#pragma once
+#include "store/PrefRecords.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace dao {
+class Database;
+class Recordset;
+}
+namespace platform {
+class SettingsStore;
+}
+class QWidget;
+
+namespace sc {
+
+class MainWindowHooks;
+
+// The program-wide values of a run, created by main() and handed to every
+// window; tests make their own. Every value starts empty.
+struct Module {
+private:
+    // Declared first: Settings refers to it.
+    std::unique_ptr<platform::SettingsStore> ownedSettings_;
+
+public:
+    Module();
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    // Program and files.
+    QString AppDir;                 // program folder, with a trailing "/"
+    QString CurrentDatabasePath;    // the open collection, or the one about to be opened
+    platform::SettingsStore& Settings;
+
+    // The open collection; replaced only by OpenDatabase.
+    std::shared_ptr<dao::Database> CollectionDatabase;
+    std::shared_ptr<dao::Recordset> TapeRecordset, LDRecordset, DVDRecordset, DataRecordset;
+    std::shared_ptr<dao::Recordset> TargetRecordset;
+
+    // The customers database.
+    std::shared_ptr<dao::Database> CustomersDatabase;
+    std::shared_ptr<dao::Recordset> CustomersRecordset, HistoryRecordset;
+
+    // The current title, the selection and the dialog mode.
+    QString CurrentMedium;          // "T", "L" or "D"
+    long long CurrentID = 0;
+    std::vector<QString> SelectedKeys;   // index 0 unused; "0" = row not selected
+    long long CurrentCustomerID = 0;
+    QString DialogMode;             // "New", "Edit", "Rent", "Return" or empty
+    long long NewID = 0;
+
+    // Switches.
+    bool ListsNeedRefresh = false;
+    bool UseStatusAll = false, UseStatusTape = false, UseStatusDVD = false, UseStatusLD = false,
+         UseStatusRent = false, UseStatusSearch = false, UseStatusCart = false;
+
+    // Editor and pop-up values.
+    std::array<int, 4> Ratings{};   // half stars: Movie, Video, Audio, Extras
+    struct PickTarget {
+        int editor = 0;             // 1 Tape, 2 LaserDisc, 3 DVD
+        int languageField = 0;      // -1 Language, 0 Subtitles
+    } PickListTarget;
+    QString LookupSource;           // "IMDb", "IE" or "DVDE"
+    bool PopupPending = false;
+
+    // Preference records.
+    ColumnsRecord Columns;
+    ValuesRecord Values;
+    StandardsRecord Standards;
+    SendToList SendTos;
+
+    // Upward calls into the main window, registered by it.
+    MainWindowHooks* Main = nullptr;
+    QWidget* MainWindow = nullptr;
+};
+
+} // namespace sc

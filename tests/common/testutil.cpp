@@ -1,0 +1,45 @@
+#include "testutil.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+
+#include <QDir>
+#include <QFile>
+
+void TempHome::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    QDir().mkpath(dir_.path() + "/app");
+    qputenv("SCENECASE_HOME", (dir_.path() + "/app").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (dir_.path() + "/data").toUtf8());
+    qputenv("SCENECASE_INSTALL_DIR", QByteArray(SCENECASE_TEST_SHARE_DIR));
+    platform::Dialogs::beginScript();
+    platform::ErrorTrap::setLogFolder(QString());
+}
+
+void TempHome::TearDown()
+{
+    platform::Dialogs::endScript();
+    platform::ErrorTrap::setLogFolder(QString());
+}
+
+QString TempHome::appDir() const { return dir_.path() + "/app/"; }
+
+QString TempHome::shareDir() { return QString::fromUtf8(SCENECASE_TEST_SHARE_DIR) + '/'; }
+
+QByteArray TempHome::readAll(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void TempHome::writeAll(const QString& file, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Every test gets fresh, empty folders for the program folder, the settings
+// and the user's data, and scripted dialogs.
+class TempHome : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString appDir() const;        // the program folder, with "/"
+    QString root() const { return dir_.path(); }
+    QString path(const QString& rel) const { return dir_.path() + '/' + rel; }
+    static QString shareDir();     // the built installation files
+    static QByteArray readAll(const QString& file);
+    static void writeAll(const QString& file, const QByteArray& data);
+
+private:
+    QTemporaryDir dir_;
+};
