@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace sc {
+
+// What the lower subsystems call in the main window. The main window
+// implements it and registers it in Module::Main; with none registered the
+// calls do nothing (tests of the store, the title viewer). Add a virtual
+// here, with an empty default body, when a lower subsystem needs a new call.
+class MainWindowHooks {
+public:
+    virtual ~MainWindowHooks() = default;
+    // The main window's caption after a collection was opened.
+    virtual void setCaption(const QString& caption) { (void)caption; }
+    // Prepares the shared progress bar for the list refresh that follows an
+    // opening (maximum = number of titles).
+    virtual void prepareProgress(long long maximum) { (void)maximum; }
+    // The Open button's recent-files menu changed.
+    virtual void recentFilesChanged() {}
+};
+
+} // namespace sc
