@@ -1,4 +1,6 @@
+#include "settings/form_Splash.h"
 #include "store/Module.h"
+#include "store/Startup.h"
 
 #include <QApplication>
 
@@ -6,5 +8,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     sc::Module module;
-    return 0;
+    sc::Main(module, [&module] {
+        auto* splash = new form_Splash(module);
+        splash->show();
+    });
+    return app.exec();
 }

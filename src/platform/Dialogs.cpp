@@ -81,7 +81,7 @@ Dialogs::Answer Dialogs::message(QWidget* owner, const QString& text, Icon icon,
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("message"), title, text, icon, buttons, {}});
+        s.shown.push_back({QStringLiteral("message"), title, text, icon, buttons, {}, {}});
         if (!s.answers.isEmpty())
             return s.answers.takeFirst();
         return safeAnswer(buttons);
@@ -103,7 +103,8 @@ QStringList Dialogs::openFiles(QWidget* owner, const QStringList& filterPairs, c
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("open"), title, filterPairs.join('|'), Icon::None, Buttons::Ok, startFolder});
+        s.shown.push_back(
+            {QStringLiteral("open"), title, filterPairs.join('|'), Icon::None, Buttons::Ok, startFolder, proposed});
         return s.files.isEmpty() ? QStringList() : s.files.takeFirst();
     }
     QFileDialog dlg(owner, title, startFolder, filterText(filterPairs));
@@ -122,7 +123,7 @@ QString Dialogs::saveFile(QWidget* owner, const QStringList& filterPairs, const 
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("save"), title, filterPairs.join('|'), Icon::None, Buttons::Ok, startFolder});
+        s.shown.push_back({QStringLiteral("save"), title, filterPairs.join('|'), Icon::None, Buttons::Ok, startFolder, {}});
         if (s.files.isEmpty())
             return {};
         const QStringList f = s.files.takeFirst();
@@ -142,7 +143,7 @@ QString Dialogs::folder(QWidget* owner, const QString& title)
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("folder"), title, {}, Icon::None, Buttons::Ok, {}});
+        s.shown.push_back({QStringLiteral("folder"), title, {}, Icon::None, Buttons::Ok, {}, {}});
         return s.folders.isEmpty() ? QString() : s.folders.takeFirst();
     }
     return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
@@ -152,7 +153,7 @@ std::optional<QColor> Dialogs::color(QWidget* owner, const QColor& initial, std:
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("color"), QString(), initial.name(), Icon::None, Buttons::Ok, {}});
+        s.shown.push_back({QStringLiteral("color"), QString(), initial.name(), Icon::None, Buttons::Ok, {}, {}});
         return s.colors.isEmpty() ? std::nullopt : s.colors.takeFirst();
     }
     if (customColors)
@@ -173,7 +174,7 @@ std::optional<QString> Dialogs::text(QWidget* owner, const QString& title, const
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("text"), title, label, Icon::None, Buttons::OkCancel, {}});
+        s.shown.push_back({QStringLiteral("text"), title, label, Icon::None, Buttons::OkCancel, {}, {}});
         return s.texts.isEmpty() ? std::nullopt : s.texts.takeFirst();
     }
     bool ok = false;

@@ -26,6 +26,7 @@ public:
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
         QString startFolder;
+        QString proposed;   // file name proposed by an open dialog
     };
 
     static QString appTitle() { return QStringLiteral("Korvel Scenecase"); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "store/PrefRecords.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -74,6 +75,13 @@ public:
     ValuesRecord Values;
     StandardsRecord Standards;
     SendToList SendTos;
+
+    // Records the common dialogs keep for the run: the file the last open or
+    // save dialog returned (the next open dialog proposes it), the last
+    // chosen colour and the custom colours (empty until the first colour dialog).
+    QString LastDialogFile;
+    QColor LastColor = QColor(0, 0, 0);
+    std::vector<QColor> CustomColors;
 
     // Upward calls into the main window, registered by it.
     MainWindowHooks* Main = nullptr;

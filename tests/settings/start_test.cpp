@@ -1,0 +1,59 @@
+#include "testutil.h"
+
+#include "mainwin/form_Main.h"
+#include "platform/BusyCursor.h"
+#include "settings/form_Splash.h"
+#include "store/Module.h"
+#include "store/Startup.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+
+class StartTest : public TempHome {};
+
+namespace {
+QWidget* visibleTopLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(StartTest, TheStartScreenOpensTheMainWindowAndCloses)
+{
+    sc::Module m;
+    QPointer<form_Splash> splash;
+    sc::Main(m, [&] {
+        splash = new form_Splash(m);
+        splash->show();
+    });
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->tim_Splash->interval(), 300);
+    EXPECT_TRUE(splash->tim_Splash->isActive());
+    EXPECT_EQ(visibleTopLevel("form_Main"), nullptr) << "the main window waits for the timer";
+
+    // A guard against a hang, not a measured time.
+    QDeadlineTimer guard(20000);
+    QWidget* main = nullptr;
+    while (!(main = visibleTopLevel("form_Main")) && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_NE(main, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(main->windowTitle(), "Korvel Scenecase");
+    EXPECT_EQ(m.MainWindow, main);
+    EXPECT_TRUE(splash.isNull()) << "the start screen is gone";
+    EXPECT_EQ(visibleTopLevel("form_Splash"), nullptr);
+    EXPECT_EQ(platform::BusyCursor::depth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(m.AppDir, appDir());
+
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m.MainWindow, nullptr);
+}
