@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <array>
+#include <optional>
 
 namespace sc {
 
@@ -17,6 +19,10 @@ public:
     virtual void prepareProgress(long long maximum) { (void)maximum; }
     // The Open button's recent-files menu changed.
     virtual void recentFilesChanged() {}
+    // Widths in twips of the rented-titles list's three columns (Title,
+    // Customer, Rented); nullopt when there is no such list.
+    virtual std::optional<std::array<double, 3>> rentColumnWidths() const { return std::nullopt; }
+    virtual void setRentColumnWidths(const std::array<int, 3>& twips) { (void)twips; }
 };
 
 } // namespace sc

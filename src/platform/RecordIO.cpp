@@ -1,0 +1,93 @@
+#include "platform/RecordIO.h"
+
+#include "platform/Win1252.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::record {
+namespace {
+
+void check(const QByteArray& buf, qsizetype offset, qsizetype width)
+{
+    if (offset < 0 || width < 0 || offset + width > buf.size())
+        throw std::out_of_range("record field outside its buffer");
+}
+
+} // namespace
+
+void putText(QByteArray& buf, qsizetype offset, int width, const QString& text)
+{
+    check(buf, offset, width);
+    const QByteArray bytes = win1252::encode(text);
+    const qsizetype n = qMin<qsizetype>(bytes.size(), width);
+    char* p = buf.data() + offset;
+    std::copy(bytes.constData(), bytes.constData() + n, p);
+    std::fill(p + n, p + width, ' ');
+}
+
+QString getText(const QByteArray& buf, qsizetype offset, int width)
+{
+    check(buf, offset, width);
+    return win1252::decode(buf.constData() + offset, width);
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b) == u' ')
+        ++b;
+    while (e > b && text.at(e - 1) == u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString getTrimmed(const QByteArray& buf, qsizetype offset, int width)
+{
+    if (isEmpty(buf, offset, width))
+        return QString();
+    return trimBlanks(getText(buf, offset, width));
+}
+
+void putNul(QByteArray& buf, qsizetype offset, int width)
+{
+    check(buf, offset, width);
+    if (width == 0)
+        return;
+    char* p = buf.data() + offset;
+    p[0] = '\0';
+    std::fill(p + 1, p + width, ' ');
+}
+
+bool isEmpty(const QByteArray& buf, qsizetype offset, int width)
+{
+    check(buf, offset, width);
+    return width == 0 || buf.at(offset) == '\0';
+}
+
+bool isZero(const QByteArray& buf, qsizetype offset, int width)
+{
+    check(buf, offset, width);
+    for (qsizetype i = 0; i < width; ++i)
+        if (buf.at(offset + i) != '\0')
+            return false;
+    return true;
+}
+
+qint16 getInt16(const QByteArray& buf, qsizetype offset)
+{
+    check(buf, offset, 2);
+    const auto lo = static_cast<quint16>(static_cast<unsigned char>(buf.at(offset)));
+    const auto hi = static_cast<quint16>(static_cast<unsigned char>(buf.at(offset + 1)));
+    return static_cast<qint16>(static_cast<quint16>(lo | (hi << 8)));
+}
+
+void putInt16(QByteArray& buf, qsizetype offset, qint16 value)
+{
+    check(buf, offset, 2);
+    const auto u = static_cast<quint16>(value);
+    buf[offset] = static_cast<char>(u & 0xFF);
+    buf[offset + 1] = static_cast<char>((u >> 8) & 0xFF);
+}
+
+} // namespace platform::record

@@ -1,0 +1,90 @@
+#include "platform/RecordIO.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace rec = platform::record;
+
+namespace {
+// A buffer of a filler byte, so a write outside its field shows.
+QByteArray filled(int size) { return QByteArray(size, '\xAA'); }
+}
+
+TEST(RecordIO, TextIsCutOrPaddedToItsWidthAndStaysInsideItsField)
+{
+    struct Case { QString text; int width; QByteArray stored; } cases[] = {
+        {"abc", 5, "abc  "},
+        {"abcdefgh", 5, "abcde"},
+        {"", 3, "   "},
+        {QString::fromUtf8("\u00e9\u20ac"), 4, QByteArray("\xe9\x80  ")},
+        {QString::fromUtf8("\U0001F600xyz"), 3, "?xy"},
+        {"Genre value that is far too long for its slot", 10, "Genre valu"},
+    };
+    for (const Case& c : cases) {
+        QByteArray buf = filled(c.width + 4);
+        rec::putText(buf, 2, c.width, c.text);
+        EXPECT_EQ(buf.mid(2, c.width), c.stored) << c.text.toStdString();
+        EXPECT_EQ(buf.left(2), QByteArray("\xAA\xAA"));
+        EXPECT_EQ(buf.right(2), QByteArray("\xAA\xAA"));
+        EXPECT_EQ(rec::getText(buf, 2, c.width).size(), c.width);
+    }
+}
+
+TEST(RecordIO, EmptyFieldsInBothForms)
+{
+    QByteArray buf(12, '\0');
+    EXPECT_TRUE(rec::isEmpty(buf, 0, 6));
+    EXPECT_TRUE(rec::isZero(buf, 0, 6));
+    EXPECT_EQ(rec::getTrimmed(buf, 0, 6), "");
+
+    rec::putText(buf, 0, 6, "x");
+    rec::putNul(buf, 0, 6);
+    EXPECT_EQ(buf.left(6), QByteArray("\0     ", 6));
+    EXPECT_TRUE(rec::isEmpty(buf, 0, 6));
+    EXPECT_FALSE(rec::isZero(buf, 0, 6));
+    EXPECT_EQ(rec::getTrimmed(buf, 0, 6), "");
+    EXPECT_EQ(rec::getText(buf, 0, 6), QString(QChar(0)) + "     ");
+
+    // A blank first is not empty, a NUL later does not make it empty.
+    rec::putText(buf, 6, 6, " x");
+    EXPECT_FALSE(rec::isEmpty(buf, 6, 6));
+    buf[6] = 'y';
+    buf[7] = '\0';
+    EXPECT_FALSE(rec::isEmpty(buf, 6, 6));
+}
+
+TEST(RecordIO, TrimmingRemovesBlanksOnly)
+{
+    QByteArray buf(10, ' ');
+    rec::putText(buf, 0, 10, "  a b\t");
+    EXPECT_EQ(rec::getTrimmed(buf, 0, 10), "a b\t");
+    EXPECT_EQ(rec::trimBlanks("   "), "");
+}
+
+TEST(RecordIO, SixteenBitIntegersAreSignedLittleEndian)
+{
+    struct Case { qint16 value; QByteArray bytes; } cases[] = {
+        {1440, QByteArray("\xA0\x05", 2)}, {-1, QByteArray("\xFF\xFF", 2)}, {0, QByteArray("\0\0", 2)},
+        {32767, QByteArray("\xFF\x7F", 2)}, {-32768, QByteArray("\x00\x80", 2)}, {255, QByteArray("\xFF\x00", 2)},
+    };
+    for (const Case& c : cases) {
+        QByteArray buf = filled(4);
+        rec::putInt16(buf, 1, c.value);
+        EXPECT_EQ(buf.mid(1, 2), c.bytes) << c.value;
+        EXPECT_EQ(buf.at(0), '\xAA');
+        EXPECT_EQ(buf.at(3), '\xAA');
+        EXPECT_EQ(rec::getInt16(buf, 1), c.value);
+    }
+}
+
+TEST(RecordIO, FieldsOutsideTheBufferAreRefused)
+{
+    QByteArray buf(10, '\0');
+    EXPECT_THROW(rec::putText(buf, 6, 5, "x"), std::out_of_range);
+    EXPECT_THROW(rec::getText(buf, -1, 2), std::out_of_range);
+    EXPECT_THROW(rec::putInt16(buf, 9, 1), std::out_of_range);
+    EXPECT_THROW(rec::putNul(buf, 10, 1), std::out_of_range);
+    EXPECT_EQ(buf, QByteArray(10, '\0'));
+    EXPECT_NO_THROW(rec::putText(buf, 5, 5, "x"));
+}
