@@ -1,0 +1,1094 @@
+#include "mainwin/ListView.h"
+
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// How far stored row positions may have drifted before a lookup renumbers
+// the tail instead of searching around the stored position.
+constexpr qsizetype kMaxDrift = 64;
+
+int twipsToPixels(int twips)
+{
+    return twips <= 0 ? 0 : (twips + 7) / 15;
+}
+
+} // namespace
+
+struct ListModel::Item {
+    ListRow d;
+    mutable qsizetype pos = 0;   // see cleanBelow_/drift_
+};
+
+static const QString& textOf(const ListRow& r, int column)
+{
+    static const QString empty;
+    return column >= 0 && column < r.texts.size() ? r.texts[column] : empty;
+}
+
+ListModel::ListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    // The C locale's collation keys ignore the case setting; compare folded
+    // texts there instead.
+    plainOrder_ = collator_.locale().language() == QLocale::C;
+}
+
+ListModel::~ListModel()
+{
+    deleteItems();
+}
+
+void ListModel::deleteItems()
+{
+    for (Item* it : items_)
+        delete it;
+    items_.clear();
+    byKey_.clear();
+    cleanBelow_ = 0;
+    drift_ = 0;
+    invalidateSearch();
+}
+
+// ---------------------------------------------------------------- model API
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(items_.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    // A list without headers keeps one unnamed column, so its rows stay
+    // selectable while the headers are rebuilt.
+    return parent.isValid() ? 0 : std::max(1, int(columns_.size()));
+}
+
+ListModel::Item* ListModel::itemAt(qsizetype row) const
+{
+    return row >= 0 && row < qsizetype(items_.size()) ? items_[size_t(row)] : nullptr;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    const Item* it = index.isValid() ? itemAt(index.row()) : nullptr;
+    if (!it)
+        return {};
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (col < it->d.texts.size())
+            return it->d.texts[col];
+        return {};
+    case Qt::DecorationRole:
+        if (col == 0 && it->d.icon >= 1 && it->d.icon <= images_.size())
+            return images_[it->d.icon - 1];
+        return {};
+    case Qt::ForegroundRole:
+        if (it->d.color.isValid())
+            return it->d.color;
+        return {};
+    case Qt::FontRole:
+        if (it->d.bold)
+            return boldFont_;
+        return {};
+    case Qt::CheckStateRole:
+        if (checkBoxes_ && col == 0)
+            return it->d.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case KeyRole:
+        return it->d.key;
+    default:
+        return {};
+    }
+}
+
+bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    Item* it = index.isValid() ? itemAt(index.row()) : nullptr;
+    if (!it || role != Qt::CheckStateRole || !checkBoxes_ || index.column() != 0)
+        return false;
+    const bool on = value.toInt() == Qt::Checked;
+    if (it->d.checked == on)
+        return true;
+    it->d.checked = on;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit userChecked(index.row(), on);
+    return true;
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section >= 0 && section < columns_.size() ? columns_[section] : QString();
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (checkBoxes_ && index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+// ------------------------------------------------------------------ headers
+
+QString ListModel::headerText(int column) const
+{
+    return column >= 0 && column < columns_.size() ? columns_[column] : QString();
+}
+
+void ListModel::setHeaderText(int column, const QString& text)
+{
+    if (column < 0 || column >= columns_.size())
+        return;
+    columns_[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int ListModel::addHeader(const QString& text)
+{
+    if (columns_.isEmpty()) {
+        // The unnamed column becomes the first real one.
+        columns_.append(text);
+        invalidateSearch();
+        emit headerDataChanged(Qt::Horizontal, 0, 0);
+        return 0;
+    }
+    const int n = int(columns_.size());
+    beginInsertColumns(QModelIndex(), n, n);
+    columns_.append(text);
+    invalidateSearch();
+    endInsertColumns();
+    return n;
+}
+
+void ListModel::removeHeader(int column)
+{
+    if (column < 0 || column >= columns_.size())
+        return;
+    const int n = int(columns_.size());
+    invalidateSearch();
+    if (n == 1) {
+        columns_.clear();
+        emit headerDataChanged(Qt::Horizontal, 0, 0);
+        return;
+    }
+    // Cells show texts by position, so to the view this is the last column
+    // going away and the later headers changing their texts.
+    beginRemoveColumns(QModelIndex(), n - 1, n - 1);
+    columns_.removeAt(column);
+    endRemoveColumns();
+    if (column < n - 1)
+        emit headerDataChanged(Qt::Horizontal, column, n - 2);
+}
+
+void ListModel::clearHeaders()
+{
+    const int n = int(columns_.size());
+    if (n == 0)
+        return;
+    invalidateSearch();
+    if (n > 1) {
+        beginRemoveColumns(QModelIndex(), 1, n - 1);
+        columns_.resize(1);
+        endRemoveColumns();
+    }
+    columns_.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+// ------------------------------------------------------------ row positions
+
+void ListModel::renumber(qsizetype from) const
+{
+    const qsizetype n = qsizetype(items_.size());
+    for (qsizetype i = std::max<qsizetype>(0, from); i < n; ++i)
+        items_[size_t(i)]->pos = i;
+    cleanBelow_ = n;
+    drift_ = 0;
+}
+
+// A row was inserted or removed at `at`, moving every later row by one.
+void ListModel::noteShift(qsizetype at) const
+{
+    cleanBelow_ = std::min(cleanBelow_, at);
+    ++drift_;
+}
+
+qsizetype ListModel::positionOf(const Item* item) const
+{
+    const qsizetype n = qsizetype(items_.size());
+    const qsizetype p = item->pos;
+    if (p < cleanBelow_)
+        return p;
+    if (p < n && items_[size_t(p)] == item)
+        return p;
+    if (drift_ <= kMaxDrift) {
+        for (qsizetype d = 1; d <= drift_; ++d) {
+            const qsizetype a = p - d, b = p + d;
+            if (a >= cleanBelow_ && a < n && items_[size_t(a)] == item)
+                return item->pos = a;
+            if (b < n && items_[size_t(b)] == item)
+                return item->pos = b;
+        }
+    }
+    renumber(cleanBelow_);
+    return item->pos;
+}
+
+qsizetype ListModel::row(const QString& key) const
+{
+    if (key.isEmpty())
+        return -1;
+    const Item* it = byKey_.value(key, nullptr);
+    return it ? positionOf(it) : -1;
+}
+
+// --------------------------------------------------------------------- rows
+
+void ListModel::rowChanged(qsizetype row, int firstColumn, int lastColumn)
+{
+    if (filling_)
+        return;
+    const int cols = columnCount();
+    if (lastColumn < 0 || lastColumn >= cols)
+        lastColumn = cols - 1;
+    if (firstColumn > lastColumn)
+        return;
+    emit dataChanged(index(int(row), firstColumn), index(int(row), lastColumn));
+}
+
+void ListModel::replaceItem(Item* item, ListRow&& row)
+{
+    item->d = std::move(row);
+    invalidateSearch();
+}
+
+qsizetype ListModel::sortedPosition(const QString& text) const
+{
+    // After any equal rows, as a stable sort would place it.
+    qsizetype lo = 0, hi = qsizetype(items_.size());
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        const int c = compareTexts(text, textOf(items_[size_t(mid)]->d, sortColumn_));
+        const bool after = sortOrder_ == Qt::AscendingOrder ? c >= 0 : c <= 0;
+        if (after)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+qsizetype ListModel::addRow(ListRow row, qsizetype before)
+{
+    if (!row.key.isEmpty()) {
+        if (Item* existing = byKey_.value(row.key, nullptr)) {
+            replaceItem(existing, std::move(row));
+            const qsizetype p = positionOf(existing);
+            rowChanged(p);
+            return p;
+        }
+    }
+    const qsizetype n = qsizetype(items_.size());
+    qsizetype at = n;
+    if (filling_)
+        at = n;
+    else if (sorted_)
+        at = sortedPosition(textOf(row, sortColumn_));
+    else if (before >= 0 && before < n)
+        at = before;
+
+    if (!filling_)
+        beginInsertRows(QModelIndex(), int(at), int(at));
+    Item* raw = new Item;
+    raw->d = std::move(row);
+    raw->pos = at;
+    items_.insert(items_.begin() + at, raw);
+    invalidateSearch();
+    if (!raw->d.key.isEmpty())
+        byKey_.insert(raw->d.key, raw);
+    if (at == n) {
+        if (cleanBelow_ >= n)
+            cleanBelow_ = n + 1;
+    } else {
+        noteShift(at);
+    }
+    if (!filling_)
+        endInsertRows();
+    return at;
+}
+
+void ListModel::appendRow(ListRow row)
+{
+    addRow(std::move(row), -1);
+}
+
+bool ListModel::removeRowAt(qsizetype row)
+{
+    Item* it = itemAt(row);
+    if (!it)
+        return false;
+    if (!filling_)
+        beginRemoveRows(QModelIndex(), int(row), int(row));
+    if (!it->d.key.isEmpty())
+        byKey_.remove(it->d.key);
+    items_.erase(items_.begin() + row);
+    delete it;
+    invalidateSearch();
+    const qsizetype n = qsizetype(items_.size());
+    if (row == n)
+        cleanBelow_ = std::min(cleanBelow_, n);
+    else
+        noteShift(row);
+    if (!filling_)
+        endRemoveRows();
+    return true;
+}
+
+qsizetype ListModel::removeKeys(const QStringList& keys)
+{
+    std::vector<qsizetype> rows;
+    rows.reserve(size_t(keys.size()));
+    for (const QString& k : keys) {
+        const qsizetype r = row(k);
+        if (r >= 0)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, one removal per run of neighbouring rows, so the
+    // positions found above stay right.
+    size_t i = rows.size();
+    while (i > 0) {
+        size_t j = i - 1;
+        while (j > 0 && rows[j - 1] + 1 == rows[j])
+            --j;
+        const qsizetype first = rows[j], last = rows[i - 1];
+        if (!filling_)
+            beginRemoveRows(QModelIndex(), int(first), int(last));
+        for (qsizetype r = first; r <= last; ++r) {
+            Item* it = items_[size_t(r)];
+            if (!it->d.key.isEmpty())
+                byKey_.remove(it->d.key);
+            delete it;
+        }
+        items_.erase(items_.begin() + first, items_.begin() + last + 1);
+        invalidateSearch();
+        cleanBelow_ = std::min(cleanBelow_, first);
+        drift_ += last - first + 1;
+        if (!filling_)
+            endRemoveRows();
+        i = j;
+    }
+    return qsizetype(rows.size());
+}
+
+void ListModel::clear()
+{
+    if (!filling_)
+        beginResetModel();
+    deleteItems();
+    if (!filling_)
+        endResetModel();
+}
+
+ListRow ListModel::rowData(qsizetype row) const
+{
+    const Item* it = itemAt(row);
+    return it ? it->d : ListRow();
+}
+
+QString ListModel::key(qsizetype row) const
+{
+    const Item* it = itemAt(row);
+    return it ? it->d.key : QString();
+}
+
+bool ListModel::setKey(qsizetype row, const QString& key)
+{
+    Item* it = itemAt(row);
+    if (!it)
+        return false;
+    if (it->d.key == key)
+        return true;
+    if (!key.isEmpty() && byKey_.contains(key))
+        return false;
+    if (!it->d.key.isEmpty())
+        byKey_.remove(it->d.key);
+    it->d.key = key;
+    if (!key.isEmpty())
+        byKey_.insert(key, it);
+    if (!filling_)
+        emit dataChanged(index(int(row), 0), index(int(row), 0), {KeyRole});
+    return true;
+}
+
+QString ListModel::text(qsizetype row, int column) const
+{
+    const Item* it = itemAt(row);
+    return it ? textOf(it->d, column) : QString();
+}
+
+void ListModel::setText(qsizetype row, int column, const QString& text)
+{
+    Item* it = itemAt(row);
+    if (!it || column < 0)
+        return;
+    if (it->d.texts.size() <= column)
+        it->d.texts.resize(column + 1);
+    it->d.texts[column] = text;
+    invalidateSearch();
+    rowChanged(row, column, column);
+}
+
+int ListModel::icon(qsizetype row) const
+{
+    const Item* it = itemAt(row);
+    return it ? it->d.icon : 0;
+}
+
+void ListModel::setIcon(qsizetype row, int icon)
+{
+    if (Item* it = itemAt(row)) {
+        it->d.icon = icon;
+        rowChanged(row, 0, 0);
+    }
+}
+
+QColor ListModel::color(qsizetype row) const
+{
+    const Item* it = itemAt(row);
+    return it ? it->d.color : QColor();
+}
+
+void ListModel::setColor(qsizetype row, const QColor& color)
+{
+    if (Item* it = itemAt(row)) {
+        it->d.color = color;
+        rowChanged(row);
+    }
+}
+
+bool ListModel::bold(qsizetype row) const
+{
+    const Item* it = itemAt(row);
+    return it && it->d.bold;
+}
+
+void ListModel::setBold(qsizetype row, bool bold)
+{
+    if (Item* it = itemAt(row)) {
+        it->d.bold = bold;
+        rowChanged(row);
+    }
+}
+
+bool ListModel::checked(qsizetype row) const
+{
+    const Item* it = itemAt(row);
+    return it && it->d.checked;
+}
+
+void ListModel::setChecked(qsizetype row, bool checked)
+{
+    if (Item* it = itemAt(row)) {
+        it->d.checked = checked;
+        rowChanged(row, 0, 0);
+    }
+}
+
+void ListModel::setCheckBoxes(bool on)
+{
+    if (checkBoxes_ == on)
+        return;
+    checkBoxes_ = on;
+    if (!items_.empty() && !filling_)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+void ListModel::setImageList(const QList<QIcon>& icons)
+{
+    images_ = icons;
+    if (!items_.empty() && !filling_)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
+void ListModel::setBoldFont(const QFont& font)
+{
+    boldFont_ = font;
+    boldFont_.setBold(true);
+}
+
+// --------------------------------------------------------------------- fill
+
+void ListModel::beginFill(bool keepRows)
+{
+    if (filling_)
+        return;
+    beginResetModel();
+    filling_ = true;
+    if (!keepRows)
+        deleteItems();
+}
+
+void ListModel::endFill()
+{
+    if (!filling_)
+        return;
+    if (sorted_)
+        sortNow();   // storage only while filling_
+    renumber(0);
+    filling_ = false;
+    endResetModel();
+}
+
+// ------------------------------------------------------------------ sorting
+
+void ListModel::setSortColumn(int column)
+{
+    sortColumn_ = std::max(0, column);
+    if (sorted_)
+        sortNow();
+}
+
+void ListModel::setSortOrder(Qt::SortOrder order)
+{
+    sortOrder_ = order;
+    if (sorted_)
+        sortNow();
+}
+
+void ListModel::setSorted(bool sorted)
+{
+    sorted_ = sorted;
+    if (sorted_)
+        sortNow();
+}
+
+void ListModel::sortBy(int column, Qt::SortOrder order)
+{
+    sortColumn_ = std::max(0, column);
+    sortOrder_ = order;
+    sorted_ = true;
+    sortNow();
+}
+
+namespace {
+
+// A case-folded text with its first eight UTF-16 units packed into two
+// integers that order like the text: most comparisons of a sort end there.
+struct FoldedKey {
+    quint64 hi = 0, lo = 0;
+    QString folded;
+
+    explicit FoldedKey(const QString& text)
+        : folded(text.toCaseFolded())
+    {
+        quint64 v[2] = {0, 0};
+        for (int i = 0; i < 8; ++i) {
+            const quint64 ch = i < folded.size() ? folded[i].unicode() : 0;
+            v[i / 4] = (v[i / 4] << 16) | ch;
+        }
+        hi = v[0];
+        lo = v[1];
+    }
+    int compare(const FoldedKey& o) const
+    {
+        if (hi != o.hi)
+            return hi < o.hi ? -1 : 1;
+        if (lo != o.lo)
+            return lo < o.lo ? -1 : 1;
+        return folded.compare(o.folded);
+    }
+};
+
+} // namespace
+
+int ListModel::compareTexts(const QString& a, const QString& b) const
+{
+    if (plainOrder_)
+        return FoldedKey(a).compare(FoldedKey(b));
+    return collator_.compare(a, b);
+}
+
+void ListModel::sortNow()
+{
+    const qsizetype n = qsizetype(items_.size());
+    if (n < 2)
+        return;
+    if (!filling_)
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    renumber(0);   // pos = old position from here on
+    invalidateSearch();
+
+    // Keys once per row, then a stable sort: rows with equal texts keep
+    // their order.
+    std::vector<qsizetype> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    const bool ascending = sortOrder_ == Qt::AscendingOrder;
+    if (plainOrder_) {
+        std::vector<FoldedKey> keys;
+        keys.reserve(size_t(n));
+        for (const Item* it : items_)
+            keys.emplace_back(textOf(it->d, sortColumn_));
+        if (ascending)
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+            });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                return keys[size_t(b)].compare(keys[size_t(a)]) < 0;
+            });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(n));
+        for (const Item* it : items_)
+            keys.push_back(collator_.sortKey(textOf(it->d, sortColumn_)));
+        if (ascending)
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+            });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                return keys[size_t(b)].compare(keys[size_t(a)]) < 0;
+            });
+    }
+
+    std::vector<Item*> sorted;
+    sorted.reserve(size_t(n));
+    std::vector<int> newRowOf(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        newRowOf[size_t(order[size_t(i)])] = int(i);
+        sorted.push_back(items_[size_t(order[size_t(i)])]);
+    }
+    items_.swap(sorted);
+    renumber(0);
+
+    if (!filling_) {
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& idx : from)
+            to.append(idx.row() >= 0 && idx.row() < n ? index(newRowOf[size_t(idx.row())], idx.column())
+                                                      : QModelIndex());
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+}
+
+// ------------------------------------------------------------- quick search
+
+void ListModel::buildSearchText(SearchText& cache, int columns) const
+{
+    const qsizetype n = qsizetype(items_.size());
+    QString raw;
+    raw.reserve(n * 16 * columns);
+    cache.starts.resize(size_t(n) + 1);
+    for (qsizetype r = 0; r < n; ++r) {
+        cache.starts[size_t(r)] = raw.size();
+        const QStringList& t = items_[size_t(r)]->d.texts;
+        for (int c = 0; c < columns && c < t.size(); ++c) {
+            raw += t[c];
+            raw += QChar(0);
+        }
+    }
+    cache.starts[size_t(n)] = raw.size();
+    cache.text = raw.toLower();
+    if (cache.text.size() != raw.size()) {
+        // A letter whose lower case is longer: lower text by text instead.
+        cache.text.clear();
+        for (qsizetype r = 0; r < n; ++r) {
+            cache.starts[size_t(r)] = cache.text.size();
+            const QStringList& t = items_[size_t(r)]->d.texts;
+            for (int c = 0; c < columns && c < t.size(); ++c) {
+                cache.text += t[c].toLower();
+                cache.text += QChar(0);
+            }
+        }
+        cache.starts[size_t(n)] = cache.text.size();
+    }
+    cache.valid = true;
+}
+
+qsizetype ListModel::findText(const QString& needle, qsizetype start, bool allColumns, bool wrap) const
+{
+    const qsizetype n = qsizetype(items_.size());
+    if (needle.isEmpty() || n == 0)
+        return -1;
+    const QString low = needle.toLower();
+    if (low.contains(QChar(0)))
+        return -1;   // no shown text holds one; it would only match across texts
+    SearchText& cache = allColumns ? allColumns_ : firstColumn_;
+    if (!cache.valid)
+        buildSearchText(cache, allColumns ? std::max(1, int(columns_.size())) : 1);
+    auto rowAt = [&](qsizetype pos) {
+        return qsizetype(std::upper_bound(cache.starts.begin(), cache.starts.end(), pos) - cache.starts.begin()) - 1;
+    };
+    start = std::clamp<qsizetype>(start, 0, n);
+    const qsizetype startPos = cache.starts[size_t(start)];
+    qsizetype pos = cache.text.indexOf(low, startPos);
+    if (pos >= 0)
+        return rowAt(pos);
+    if (wrap && start > 0) {
+        pos = cache.text.indexOf(low, 0);
+        if (pos >= 0 && pos < startPos)
+            return rowAt(pos);
+    }
+    return -1;
+}
+
+// =================================================================== view
+
+namespace {
+
+// Without full-row selection only the first column shows the highlight.
+class ListItemDelegate : public QStyledItemDelegate {
+public:
+    explicit ListItemDelegate(ListView* view)
+        : QStyledItemDelegate(view), view_(view)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!view_->fullRowSelect() && index.column() > 0)
+            option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    }
+
+private:
+    ListView* view_;
+};
+
+} // namespace
+
+ListView::ListView(QWidget* parent)
+    : QTreeView(parent), model_(new ListModel(this))
+{
+    setModel(model_);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    setSortingEnabled(false);   // header clicks are reported, the owner decides
+    setItemDelegate(new ListItemDelegate(this));
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section >= 0 && section < model_->headerCount())
+            emit columnClick(section);
+        syncSortIndicator();   // the header flips its own indicator on a click
+    });
+    connect(model_, &ListModel::userChecked, this, &ListView::itemCheck);
+    model_->setBoldFont(font());
+}
+
+ListView::~ListView() = default;
+
+int ListView::addColumn(const QString& text, int widthTwips)
+{
+    const int c = model_->addHeader(text);
+    header()->resizeSection(c, twipsToPixels(widthTwips));
+    return c;
+}
+
+void ListView::removeColumn(int column)
+{
+    const int n = model_->headerCount();
+    if (column < 0 || column >= n)
+        return;
+    QList<int> widths;
+    for (int i = column + 1; i < n; ++i)
+        widths.append(header()->sectionSize(i));
+    model_->removeHeader(column);
+    for (int i = 0; i < widths.size(); ++i)
+        header()->resizeSection(column + i, widths[i]);
+}
+
+void ListView::clearColumns()
+{
+    model_->clearHeaders();
+}
+
+int ListView::columnWidthTwips(int column) const
+{
+    if (column < 0 || column >= model_->headerCount())
+        return 0;
+    return header()->sectionSize(column) * 15;
+}
+
+void ListView::setColumnWidthTwips(int column, int twips)
+{
+    if (column >= 0 && column < model_->headerCount())
+        header()->resizeSection(column, twipsToPixels(twips));
+}
+
+void ListView::beginFill(bool keepRows)
+{
+    if (model_->filling())
+        return;
+    keptSelection_.clear();
+    keptCurrent_.clear();
+    if (keepRows) {
+        keptSelection_ = selectedKeys();
+        keptCurrent_ = key(currentRow());
+    }
+    model_->beginFill(keepRows);
+}
+
+void ListView::endFill()
+{
+    if (!model_->filling())
+        return;
+    model_->endFill();
+    if (!keptSelection_.isEmpty()) {
+        QList<qsizetype> rows;
+        for (const QString& k : std::as_const(keptSelection_)) {
+            const qsizetype r = row(k);
+            if (r >= 0)
+                rows.append(r);
+        }
+        std::sort(rows.begin(), rows.end());
+        selectRowList(rows);
+    }
+    const qsizetype cur = row(keptCurrent_);
+    if (cur >= 0)
+        selectionModel()->setCurrentIndex(model_->index(int(cur), 0), QItemSelectionModel::NoUpdate);
+    keptSelection_.clear();
+    keptCurrent_.clear();
+}
+
+// ---------------------------------------------------------------- selection
+
+void ListView::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+}
+
+QList<qsizetype> ListView::selectedRows() const
+{
+    QList<qsizetype> rows;
+    const QItemSelection sel = selectionModel()->selection();
+    for (const QItemSelectionRange& r : sel)
+        for (int i = r.top(); i <= r.bottom(); ++i)
+            rows.append(i);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QStringList ListView::selectedKeys() const
+{
+    QStringList keys;
+    for (qsizetype r : selectedRows())
+        keys.append(key(r));
+    return keys;
+}
+
+bool ListView::isRowSelected(qsizetype row) const
+{
+    if (row < 0 || row >= count())
+        return false;
+    return selectionModel()->isSelected(model_->index(int(row), 0));
+}
+
+void ListView::setRowSelected(qsizetype row, bool selected)
+{
+    if (row < 0 || row >= count())
+        return;
+    QItemSelectionModel::SelectionFlags how = QItemSelectionModel::Rows;
+    if (!selected)
+        how |= QItemSelectionModel::Deselect;
+    else if (multiSelect())
+        how |= QItemSelectionModel::Select;
+    else
+        how |= QItemSelectionModel::ClearAndSelect;
+    selectionModel()->select(model_->index(int(row), 0), how);
+}
+
+void ListView::clearRowSelection()
+{
+    selectionModel()->clearSelection();
+}
+
+qsizetype ListView::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ListView::setCurrentRow(qsizetype row)
+{
+    if (row < 0 || row >= count())
+        return;
+    const auto how = QItemSelectionModel::Rows
+                     | (multiSelect() ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(int(row), 0), how);
+}
+
+bool ListView::selectKey(const QString& key, bool makeVisible)
+{
+    const qsizetype r = row(key);
+    if (r < 0)
+        return false;
+    setRowSelected(r, true);
+    if (makeVisible)
+        ensureVisible(r);
+    return true;
+}
+
+void ListView::ensureVisible(qsizetype row)
+{
+    if (row >= 0 && row < count())
+        scrollTo(model_->index(int(row), 0));
+}
+
+qsizetype ListView::rowAt(const QPoint& viewportPos) const
+{
+    const QModelIndex i = indexAt(viewportPos);
+    return i.isValid() ? i.row() : -1;
+}
+
+void ListView::selectRowList(const QList<qsizetype>& rows)
+{
+    // Neighbouring rows become one range: one selection change for many rows.
+    QItemSelection sel;
+    const int last = model_->columnCount() - 1;
+    qsizetype i = 0;
+    while (i < rows.size()) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        sel.select(model_->index(int(rows[i]), 0), model_->index(int(rows[j]), last));
+        i = j + 1;
+    }
+    if (!sel.isEmpty())
+        selectionModel()->select(sel, QItemSelectionModel::Select);
+}
+
+// ------------------------------------------------------------------- looks
+
+void ListView::syncSortIndicator()
+{
+    if (model_->isSorted()) {
+        header()->setSortIndicatorShown(true);
+        header()->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+    } else {
+        header()->setSortIndicatorShown(false);
+    }
+}
+
+void ListView::setGridLines(bool on)
+{
+    gridLines_ = on;
+    viewport()->update();
+}
+
+void ListView::setFullRowSelect(bool on)
+{
+    fullRowSelect_ = on;
+    setAllColumnsShowFocus(on);
+    viewport()->update();
+}
+
+void ListView::setFlatHeaders(bool on)
+{
+    flatHeaders_ = on;
+    header()->setSectionsClickable(!on);
+    header()->setStyleSheet(on ? QStringLiteral("QHeaderView::section { border: none;"
+                                                " border-right: 1px solid palette(mid);"
+                                                " border-bottom: 1px solid palette(mid);"
+                                                " padding: 1px 4px; background: palette(window); }")
+                               : QString());
+}
+
+QModelIndex ListView::indexAt(const QPoint& point) const
+{
+    const QModelIndex i = QTreeView::indexAt(point);
+    // Without full-row selection a sub-item is no part of the row for the mouse.
+    if (!fullRowSelect_ && i.isValid() && i.column() > 0)
+        return {};
+    return i;
+}
+
+void ListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (!gridLines_)
+        return;
+    painter->save();
+    painter->setPen(QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))));
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    for (int i = 0; i < header()->count(); ++i) {
+        if (header()->isSectionHidden(i))
+            continue;
+        const int x = header()->sectionViewportPosition(i) + header()->sectionSize(i) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
+}
+
+// ------------------------------------------------------------------ events
+
+void ListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit mouseDown(event->button(), event->modifiers(), pos);
+    pressRow_ = rowAt(pos);
+    pressButton_ = event->button();
+    QTreeView::mousePressEvent(event);
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    const qsizetype r = rowAt(event->position().toPoint());
+    const bool click = r >= 0 && r == pressRow_ && event->button() == pressButton_;
+    pressRow_ = -1;
+    if (click)
+        emit itemClick(r, event->button());
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit dblClick(rowAt(event->position().toPoint()));
+}
+
+void ListView::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+    emit keyPressed(event);
+    if (event->isAccepted())
+        return;
+    event->accept();
+    QTreeView::keyPressEvent(event);
+}
+
+void ListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        model_->setBoldFont(font());
+    QTreeView::changeEvent(event);
+}

@@ -1,0 +1,282 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+#include <vector>
+
+class QKeyEvent;
+
+// One row of a list: a key unique within the list (empty = no key), the row
+// text and its sub-items (texts[0] is the first column, texts[c] column c),
+// a 1-based index into the list's image list (0 = no icon), a text colour
+// (invalid = the list's own), bold and the check mark.
+struct ListRow {
+    QString key;
+    QStringList texts;
+    int icon = 0;
+    QColor color;
+    bool bold = false;
+    bool checked = false;
+};
+
+// The rows of a ListView. Rows sit in display order; a key -> row hash finds a
+// row without walking the list. Columns show texts by position: column c always
+// shows texts[c], whatever headers come and go.
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int KeyRole = Qt::UserRole + 1;
+
+    explicit ListModel(QObject* parent = nullptr);
+    ~ListModel() override;
+
+    // --- Qt model interface ---
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // --- headers (texts only; the view keeps the widths) ---
+    int headerCount() const { return int(columns_.size()); }
+    QString headerText(int column) const;
+    void setHeaderText(int column, const QString& text);
+    int addHeader(const QString& text);
+    void removeHeader(int column);
+    void clearHeaders();
+
+    // --- rows ---
+    qsizetype count() const { return qsizetype(items_.size()); }
+    qsizetype row(const QString& key) const;   // -1 when no row has the key
+    bool contains(const QString& key) const { return !key.isEmpty() && byKey_.contains(key); }
+    // Adds a row before `before` (-1 or out of range: at the end; ignored while
+    // the list is sorted, which places the row in its order). A row whose key
+    // is already listed is replaced in place. Returns the row's position.
+    qsizetype addRow(ListRow row, qsizetype before = -1);
+    bool removeRowAt(qsizetype row);
+    qsizetype removeKeys(const QStringList& keys);   // returns how many went
+    void clear();
+    ListRow rowData(qsizetype row) const;
+
+    QString key(qsizetype row) const;
+    bool setKey(qsizetype row, const QString& key);   // false when another row holds it
+    QString text(qsizetype row, int column) const;
+    void setText(qsizetype row, int column, const QString& text);
+    int icon(qsizetype row) const;
+    void setIcon(qsizetype row, int icon);
+    QColor color(qsizetype row) const;
+    void setColor(qsizetype row, const QColor& color);
+    bool bold(qsizetype row) const;
+    void setBold(qsizetype row, bool bold);
+    bool checked(qsizetype row) const;
+    void setChecked(qsizetype row, bool checked);
+
+    void setCheckBoxes(bool on);
+    bool checkBoxes() const { return checkBoxes_; }
+    void setImageList(const QList<QIcon>& icons);
+    void setBoldFont(const QFont& font);
+
+    // --- bulk fill: one model reset, no sorting until the end ---
+    void beginFill(bool keepRows);
+    void appendRow(ListRow row);   // also usable outside a fill
+    void endFill();
+    bool filling() const { return filling_; }
+
+    // --- sorting by the shown text of one column ---
+    void setSortColumn(int column);
+    int sortColumn() const { return sortColumn_; }
+    void setSortOrder(Qt::SortOrder order);
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    void setSorted(bool sorted);
+    bool isSorted() const { return sorted_; }
+    void sortBy(int column, Qt::SortOrder order);   // sets both and the flag, sorts once
+
+    // First row at or after `start` whose first column (or, with allColumns,
+    // any shown column) contains `needle` ignoring case; with wrap the rows
+    // before `start` follow. -1 when nothing matches or needle is empty.
+    qsizetype findText(const QString& needle, qsizetype start, bool allColumns, bool wrap) const;
+
+signals:
+    // The user ticked or unticked a row's box.
+    void userChecked(qsizetype row, bool checked);
+
+private:
+    struct Item;
+    qsizetype positionOf(const Item* item) const;
+    void renumber(qsizetype from) const;
+    void noteShift(qsizetype at) const;
+    Item* itemAt(qsizetype row) const;
+    void rowChanged(qsizetype row, int firstColumn = 0, int lastColumn = -1);
+    void replaceItem(Item* item, ListRow&& row);
+    int compareTexts(const QString& a, const QString& b) const;
+    qsizetype sortedPosition(const QString& text) const;
+    void sortNow();
+    void deleteItems();
+
+    // Lower-cased texts of all rows in one buffer, each text followed by a
+    // NUL, with the start of every row; built on the first search after a
+    // change, so a search is one scan of one string.
+    struct SearchText {
+        QString text;
+        std::vector<qsizetype> starts;
+        bool valid = false;
+    };
+    void buildSearchText(SearchText& cache, int columns) const;
+    void invalidateSearch() const { firstColumn_.valid = allColumns_.valid = false; }
+
+    std::vector<Item*> items_;   // owned
+    QHash<QString, Item*> byKey_;
+    QStringList columns_;
+    QList<QIcon> images_;
+    QFont boldFont_;
+    QCollator collator_;
+    bool plainOrder_ = false;   // C locale: case-folded code order, no collation
+    bool checkBoxes_ = false;
+    bool filling_ = false;
+    int sortColumn_ = 0;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool sorted_ = false;
+    // Row positions are kept lazily: below cleanBelow_ every stored position is
+    // exact; at or above it a stored position is off by at most drift_.
+    mutable qsizetype cleanBelow_ = 0;
+    mutable qsizetype drift_ = 0;
+    mutable SearchText firstColumn_, allColumns_;
+};
+
+// The report-style list of the program's windows: rows with keys, sub-items,
+// small icons, per-row colour and bold, optional check boxes. Widths at this
+// API are in twips (15 twips = 1 pixel).
+class ListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    ListModel* listModel() const { return model_; }
+
+    // --- column headers ---
+    int headerCount() const { return model_->headerCount(); }
+    int addColumn(const QString& text, int widthTwips = 1440);
+    void removeColumn(int column);
+    void clearColumns();
+    QString columnText(int column) const { return model_->headerText(column); }
+    void setColumnText(int column, const QString& text) { model_->setHeaderText(column, text); }
+    int columnWidthTwips(int column) const;
+    void setColumnWidthTwips(int column, int twips);
+
+    // --- rows ---
+    qsizetype count() const { return model_->count(); }
+    qsizetype row(const QString& key) const { return model_->row(key); }
+    bool contains(const QString& key) const { return model_->contains(key); }
+    QString key(qsizetype row) const { return model_->key(row); }
+    bool setKey(qsizetype row, const QString& key) { return model_->setKey(row, key); }
+    qsizetype addRow(const ListRow& row, qsizetype before = -1) { return model_->addRow(row, before); }
+    bool removeRow(qsizetype row) { return model_->removeRowAt(row); }
+    bool removeKey(const QString& key) { return model_->removeRowAt(model_->row(key)); }
+    qsizetype removeKeys(const QStringList& keys) { return model_->removeKeys(keys); }
+    void clear() { model_->clear(); }
+    ListRow rowData(qsizetype row) const { return model_->rowData(row); }
+    QString text(qsizetype row, int column = 0) const { return model_->text(row, column); }
+    void setText(qsizetype row, int column, const QString& text) { model_->setText(row, column, text); }
+    void setSubItem(qsizetype row, int index, const QString& text) { model_->setText(row, index, text); }
+    int rowIcon(qsizetype row) const { return model_->icon(row); }
+    void setRowIcon(qsizetype row, int icon) { model_->setIcon(row, icon); }
+    QColor rowColor(qsizetype row) const { return model_->color(row); }
+    void setRowColor(qsizetype row, const QColor& c) { model_->setColor(row, c); }
+    bool rowBold(qsizetype row) const { return model_->bold(row); }
+    void setRowBold(qsizetype row, bool bold) { model_->setBold(row, bold); }
+    bool isChecked(qsizetype row) const { return model_->checked(row); }
+    void setChecked(qsizetype row, bool checked) { model_->setChecked(row, checked); }
+    void setImageList(const QList<QIcon>& icons) { model_->setImageList(icons); }
+
+    // Bulk fill: beginFill empties the list (unless keepRows), appendRow adds
+    // rows unsorted, endFill sorts once when sorted and resets the view once.
+    // With keepRows the selection and current row are kept by key.
+    void beginFill(bool keepRows = false);
+    void appendRow(const ListRow& row) { model_->appendRow(row); }
+    void endFill();
+
+    // --- selection ---
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return selectionMode() == ExtendedSelection; }
+    QList<qsizetype> selectedRows() const;   // in row order
+    QStringList selectedKeys() const;        // in row order
+    bool isRowSelected(qsizetype row) const;
+    // Marks a row selected or not; selecting in single mode drops the others.
+    void setRowSelected(qsizetype row, bool selected);
+    void clearRowSelection();
+    qsizetype currentRow() const;            // -1 when there is none
+    // Makes the row current and selected (single mode: the only one selected).
+    void setCurrentRow(qsizetype row);
+    bool selectKey(const QString& key, bool makeVisible = true);
+    void ensureVisible(qsizetype row);
+    qsizetype rowAt(const QPoint& viewportPos) const;
+
+    // --- sorting ---
+    void setSortColumn(int column) { model_->setSortColumn(column); syncSortIndicator(); }
+    int sortColumn() const { return model_->sortColumn(); }
+    void setSortOrder(Qt::SortOrder order) { model_->setSortOrder(order); syncSortIndicator(); }
+    Qt::SortOrder sortOrder() const { return model_->sortOrder(); }
+    void setSorted(bool sorted) { model_->setSorted(sorted); syncSortIndicator(); }
+    bool isSorted() const { return model_->isSorted(); }
+    void sortBy(int column, Qt::SortOrder order) { model_->sortBy(column, order); syncSortIndicator(); }
+
+    qsizetype findText(const QString& needle, qsizetype start, bool allColumns, bool wrap = true) const
+    {
+        return model_->findText(needle, start, allColumns, wrap);
+    }
+
+    // --- looks ---
+    void setCheckBoxes(bool on) { model_->setCheckBoxes(on); }
+    bool checkBoxes() const { return model_->checkBoxes(); }
+    void setGridLines(bool on);
+    bool gridLines() const { return gridLines_; }
+    void setFullRowSelect(bool on);
+    bool fullRowSelect() const { return fullRowSelect_; }
+    // A flat header is drawn plain and takes no clicks.
+    void setFlatHeaders(bool on);
+    bool flatHeaders() const { return flatHeaders_; }
+
+    QModelIndex indexAt(const QPoint& point) const override;
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    // A press and release of the same button on the same row.
+    void itemClick(qsizetype row, Qt::MouseButton button);
+    // Anywhere on the list; row -1 when not on a row.
+    void dblClick(qsizetype row);
+    // Sent before the list handles the key (the event arrives ignored); a
+    // handler that accepts the event keeps it from the list.
+    void keyPressed(QKeyEvent* event);
+    void columnClick(int column);
+    void itemCheck(qsizetype row, bool checked);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void syncSortIndicator();
+    void selectRowList(const QList<qsizetype>& rows);
+
+    ListModel* model_;
+    bool gridLines_ = false;
+    bool fullRowSelect_ = true;
+    bool flatHeaders_ = false;
+    qsizetype pressRow_ = -1;
+    Qt::MouseButton pressButton_ = Qt::NoButton;
+    QStringList keptSelection_;
+    QString keptCurrent_;
+};
