@@ -1,4 +1,6 @@
 #pragma once
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 class QTimer;
@@ -7,8 +9,10 @@ namespace sc {
 struct Module;
 }
 
-// The start screen: a borderless window whose timer, 300 ms after it was
-// shown, opens the main window and closes the start screen.
+// The start screen: a borderless window cut to the outline of its picture (a
+// film reel, a strip of film and a clapperboard with the program's name).
+// Its timer, 300 ms after the window was made, opens the main window and
+// closes the start screen.
 class form_Splash : public QWidget {
     Q_OBJECT
 public:
@@ -16,7 +20,41 @@ public:
 
     QTimer* tim_Splash = nullptr;
 
+    // Size of the picture and the window, in pixels (8955 x 5730 twips).
+    static constexpr int DesignWidth = 597;
+    static constexpr int DesignHeight = 382;
+
+    // The picture, drawn at its own size; transparent outside the drawing.
+    static QImage Picture();
+
+    // The outline tables in design pixels (picture pixels at 15 twips per
+    // pixel, origin top left, y downward): GP0 the reel, GP1 the board of the
+    // clapperboard, GP2 its opened stick.
+    static int GP0Count();
+    static qint16 GP0X(int index);
+    static qint16 GP0Y(int index);
+    static int GP1Count();
+    static qint16 GP1X(int index);
+    static qint16 GP1Y(int index);
+    static int GP2Count();
+    static qint16 GP2X(int index);
+    static qint16 GP2Y(int index);
+
+    // One design coordinate on the device: v x scale x 15 / twipsPerPixel +
+    // offset, to the nearest whole number, an exact half to the even one.
+    static int DeviceCoordinate(qint16 v, float scale, double twipsPerPixel, qint16 offset);
+
+    // The window region from the tables. Qt's widget pixels are 15 twips
+    // each whatever the screen (it scales for high resolutions itself), so
+    // the window passes the defaults.
+    static QRegion CreateFormRegion(float scaleX, float scaleY, qint16 offsetX, qint16 offsetY,
+                                    double twipsPerPixelX = 15.0, double twipsPerPixelY = 15.0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void tim_Splash_Timer();
     sc::Module& m_;
+    QImage picture_;
 };

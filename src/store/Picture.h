@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace sc {
+
+struct Module;
+
+// The file of a title's picture: the stored name reduced to its bare file
+// name inside the picture folder (setting "PictureFolder"), so a name from a
+// collection or a title file can never point elsewhere. "" when no usable
+// name is left ("", ".", "..", a name ending in a separator).
+QString PicturePathFor(const Module& m, const QString& name);
+
+// Where a picture sits in a frame, all in twips: fitted without distortion,
+// never enlarged, centred. stretch is set when the picture had to shrink.
+struct PicturePlacement {
+    double left = 0, top = 0, width = 0, height = 0;
+    bool stretch = false;
+};
+PicturePlacement FitPicture(double imageWidth, double imageHeight, double frameWidth, double frameHeight);
+
+// The caption of a picture whose title has none: the file name without its
+// last dot and what follows; a name without a dot is used whole.
+QString PictureCaptionFromFile(const QString& fileName);
+
+// Shows the picture file `path` in `window`, whose children are found by
+// name: the frame "pic_Picture", the QLabel "img_Picture" inside it and the
+// optional caption box "txt_PictureCaption". context is "Tape", "LD", "DVD"
+// (the caption comes from that recordset's current record) or
+// "ShowPicture" (no caption). The placeholder m.AppDir + "data05.kll" is
+// recognised by its path. A file that cannot be loaded leaves the image
+// empty; nothing is reported.
+void DisplayPicture(Module& m, const QString& path, QWidget* window, const QString& context);
+
+} // namespace sc
