@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace dao {
+
+// A pattern of the engine's Like operator: "*" any run of characters, "?" one
+// character, "#" one digit, "[a-z]" / "[!x]" one character in / not in a
+// list, "[]" nothing. Letters compare without regard to case, over all of
+// Unicode. A malformed pattern (an unclosed "[", a descending range) throws
+// platform::Error("Invalid pattern string.").
+class LikePattern {
+public:
+    explicit LikePattern(const QString& pattern);
+    bool matches(const QString& text) const;
+
+private:
+    struct Token {
+        enum Kind { Star, One, Digit, Literal, Set } kind;
+        explicit Token(Kind k) : kind(k) {}
+        char32_t ch = 0;
+        bool negated = false;
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+    };
+    bool matchOne(const Token& t, char32_t c) const;
+    std::vector<Token> tokens_;
+};
+
+bool likeMatch(const QString& text, const QString& pattern);
+
+// A criteria text compiled to an SQL condition with bound parameters.
+// Grammar: or-terms of and-terms of comparisons, And binding tighter than Or,
+// parentheses; a comparison is a field (bare or in brackets), "=" or "Like",
+// and a quoted text ('' stands for one apostrophe) or a whole number.
+// Field names are checked against `fields` (without regard to case) and
+// written in the table's spelling; values only ever travel as parameters.
+struct CompiledCriteria {
+    QString sql;                 // uses "?" placeholders, left to right
+    std::vector<QVariant> params;
+};
+
+CompiledCriteria compileCriteria(const QString& criteria, const QStringList& fields);
+
+// The names under which the connection registers its helpers.
+inline constexpr const char* kNoCaseCollation = "JETNOCASE";
+inline constexpr const char* kLikeFunction = "jet_like";
+
+// SQL identifier quoting.
+QString quoteIdentifier(const QString& name);
+
+} // namespace dao

@@ -1,0 +1,158 @@
+#pragma once
+// The database layer of the program: collections, the customers database and
+// the export copies are SQLite files, read and written through a database
+// handle and dynaset cursors with the operations the program is written
+// against. Failures throw platform::Error with the engine's kind of text
+// ("No current record.", "Not a valid password.").
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace dao {
+
+class Connection;
+class Recordset;
+
+class Database {
+public:
+    // Opens an existing file, shared with other programs. `connect` is a
+    // connect text such as "MS Access;PWD=secret" or ";PWD=secret"; a file that
+    // records an engine password opens only with that password.
+    static std::shared_ptr<Database> open(const QString& path, const QString& connect = QString(),
+                                          bool readOnly = false);
+    // Creates a new, empty file (fails when one exists); a password in
+    // `connect` is recorded as the file's engine password.
+    static std::shared_ptr<Database> create(const QString& path, const QString& connect = QString());
+
+    // Destroying the handle closes the file, as close() does: keep it while
+    // its recordsets are in use.
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Releases the file. Every recordset of the database becomes unusable.
+    void close();
+    bool isOpen() const;
+    QString path() const;
+    bool readOnly() const;
+
+    // A dynaset on a table (name compared without regard to case).
+    std::unique_ptr<Recordset> openRecordset(const QString& table);
+
+    QStringList tableNames() const;   // the data tables, in creation order
+    bool hasTable(const QString& table) const;
+    QStringList fieldNames(const QString& table) const;
+
+    // Runs one statement of the program's own (table definitions). Never
+    // hand it text from outside the program.
+    void execute(const QString& sql);
+
+    // Records a new engine password (the empty text removes it).
+    void setPassword(const QString& password);
+
+    // Transactions nest: the outermost one is a real transaction, inner ones
+    // are savepoints. Changes reach the file only with the outermost commit.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const;
+
+private:
+    explicit Database(std::shared_ptr<Connection> c);
+    std::shared_ptr<Connection> c_;
+};
+
+// Scoped transaction (or savepoint, when one is already running): rolled
+// back when it goes out of scope without commit(), so an exception undoes it.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// A dynaset: the rows of one table in ascending key order (the INTEGER
+// PRIMARY KEY, else the row id). It keeps the list of row keys in memory and
+// reads rows when they are needed, so no statement stays open between calls;
+// rows that other cursors or other programs add or delete are seen at the
+// next move or find.
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    QString tableName() const;
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int fieldIndex(const QString& name) const;   // -1 when there is none
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    bool bof() const;
+    bool eof() const;
+    long long recordCount() const;   // always exact
+
+    // Fields of the current record (or of the record being edited or added).
+    // A NULL reads as "".
+    QString field(const QString& name) const;
+    QString field(int index) const;
+    QVariant value(const QString& name) const;   // invalid QVariant for NULL
+    QVariant value(int index) const;
+    bool isNull(const QString& name) const;
+    bool isNull(int index) const;
+    void setField(const QString& name, const QVariant& v);
+    void setField(int index, const QVariant& v);
+
+    enum class EditMode { None, Edit, Add };
+    EditMode editMode() const;
+    void addNew();
+    void edit();
+    // Stores the record. After an addition the current record stays the one
+    // that was current before addNew (lastModified() names the new one).
+    void update();
+    void cancelUpdate();
+    // Deletes the current record; it stays current but unreadable until
+    // the next move.
+    void deleteRecord();
+
+    // Finds by a criteria text ("ID = 42", "[Genre] Like '*x*' Or ...").
+    // A failed find sets noMatch() and leaves the position as it was.
+    void findFirst(const QString& criteria);
+    void findNext(const QString& criteria);
+    void findLast(const QString& criteria);
+    void findPrevious(const QString& criteria);
+    bool noMatch() const;
+
+    // Typed finds for the program's own code.
+    bool findKey(qint64 key);   // the record with that key (ID)
+    bool findFirstEqual(const QString& field, const QVariant& value);
+    bool findNextEqual(const QString& field, const QVariant& value);
+
+    qint64 bookmark() const;   // key of the current record
+    void setBookmark(qint64 key);
+    qint64 lastModified() const;   // key of the record last added or edited, 0 if none
+
+    void requery();
+    void close();
+    bool isOpen() const;
+
+private:
+    friend class Database;
+    struct Impl;
+    explicit Recordset(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace dao
