@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QPrinter;
+class QWebEngineView;
+
+namespace platform {
+
+// The program's embedded web-browser control: shows local pages (reports,
+// error pages) with JavaScript off. A page never leaves the local files:
+// a click on an http, https or mailto link is handed to the desktop
+// (platform::openUrl) and every other navigation away from local content
+// is refused.
+class Browser : public QWidget {
+    Q_OBJECT
+public:
+    explicit Browser(QWidget* parent = nullptr);
+    ~Browser() override;
+
+    // Shows a local file (a path) or a local URL (file:, qrc:, about:).
+    // False, and nothing changes, for anything else.
+    bool navigate(const QString& fileOrUrl);
+    bool navigate(const QUrl& url);
+    QUrl url() const;
+    bool isLoading() const { return loading_; }
+
+    // The document's HTML as the engine holds it, handed to callback later.
+    void html(const std::function<void(const QString&)>& callback);
+    // The same, waiting with a local event loop; ok = false after timeoutMs.
+    QString htmlSync(int timeoutMs = 10000, bool* ok = nullptr);
+    // Waits until the current load ends; true when a load is not running or
+    // ended well within timeoutMs.
+    bool waitForLoad(int timeoutMs = 20000);
+
+    // Prints the page shown; printFinished / pdfPrinted report the outcome.
+    void print(QPrinter* printer);
+    void printToPdf(const QString& filePath);
+    // The same, waiting with a local event loop; false on failure or time-out.
+    bool printSync(QPrinter* printer, int timeoutMs = 60000);
+    bool printToPdfSync(const QString& filePath, int timeoutMs = 60000);
+
+    QWebEngineView* view() const { return view_; }
+
+    // True for the URL schemes the view shows itself.
+    static bool isLocalUrl(const QUrl& url);
+
+signals:
+    void loadStarted();
+    void loadProgress(int percent);
+    void loadFinished(bool ok);
+    void printFinished(bool ok);
+    void pdfPrinted(const QString& filePath, bool ok);
+
+private:
+    QWebEngineView* view_ = nullptr;
+    bool loading_ = false;
+    bool lastLoadOk_ = true;
+};
+
+} // namespace platform
