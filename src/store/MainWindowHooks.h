@@ -17,8 +17,15 @@ public:
     // Prepares the shared progress bar for the list refresh that follows an
     // opening (maximum = number of titles).
     virtual void prepareProgress(long long maximum) { (void)maximum; }
+    // Advances the shared progress bar by one (a conversion copying titles).
+    virtual void advanceProgress() {}
+    // Hides the shared progress bar again.
+    virtual void hideProgress() {}
     // The Open button's recent-files menu changed.
     virtual void recentFilesChanged() {}
+    // The person chose to end the program (Cancel in the start-up open
+    // dialog, Escape at a password prompt): close through the normal shutdown.
+    virtual void quit() {}
     // Widths in twips of the rented-titles list's three columns (Title,
     // Customer, Rented); nullopt when there is no such list.
     virtual std::optional<std::array<double, 3>> rentColumnWidths() const { return std::nullopt; }

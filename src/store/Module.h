@@ -1,4 +1,5 @@
 #pragma once
+#include "store/OpenDatabase.h"
 #include "store/PrefRecords.h"
 
 #include <QColor>
@@ -82,6 +83,10 @@ public:
     QString LastDialogFile;
     QColor LastColor = QColor(0, 0, 0);
     std::vector<QColor> CustomColors;
+
+    // The Open button's recent-files menu, kept by FileHistory and
+    // OpenDatabase; the main window binds it.
+    RecentFilesMenu RecentFiles;
 
     // Upward calls into the main window, registered by it.
     MainWindowHooks* Main = nullptr;

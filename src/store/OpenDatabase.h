@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <array>
+
+namespace sc {
+
+struct Module;
+
+// What came of an attempt to open the collection at CurrentDatabasePath.
+enum class OpenResult {
+    Opened,   // the handles name the collection now open (maybe Home, after a fallback)
+    Kept,     // nothing changed: the previous collection stays open
+    Quit      // the person chose to end the program (Cancel at start-up, Escape at a password)
+};
+
+// Opens the collection at m.CurrentDatabasePath and replaces the shared
+// handles only on success. Any mode but "0" prepares the progress bar.
+OpenResult OpenDatabase(Module& m, const QString& mode);
+
+// Records path as the newest recent file ("" only rebuilds the menu model).
+void FileHistory(Module& m, const QString& path);
+
+// The cleaned absolute path when every component exists, else "".
+QString GetLongFilename(const QString& path);
+
+// The Open button's drop-down menu: entries "File1".."File8" and "Home".
+struct RecentFilesMenu {
+    struct Entry {
+        QString caption;
+        bool visible = false;
+        bool enabled = false;
+    };
+    std::array<Entry, 8> files;
+    bool homeEnabled = true;
+};
+
+} // namespace sc

@@ -1,0 +1,383 @@
+#include "opendb_support.h"
+
+#include "platform/Dialogs.h"
+#include "store/CollectionPassword.h"
+#include "store/OpenDatabase.h"
+#include "store/form_Properties.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+using platform::Dialogs;
+namespace pw = sc::password;
+
+TEST(CollectionPassword, Pbkdf2MatchesPublishedVectors)
+{
+    const struct {
+        const char* password;
+        const char* salt;
+        int iterations;
+        int length;
+        const char* hex;
+    } vectors[] = {
+        // RFC 7914, section 11
+        {"passwd", "salt", 1, 64,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30b"
+         "d509112041d3a19783"},
+        {"Password", "NaCl", 80000, 64,
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d0"
+         "78478f62b397f33c8d"},
+        // Widely published PBKDF2-HMAC-SHA256 vectors
+        {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+    };
+    for (const auto& v : vectors)
+        EXPECT_EQ(pw::pbkdf2Sha256(v.password, v.salt, v.iterations, v.length).toHex(), QByteArray(v.hex))
+            << v.password << " / " << v.iterations;
+}
+
+TEST(CollectionPassword, DigestsAreSaltedAndVerify)
+{
+    const QString a = pw::makeDigest("Kubrick 2001");
+    const QString b = pw::makeDigest("Kubrick 2001");
+    EXPECT_NE(a, b);   // a fresh salt each time
+    const QStringList parts = a.split('$');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0], "pbkdf2-sha256");
+    EXPECT_EQ(parts[1].toInt(), pw::kIterations);
+    EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
+    EXPECT_EQ(QByteArray::fromBase64(parts[3].toLatin1()).size(), 32);
+    EXPECT_FALSE(a.contains("Kubrick"));
+    EXPECT_TRUE(pw::isSet(a));
+    EXPECT_TRUE(pw::isDigest(a));
+
+    for (const QString& d : {a, b}) {
+        EXPECT_TRUE(pw::matches("Kubrick 2001", d));
+        EXPECT_FALSE(pw::matches("kubrick 2001", d));
+        EXPECT_FALSE(pw::matches("Kubrick 2001 ", d));
+        EXPECT_FALSE(pw::matches("", d));
+    }
+    // A known salt and count give the vector's result.
+    const QString known = pw::makeDigest("password", "salt", 4096);
+    EXPECT_EQ(QByteArray::fromBase64(known.split('$')[3].toLatin1()).toHex(),
+              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    EXPECT_TRUE(pw::matches("password", known));
+    // Non-ASCII passwords are taken as UTF-8.
+    const QString umlaut = pw::makeDigest(QString::fromUtf8("Kr\xc3\xbcger"));
+    EXPECT_TRUE(pw::matches(QString::fromUtf8("Kr\xc3\xbcger"), umlaut));
+    EXPECT_FALSE(pw::matches("Kruger", umlaut));
+}
+
+TEST(CollectionPassword, StoredFormsOtherThanDigests)
+{
+    for (const char* none : {"", "@~@"}) {
+        EXPECT_FALSE(pw::isSet(none));
+    }
+    // Plain values of older collections: exact, letter case counting.
+    EXPECT_TRUE(pw::isSet("Secret"));
+    EXPECT_FALSE(pw::isDigest("Secret"));
+    EXPECT_TRUE(pw::matches("Secret", "Secret"));
+    EXPECT_FALSE(pw::matches("secret", "Secret"));
+    EXPECT_FALSE(pw::matches("Secret1", "Secret"));
+    // Damaged digests match nothing, not even their own text.
+    const QString good = pw::makeDigest("x", "0123456789abcdef", 10);
+    const QStringList parts = good.split('$');
+    for (const QString& bad : {QString("pbkdf2-sha256$"), QString("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
+                               QString("pbkdf2-sha256$999999999$%1$%2").arg(parts[2], parts[3]),
+                               QString("pbkdf2-sha256$10$!!$%1").arg(parts[3]),
+                               QString("pbkdf2-sha256$10$%1$").arg(parts[2]), good + "$extra"}) {
+        EXPECT_FALSE(pw::matches("x", bad)) << bad.toStdString();
+        EXPECT_FALSE(pw::matches(bad, bad)) << bad.toStdString();
+    }
+    EXPECT_TRUE(pw::matches("x", good));
+}
+
+TEST(CollectionPassword, ConstantTimeEqualCompares)
+{
+    EXPECT_TRUE(pw::constantTimeEqual("", ""));
+    EXPECT_TRUE(pw::constantTimeEqual("abc", "abc"));
+    EXPECT_FALSE(pw::constantTimeEqual("abc", "abd"));
+    EXPECT_FALSE(pw::constantTimeEqual("abc", "ab"));
+    EXPECT_FALSE(pw::constantTimeEqual("ab", QByteArray("ab\0", 3)));
+}
+
+TEST(FormPassword, OkOnlyForTheRightPassword)
+{
+    form_Password f(pw::makeDigest("Heat"));
+    EXPECT_EQ(f.windowTitle(), "Scenecase Password Protection");
+    for (const char* n : {"lab_Text", "txt_Password", "cmd_OK", "img_Lock", "cmd_Cancel"})
+        EXPECT_TRUE(f.findChild<QWidget*>(n)) << n;
+    EXPECT_EQ(f.lab_Text->text(), "You need to enter the correct Password to work with this Database:");
+    EXPECT_EQ(f.txt_Password->echoMode(), QLineEdit::Password);
+    f.show();
+    EXPECT_FALSE(f.cmd_OK->isEnabled());
+    EXPECT_TRUE(f.img_Lock->isVisible());
+    EXPECT_FALSE(f.cmd_Cancel->isVisible());
+
+    f.txt_Password->setText("Hea");
+    EXPECT_FALSE(f.cmd_OK->isEnabled());
+    f.txt_Password->setText("Heat");
+    EXPECT_TRUE(f.cmd_OK->isEnabled());
+    EXPECT_TRUE(f.cmd_OK->isDefault());
+    EXPECT_FALSE(f.img_Lock->isVisible());
+    f.txt_Password->setText("Heat!");
+    EXPECT_FALSE(f.cmd_OK->isEnabled());
+    EXPECT_FALSE(f.cmd_OK->isDefault());
+    EXPECT_TRUE(f.img_Lock->isVisible());
+    // Nothing about the password shows on the window.
+    for (QWidget* w : f.findChildren<QWidget*>())
+        EXPECT_TRUE(w->toolTip().isEmpty());
+
+    f.txt_Password->setText("Heat");
+    f.cmd_OK->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST(FormPassword, EscapeRejects)
+{
+    form_Password f("Plain");
+    f.show();
+    f.txt_Password->setText("Plain");
+    PromptDriver::pressEscape(&f);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_FALSE(f.isVisible());
+}
+
+// ---------------------------------------------------------------- properties
+
+class PropertiesTest : public CollectionTest {
+protected:
+    void open(const QString& p)
+    {
+        m->CurrentDatabasePath = p;
+        ASSERT_EQ(sc::OpenDatabase(*m, "0"), sc::OpenResult::Opened);
+    }
+    QString stored() const
+    {
+        auto db = dao::Database::open(m->CurrentDatabasePath, "MS Access;PWD=quibbel");
+        auto rs = db->openRecordset("Data");
+        rs->moveFirst();
+        return rs->field("Password");
+    }
+    Row info = {{"Title", "Westerns"}, {"Author", "Jo"}, {"Company", "Home"}, {"Comments", "line 1\nline 2"}};
+};
+
+TEST_F(PropertiesTest, ShowsTheFileAndTheDataRow)
+{
+    const QString p = makeCollection("My Films.twdb", {{{"ID", "1"}}, {{"ID", "2"}}}, {{{"ID", "1"}}}, {}, info);
+    open(p);
+    form_Properties f(*m);
+    EXPECT_EQ(f.windowTitle(), "Properties");
+    ASSERT_EQ(f.tab_Main->count(), 3);
+    EXPECT_EQ(f.tab_Main->tabText(0), "General ");
+    EXPECT_EQ(f.tab_Main->tabText(1), "Info ");
+    EXPECT_EQ(f.tab_Main->tabText(2), "Password ");
+    for (const char* n : {"tab_Main", "cmd_OK", "cmd_Cancel", "txt_Name", "txt_Type", "txt_Location", "txt_Filename",
+                          "txt_Size", "txt_DateCreated", "txt_DateModified", "txt_DateAccessed", "txt_Title",
+                          "txt_Author", "txt_Company", "txt_Comments", "lab_Tapes", "lab_LDs", "lab_DVDs",
+                          "txt_Password(0)", "txt_Password(1)", "cmd_Password"})
+        EXPECT_TRUE(f.findChild<QWidget*>(n)) << n;
+    EXPECT_EQ(f.txt_Name->text(), "My Films");
+    EXPECT_TRUE(f.txt_Name->font().bold());
+    EXPECT_EQ(f.txt_Type->text(), "Korvel Scenecase Database");
+    EXPECT_EQ(f.txt_Location->text(), path("films"));
+    EXPECT_EQ(f.txt_Filename->text(), "My Films.twdb");
+    EXPECT_EQ(f.txt_Size->text(), form_Properties::sizeText(QFileInfo(p).size()));
+    const QRegularExpression time("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d:\\d\\d:\\d\\d$");
+    for (QLineEdit* e : {f.txt_DateCreated, f.txt_DateModified, f.txt_DateAccessed})
+        EXPECT_TRUE(time.match(e->text()).hasMatch()) << e->text().toStdString();
+    EXPECT_EQ(f.txt_DateModified->text(), QFileInfo(p).lastModified().toString("MM.dd.yyyy  hh:mm:ss"));
+    EXPECT_EQ(f.lab_Tapes->text(), "2");
+    EXPECT_EQ(f.lab_LDs->text(), "1");
+    EXPECT_EQ(f.lab_DVDs->text(), "0");
+    EXPECT_EQ(f.txt_Title->text(), "Westerns");
+    EXPECT_EQ(f.txt_Author->text(), "Jo");
+    EXPECT_EQ(f.txt_Company->text(), "Home");
+    EXPECT_EQ(f.txt_Comments->toPlainText(), "line 1\nline 2");
+    // No password: empty boxes, confirmation and "No Protection" off.
+    EXPECT_TRUE(f.txt_Password[0]->text().isEmpty());
+    EXPECT_FALSE(f.txt_Password[1]->isEnabled());
+    EXPECT_FALSE(f.cmd_Password->isEnabled());
+    EXPECT_EQ(f.cmd_Password->text(), "No Protection");
+    EXPECT_TRUE(f.cmd_OK->isDefault());
+}
+
+TEST_F(PropertiesTest, NameLosesOnlyATwdbExtension)
+{
+    open(makeCollection("Films.backup"));
+    form_Properties f(*m);
+    EXPECT_EQ(f.txt_Name->text(), "Films.backup");
+}
+
+TEST_F(PropertiesTest, SizeInKilobytesWithTheUsersSeparator)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(form_Properties::sizeText(1536), "1,5 KB (1536 Bytes)");
+    EXPECT_EQ(form_Properties::sizeText(1000), "0,9765625 KB (1000 Bytes)");
+    EXPECT_EQ(form_Properties::sizeText(2048000), "2000 KB (2048000 Bytes)");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(form_Properties::sizeText(1536), "1.5 KB (1536 Bytes)");
+    EXPECT_EQ(form_Properties::sizeText(0), "0 KB (0 Bytes)");
+    EXPECT_EQ(form_Properties::sizeText(1025024), "1001 KB (1025024 Bytes)");
+    QLocale::setDefault(saved);
+}
+
+TEST_F(PropertiesTest, OkStoresTheInfoAndKeepsAnUntouchedPassword)
+{
+    for (const QString& kept : {QString("Plain Old"), pw::makeDigest("Heat"), QString("@~@")}) {
+        SCOPED_TRACE(kept.toStdString());
+        Row data = info;
+        data["Password"] = kept;
+        const QString p = makeCollection(QString("F%1.twdb").arg(kept.size()), {}, {}, {}, data);
+        PromptDriver prompts;
+        prompts.thenType(kept == "@~@" ? "" : kept.startsWith("pbkdf2") ? "Heat" : kept);
+        open(p);
+        form_Properties f(*m);
+        const bool protectedFile = kept != "@~@";
+        EXPECT_EQ(f.txt_Password[0]->text(), protectedFile ? form_Properties::placeholder() : QString());
+        EXPECT_EQ(f.txt_Password[1]->text(), f.txt_Password[0]->text());
+        EXPECT_NE(f.txt_Password[0]->text(), kept);
+        f.tab_Main->setCurrentIndex(1);
+        f.txt_Title->setText("Noir");
+        f.txt_Comments->setPlainText("new");
+        f.cmd_OK->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(stored(), kept);
+        EXPECT_EQ(m->DataRecordset->field("Title"), "Noir");
+        EXPECT_EQ(m->DataRecordset->field("Comments"), "new");
+        EXPECT_EQ(m->DataRecordset->field("Author"), "Jo");
+        EXPECT_EQ(prompts.unexpected, 0);
+    }
+}
+
+TEST_F(PropertiesTest, MismatchedBoxesStoreNothing)
+{
+    open(makeCollection("F.twdb", {}, {}, {}, info));
+    form_Properties f(*m);
+    f.tab_Main->setCurrentIndex(2);
+    f.txt_Password[0]->setText("one");
+    f.txt_Password[1]->setText("two");
+    f.txt_Title->setText("changed");
+    f.cmd_OK->click();
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Your passwords do not match. Please re-enter."});
+    EXPECT_EQ(Dialogs::shown()[0].icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(Dialogs::shown()[0].title, "Korvel Scenecase");
+    EXPECT_EQ(stored(), "");
+    m->DataRecordset->moveFirst();
+    EXPECT_EQ(m->DataRecordset->field("Title"), "Westerns");
+}
+
+TEST_F(PropertiesTest, ANewPasswordIsStoredAsADigestThatOpensTheFile)
+{
+    const QString p = makeCollection("F.twdb", {}, {}, {}, {{"Password", "Plain Old"}});
+    PromptDriver prompts;
+    prompts.thenType("Plain Old");   // at the opening
+    prompts.thenType("Plain Old");   // at the Password page
+    open(p);
+    form_Properties f(*m);
+    f.tab_Main->setCurrentIndex(2);
+    EXPECT_EQ(prompts.shown, 2);
+    f.txt_Password[0]->setText("Brand New");
+    f.txt_Password[1]->setText("Brand New");
+    f.cmd_OK->click();
+    ASSERT_EQ(f.result(), QDialog::Accepted);
+    const QString s = stored();
+    EXPECT_TRUE(pw::isDigest(s));
+    EXPECT_TRUE(pw::matches("Brand New", s));
+    EXPECT_FALSE(pw::matches("Plain Old", s));
+
+    // Only the new password opens it now.
+    prompts.then([](form_Password* pr) {
+        pr->txt_Password->setText("Plain Old");
+        EXPECT_FALSE(pr->cmd_OK->isEnabled());
+        pr->txt_Password->setText("Brand New");
+        pr->cmd_OK->click();
+    });
+    const QString other = makeCollection("Other.twdb");
+    open(other);
+    open(p);
+    EXPECT_EQ(prompts.shown, 3);
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(PropertiesTest, NoProtectionRemovesThePassword)
+{
+    const QString p = makeCollection("F.twdb", {}, {}, {}, {{"Password", pw::makeDigest("Heat")}});
+    PromptDriver prompts;
+    prompts.thenType("Heat");
+    prompts.thenType("Heat");
+    open(p);
+    form_Properties f(*m);
+    f.tab_Main->setCurrentIndex(2);
+    EXPECT_TRUE(f.cmd_Password->isEnabled());
+    f.cmd_Password->click();
+    EXPECT_TRUE(f.txt_Password[0]->text().isEmpty());
+    EXPECT_TRUE(f.txt_Password[1]->text().isEmpty());
+    EXPECT_FALSE(f.txt_Password[1]->isEnabled());
+    EXPECT_FALSE(f.cmd_Password->isEnabled());
+    f.cmd_OK->click();
+    ASSERT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "");
+    // Opens without a prompt from now on.
+    open(makeCollection("Other.twdb"));
+    open(p);
+    EXPECT_EQ(prompts.shown, 2);
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(PropertiesTest, TheConfirmationBoxFollowsTheFirst)
+{
+    open(makeCollection("F.twdb"));
+    form_Properties f(*m);
+    f.tab_Main->setCurrentIndex(2);
+    EXPECT_FALSE(f.txt_Password[1]->isEnabled());
+    f.txt_Password[0]->setText("a");
+    EXPECT_TRUE(f.txt_Password[1]->isEnabled());
+    EXPECT_TRUE(f.cmd_Password->isEnabled());
+    f.txt_Password[1]->setText("a");
+    f.txt_Password[0]->clear();
+    EXPECT_TRUE(f.txt_Password[1]->text().isEmpty());
+    EXPECT_FALSE(f.txt_Password[1]->isEnabled());
+    EXPECT_FALSE(f.cmd_Password->isEnabled());
+}
+
+TEST_F(PropertiesTest, EscapeAtThePasswordPagePromptEndsTheProgram)
+{
+    const QString p = makeCollection("F.twdb", {}, {}, {}, {{"Password", pw::makeDigest("Heat")}});
+    PromptDriver prompts;
+    prompts.thenType("Heat");
+    prompts.thenEscape();
+    open(p);
+    form_Properties f(*m);
+    f.show();
+    f.tab_Main->setCurrentIndex(2);
+    EXPECT_EQ(prompts.shown, 2);
+    EXPECT_EQ(hooks.quits, 1);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(pw::matches("Heat", stored()));
+}
+
+TEST_F(PropertiesTest, CancelStoresNothing)
+{
+    const QString p = makeCollection("F.twdb", {}, {}, {}, info);
+    open(p);
+    form_Properties f(*m);
+    f.txt_Title->setText("changed");
+    f.txt_Password[0]->setText("pw");
+    f.txt_Password[1]->setText("pw");
+    f.cmd_Cancel->click();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(stored(), "");
+    m->DataRecordset->moveFirst();
+    EXPECT_EQ(m->DataRecordset->field("Title"), "Westerns");
+}
