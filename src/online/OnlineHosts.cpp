@@ -1,0 +1,104 @@
+#include "online/OnlineHosts.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QRegularExpression>
+
+namespace online {
+
+namespace {
+
+QString hostSetting(const platform::SettingsStore& s, const QString& key, const QString& def)
+{
+    const QString v = s.get(key).trimmed();
+    if (v.isEmpty())
+        return def;
+    const QUrl url(v);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
+        return def;
+    return v;
+}
+
+QString noTrailingSlash(QString s)
+{
+    while (s.endsWith('/'))
+        s.chop(1);
+    return s;
+}
+
+QString withTrailingSlash(QString s)
+{
+    if (!s.endsWith('/'))
+        s += '/';
+    return s;
+}
+
+} // namespace
+
+OnlineHosts OnlineHosts::defaults()
+{
+    OnlineHosts h;
+    h.IMDb = QStringLiteral("https://www.imdb.com");
+    h.IMDbImages = QStringLiteral("https://i.imdb.com");
+    h.ImageEntertainment = QStringLiteral("http://ie.example.com/imagesite/");
+    h.DVDEmpire = QStringLiteral("http://dvdempire.example.com/");
+    h.Maker = QStringLiteral("http://www.example.com/");
+    return h;
+}
+
+OnlineHosts OnlineHosts::fromSettings(const platform::SettingsStore& s)
+{
+    const OnlineHosts d = defaults();
+    OnlineHosts h;
+    h.IMDb = noTrailingSlash(hostSetting(s, "HostIMDb", d.IMDb));
+    h.IMDbImages = noTrailingSlash(hostSetting(s, "HostIMDbImages", d.IMDbImages));
+    h.ImageEntertainment = withTrailingSlash(hostSetting(s, "HostIE", d.ImageEntertainment));
+    h.DVDEmpire = withTrailingSlash(hostSetting(s, "HostDVDE", d.DVDEmpire));
+    h.Maker = withTrailingSlash(hostSetting(s, "HostMaker", d.Maker));
+    return h;
+}
+
+QString EncodeQueryValue(const QString& text)
+{
+    QByteArray enc = text.toUtf8().toPercentEncoding(QByteArray(" "));
+    enc.replace(' ', '+');
+    return QString::fromLatin1(enc);
+}
+
+std::optional<QString> ImdbTitleNumber(const QString& candidateKey)
+{
+    static const QRegularExpression form(QStringLiteral("^/Title\\?(\\d{7})(-\\d+)?$"));
+    const auto m = form.match(candidateKey);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
+}
+
+QUrl ImdbSearchUrl(const OnlineHosts& hosts, const QString& title, const QString& year)
+{
+    QString s = hosts.IMDb + "/Tsearch?title=" + EncodeQueryValue(title);
+    if (!year.isEmpty())
+        s += "&from_year=" + EncodeQueryValue(year) + "&to_year=" + EncodeQueryValue(year);
+    return QUrl(s, QUrl::StrictMode);
+}
+
+// The number is checked by the caller (ImdbTitleNumber); anything else
+// yields an invalid address, never a different path.
+static QUrl detailUrl(const OnlineHosts& hosts, const QString& path, const QString& number)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{7}$"));
+    if (!digits.match(number).hasMatch())
+        return QUrl();
+    return QUrl(hosts.IMDb + path + '?' + number, QUrl::StrictMode);
+}
+
+QUrl ImdbTitleUrl(const OnlineHosts& hosts, const QString& n) { return detailUrl(hosts, "/Title", n); }
+QUrl ImdbCreditsUrl(const OnlineHosts& hosts, const QString& n) { return detailUrl(hosts, "/Credits", n); }
+QUrl ImdbDiscsUrl(const OnlineHosts& hosts, const QString& n, bool laserDisc)
+{
+    return detailUrl(hosts, laserDisc ? "/Laserdisc" : "/DVD", n);
+}
+QUrl ImdbRegisterUrl(const OnlineHosts& hosts) { return QUrl(hosts.IMDb + "/register/personalize"); }
+
+} // namespace online

@@ -1,0 +1,71 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+// The Internet transfer of the program: one page at a time, fetched
+// synchronously. While a fetch runs, a local event loop keeps the windows
+// painting and answering, so a dialog can show progress and be closed (which
+// calls cancel()). A fetch ends with the page, an error, a time-out without
+// data, or cancel().
+class Http : public QObject {
+    Q_OBJECT
+public:
+    enum class Error { None, InvalidAddress, Busy, Refused, HostNotFound, TimedOut, Closed,
+                       HttpStatus, TooLarge, BadRedirect, Cancelled, Network };
+
+    struct Result {
+        Error error = Error::None;
+        QString message;        // a sentence for the user; empty when ok
+        int status = 0;         // HTTP status, 0 when none came
+        QByteArray body;        // empty unless ok
+        QByteArray contentType; // the Content-Type header as sent
+        QUrl finalUrl;          // after redirects
+        bool ok() const { return error == Error::None; }
+    };
+
+    explicit Http(QObject* parent = nullptr);
+    ~Http() override;
+
+    // Time without any data after which a fetch gives up (default 30 s).
+    void setTimeout(int ms) { timeoutMs_ = ms; }
+    int timeout() const { return timeoutMs_; }
+    // Largest page accepted (default 16 MB).
+    void setMaxBytes(qint64 bytes) { maxBytes_ = bytes; }
+    qint64 maxBytes() const { return maxBytes_; }
+
+    // Only http and https; redirects are followed to http and https only.
+    Result fetchBytes(const QUrl& url);
+    // The same, with the page decoded to text (see decodePage).
+    Result fetchText(const QUrl& url, QString* text);
+
+    // Ends the running fetch with Error::Cancelled; nothing when idle.
+    void cancel();
+    bool busy() const { return reply_ != nullptr; }
+
+    // Decodes a page by the charset of its Content-Type header, else of its
+    // <meta> tag, else as Windows-1252 (the pages' traditional code page).
+    static QString decodePage(const QByteArray& body, const QByteArray& contentType = QByteArray());
+    // The charset named in a Content-Type value or in a page's first <meta>
+    // tags, lower-cased; empty when none.
+    static QByteArray charsetOf(const QByteArray& contentType);
+    static QByteArray metaCharset(const QByteArray& body);
+
+signals:
+    // received and total bytes so far; total is -1 while unknown.
+    void progress(qint64 received, qint64 total);
+
+private:
+    QNetworkAccessManager* nam_;
+    QNetworkReply* reply_ = nullptr;
+    int timeoutMs_ = 30000;
+    qint64 maxBytes_ = 16 * 1024 * 1024;
+};
+
+} // namespace platform
