@@ -1,32 +1,966 @@
 #include "mainwin/form_Main.h"
 
+#include "mainwin/Images.h"
+#include "mainwin/Lending.h"
+#include "mainwin/ListView.h"
+#include "mainwin/Lists.h"
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+#include "platform/SettingsStore.h"
 #include "store/Module.h"
+#include "store/OpenDatabase.h"
+#include "store/PrefRecords.h"
 #include "store/Settings.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+using platform::BusyCursor;
+using platform::ErrorTrap;
 
 namespace {
+
 constexpr int kTwipsPerPixel = 15;
+constexpr int kMinWidth = 8460;
+constexpr int kMinHeight = 3795;
+constexpr const char* kFile = "form_Main";
+
+int px(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    auto* a = menu->addAction(caption);
+    a->setObjectName(name);
+    return a;
 }
 
-form_Main::form_Main(sc::Module& m, QWidget* parent) : QMainWindow(parent), m_(m)
+QAction* separator(QMenu* menu, const QString& name = QString())
+{
+    QAction* a = menu->addSeparator();
+    if (!name.isEmpty())
+        a->setObjectName(name);
+    return a;
+}
+
+QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
+
+ListView* makeList(QWidget* parent, const char* name)
+{
+    auto* l = new ListView(parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QToolBar* makeToolbar(QWidget* parent, const char* name)
+{
+    auto* t = new QToolBar(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setIconSize(QSize(16, 16));
+    t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return t;
+}
+
+QAction* toolButton(QToolBar* bar, const QString& key, const QString& caption, const QString& tip)
+{
+    QAction* a = bar->addAction(caption);
+    a->setObjectName(key);
+    a->setToolTip(tip);
+    return a;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ building
+
+form_Main::form_Main(sc::Module& m, QWidget* parent) : form_Main(m, Options{}, parent) {}
+
+form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
+    : QMainWindow(parent), m_(m), options_(options)
 {
     setObjectName(QStringLiteral("form_Main"));
     setWindowTitle(platform::Dialogs::appTitle());
+    setWindowIcon(mainwin::images::windowIcon());
     setAttribute(Qt::WA_DeleteOnClose);
-    lab_Collection = new QLabel(this);
-    lab_Collection->setObjectName(QStringLiteral("lab_Collection"));
-    lab_Collection->setAlignment(Qt::AlignCenter);
-    lab_Collection->setText(m.CurrentDatabasePath);
-    setCentralWidget(lab_Collection);
-    resize(static_cast<int>(sc::settingInt(m, QStringLiteral("Width")) / kTwipsPerPixel),
-           static_cast<int>(sc::settingInt(m, QStringLiteral("Height")) / kTwipsPerPixel));
+    buildControls();
+    buildMenus();
+    connectLists();
     m.MainWindow = this;
+    m.Main = this;
+    // The window sees every key of its controls first.
+    qApp->installEventFilter(this);
+    if (options_.load)
+        Form_Load();
 }
 
 form_Main::~form_Main()
 {
+    qApp->removeEventFilter(this);
     if (m_.MainWindow == this)
         m_.MainWindow = nullptr;
+    if (m_.Main == this)
+        m_.Main = nullptr;
+}
+
+QRect form_Main::twipsGeometry(const QWidget* w)
+{
+    const QRect g = w->geometry();
+    return QRect(g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
+                 g.height() * kTwipsPerPixel);
+}
+
+void form_Main::setTwipsGeometry(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), std::max(0, px(width)), std::max(0, px(height)));
+}
+
+void form_Main::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    frm_Toolbar = new QFrame(client);
+    frm_Toolbar->setObjectName(QStringLiteral("frm_Toolbar"));
+    frm_Toolbar->setFrameShape(QFrame::NoFrame);
+    setTwipsGeometry(frm_Toolbar, 0, 0, 12000, 330);
+
+    pic_Menu = new QToolButton(client);
+    pic_Menu->setObjectName(QStringLiteral("pic_Menu"));
+    pic_Menu->setToolTip(QStringLiteral("Display Main Menu"));
+    pic_Menu->setAutoRaise(true);
+    pic_Menu->setIcon(QIcon(mainwin::images::menuFace(false)));
+    pic_Menu->setIconSize(QSize(28, 16));
+    setTwipsGeometry(pic_Menu, 60, 45, 420, 240);
+
+    tlb_Main = makeToolbar(frm_Toolbar, "tlb_Main");
+    setTwipsGeometry(tlb_Main, 540, 0, 5700, 330);
+    // The New buttons of the three media; the rest of the toolbar and the
+    // editors behind these come with the commands.
+    for (const auto& [key, tip] : {std::pair{"NewTape", "New Tape"}, std::pair{"NewDVD", "New DVD"},
+                                   std::pair{"NewLD", "New LaserDisc"}}) {
+        QAction* a = toolButton(tlb_Main, QLatin1String(key), QLatin1String(tip), QLatin1String(tip));
+        a->setEnabled(false);
+    }
+
+    txt_Search = new QLineEdit(frm_Toolbar);
+    txt_Search->setObjectName(QStringLiteral("txt_Search"));
+    setTwipsGeometry(txt_Search, 6360, 45, 5310, 240);
+
+    prg_Main = new QProgressBar(frm_Toolbar);
+    prg_Main->setObjectName(QStringLiteral("prg_Main"));
+    prg_Main->setTextVisible(false);
+    prg_Main->setRange(0, 100);
+    prg_Main->setValue(0);
+    prg_Main->hide();
+    setTwipsGeometry(prg_Main, 6390, 45, 5260, 240);
+
+    img_Line = new QFrame(client);
+    img_Line->setObjectName(QStringLiteral("img_Line"));
+    img_Line->setFrameShape(QFrame::HLine);
+    img_Line->setFrameShadow(QFrame::Sunken);
+    setTwipsGeometry(img_Line, 0, 330, 12040, 30);
+
+    tab_Main = new QTabWidget(client);
+    tab_Main->setObjectName(QStringLiteral("tab_Main"));
+    setTwipsGeometry(tab_Main, 90, 390, 12000, 7000);
+
+    auto page = [this](const char* caption) {
+        auto* w = new QWidget;
+        tab_Main->addTab(w, QLatin1String(caption));
+        return w;
+    };
+    QWidget* pAll = page("All Formats ");
+    QWidget* pTape = page("Tapes ");
+    QWidget* pDVD = page("DVDs ");
+    QWidget* pLD = page("LaserDiscs ");
+    QWidget* pRent = page("Rented Titles ");
+    QWidget* pSearch = page("Search Results ");
+    QWidget* pShop = page("Shopping ");
+
+    lst_All = makeList(pAll, "lst_All");
+    lst_Tape = makeList(pTape, "lst_Tape");
+    lst_DVD = makeList(pDVD, "lst_DVD");
+    lst_LD = makeList(pLD, "lst_LD");
+    for (ListView* l : {lst_All, lst_Tape, lst_DVD, lst_LD})
+        setTwipsGeometry(l, 60, 60, 11620, 6000);
+
+    // The hidden frame with the pictures other windows copy.
+    frm_Data = new QFrame(pAll);
+    frm_Data->setObjectName(QStringLiteral("frm_Data"));
+    frm_Data->hide();
+    auto picture = [this](const char* name, const QPixmap& pm) {
+        auto* l = new QLabel(frm_Data);
+        l->setObjectName(QLatin1String(name));
+        l->setPixmap(pm);
+        return l;
+    };
+    img_StarLeft = picture("img_StarLeft", mainwin::images::starHalf(true, false));
+    img_StarRight = picture("img_StarRight", mainwin::images::starHalf(false, false));
+    img_StarLeftGhost = picture("img_StarLeftGhost", mainwin::images::starHalf(true, true));
+    img_StarRightGhost = picture("img_StarRightGhost", mainwin::images::starHalf(false, true));
+    img_MenuUp = picture("img_MenuUp", mainwin::images::menuFace(false));
+    img_MenuDown = picture("img_MenuDown", mainwin::images::menuFace(true));
+
+    // Rented Titles: the inner page strip and the customer toolbar.
+    tab_Rent = new QTabWidget(pRent);
+    tab_Rent->setObjectName(QStringLiteral("tab_Rent"));
+    setTwipsGeometry(tab_Rent, 60, 60, 11820, 6090);
+    auto* rTitles = new QWidget;
+    auto* rCustomers = new QWidget;
+    auto* rHistory = new QWidget;
+    tab_Rent->addTab(rTitles, QStringLiteral("Titles "));
+    tab_Rent->addTab(rCustomers, QStringLiteral("Customers "));
+    tab_Rent->addTab(rHistory, QStringLiteral("History "));
+    lst_Rent = makeList(rTitles, "lst_Rent");
+    lst_Customers = makeList(rCustomers, "lst_Customers");
+    lab_Text[0] = new QLabel(QStringLiteral("Rent History for"), rHistory);
+    lab_Text[0]->setObjectName(QStringLiteral("lab_Text(0)"));
+    setTwipsGeometry(lab_Text[0], 60, 105, 1500, 240);
+    cmb_Customers = new QComboBox(rHistory);
+    cmb_Customers->setObjectName(QStringLiteral("cmb_Customers"));
+    cmb_Customers->setEditable(false);
+    setTwipsGeometry(cmb_Customers, 1620, 60, 3600, 315);
+    lst_History = makeList(rHistory, "lst_History");
+    setTwipsGeometry(lst_Rent, 60, 60, 11660, 5630);
+    setTwipsGeometry(lst_Customers, 60, 60, 11660, 5630);
+    setTwipsGeometry(lst_History, 60, 450, 11660, 5240);
+    lst_Rent->addColumn(QStringLiteral("Title"), 3000);
+    lst_Rent->addColumn(QStringLiteral("Customer"), 2000);
+    lst_Rent->addColumn(QStringLiteral("Rented"), 1200);
+    for (const char* h : {"Title", "Rented", "Returned", "MovieID"})
+        lst_History->addColumn(QLatin1String(h), 2000);
+
+    tlb_Customers = makeToolbar(pRent, "tlb_Customers");
+    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"))
+        ->setEnabled(false);
+    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"))
+        ->setEnabled(false);
+    setTwipsGeometry(tlb_Customers, 10890, 30, 1020, 330);
+    tlb_Customers->hide();
+
+    // Search Results.
+    lst_Search = makeList(pSearch, "lst_Search");
+    setTwipsGeometry(lst_Search, 60, 60, 11620, 5650);
+    tlb_Search = makeToolbar(pSearch, "tlb_Search");
+    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"))
+        ->setEnabled(false);
+    toolButton(tlb_Search, QStringLiteral("Remove"), QStringLiteral("Remove"),
+               QStringLiteral("Remove Titles from Search List"))
+        ->setEnabled(false);
+    setTwipsGeometry(tlb_Search, 60, 5840, 1500, 330);
+    chk_Search = new QCheckBox(QStringLiteral("Clear List for every new Search"), pSearch);
+    chk_Search->setObjectName(QStringLiteral("chk_Search"));
+    chk_Search->setChecked(true);
+    setTwipsGeometry(chk_Search, 1680, 5885, 3600, 240);
+
+    // Shopping: the shop page's browser is placed into brw_Shopping by the
+    // Buy Online command.
+    brw_Shopping = new QWidget(pShop);
+    brw_Shopping->setObjectName(QStringLiteral("brw_Shopping"));
+    setTwipsGeometry(brw_Shopping, 60, 60, 11600, 5620);
+    tlb_Shopping = makeToolbar(pShop, "tlb_Shopping");
+    toolButton(tlb_Shopping, QStringLiteral("Close"), QStringLiteral("Close Shopping Tab "),
+               QStringLiteral("Close Shopping Tab "));
+    setTwipsGeometry(tlb_Shopping, 60, 5840, 2400, 330);
+    connect(tlb_Shopping->actions().first(), &QAction::triggered, this, [this] {
+        tab_Main->setTabVisible(PageShopping, false);
+    });
+
+    // The title counter at the bottom right of the page strip.
+    frm_TitleCount = new QFrame(client);
+    frm_TitleCount->setObjectName(QStringLiteral("frm_TitleCount"));
+    setTwipsGeometry(frm_TitleCount, 11060, 7210, 900, 240);
+    lab_Count = new QLabel(QStringLiteral("0"), frm_TitleCount);
+    lab_Count->setObjectName(QStringLiteral("lab_Count"));
+    QFont bold = lab_Count->font();
+    bold.setBold(true);
+    lab_Count->setFont(bold);
+    lab_Count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTwipsGeometry(lab_Count, 0, 0, 480, 240);
+    lab_Text[1] = new QLabel(QStringLiteral("Titles"), frm_TitleCount);
+    lab_Text[1]->setObjectName(QStringLiteral("lab_Text(1)"));
+    setTwipsGeometry(lab_Text[1], 510, 0, 390, 240);
+    frm_TitleCount->raise();
+
+    // The cancel button lies outside the window; it only receives Esc.
+    cmd_Exit = new QPushButton(client);
+    cmd_Exit->setObjectName(QStringLiteral("cmd_Exit"));
+    setTwipsGeometry(cmd_Exit, -660, -540, 75, 195);
+    cmd_Exit->setFocusPolicy(Qt::NoFocus);
+    connect(cmd_Exit, &QPushButton::clicked, this, &form_Main::cmd_Exit_Click);
+
+    imglst_List = mainwin::images::listIcons();
+    for (ListView* l : {lst_All, lst_Tape, lst_DVD, lst_LD, lst_Rent, lst_Customers, lst_History, lst_Search})
+        l->setImageList(imglst_List);
+
+    connect(tab_Main, &QTabWidget::currentChanged, this, [this] { tab_Main_Click(); });
+    connect(tab_Rent, &QTabWidget::currentChanged, this, [this] { tab_Rent_Click(); });
+    resize(px(12300), px(8000));
+}
+
+void form_Main::buildMenus()
+{
+    // The main pop-up menu; its Title submenu carries the second Send-To
+    // list. The other menus' items come with their commands.
+    mnu_PopMenu = new QMenu(QStringLiteral("PopMenu"), this);
+    mnu_PopMenu->setObjectName(QStringLiteral("mnu_PopMenu"));
+    mnu_Title = mnu_PopMenu->addMenu(QStringLiteral("Title"));
+    mnu_Title->setObjectName(QStringLiteral("mnu_Title"));
+    mnu_TitleSendTos = mnu_Title->addMenu(QStringLiteral("Send To"));
+    mnu_TitleSendTos->setObjectName(QStringLiteral("mnu_TitleSendTos"));
+    mnu_TitleSendToHome = menuItem(mnu_TitleSendTos, QStringLiteral("mnu_TitleSendToHome"), QStringLiteral("Home"));
+    mnu_Separator30 = separator(mnu_TitleSendTos, QStringLiteral("mnu_Separator30"));
+
+    mnu_List = new QMenu(QStringLiteral("PopList"), this);
+    mnu_List->setObjectName(QStringLiteral("mnu_List"));
+    mnu_ListEdit = menuItem(mnu_List, QStringLiteral("mnu_ListEdit"), QStringLiteral("Edit"));
+    mnu_ListNew = menuItem(mnu_List, QStringLiteral("mnu_ListNew"), QStringLiteral("New"));
+    separator(mnu_List);
+    mnu_ListDelete = menuItem(mnu_List, QStringLiteral("mnu_ListDelete"), QStringLiteral("Delete"));
+    separator(mnu_List);
+    mnu_ListRent = menuItem(mnu_List, QStringLiteral("mnu_ListRent"), QStringLiteral("Rent"));
+    mnu_ListReturn = menuItem(mnu_List, QStringLiteral("mnu_ListReturn"), QStringLiteral("Return"));
+    separator(mnu_List);
+    mnu_ListExport = menuItem(mnu_List, QStringLiteral("mnu_ListExport"), QStringLiteral("Export..."));
+    mnu_ListImport = menuItem(mnu_List, QStringLiteral("mnu_ListImport"), QStringLiteral("Import..."));
+    separator(mnu_List);
+    mnu_ListConvert = mnu_List->addMenu(QStringLiteral("Convert To"));
+    mnu_ListConvert->setObjectName(QStringLiteral("mnu_ListConvert"));
+    mnu_ListConvertTape = menuItem(mnu_ListConvert, QStringLiteral("mnu_ListConvertTape"), QStringLiteral("Tape"));
+    mnu_ListConvertDVD = menuItem(mnu_ListConvert, QStringLiteral("mnu_ListConvertDVD"), QStringLiteral("DVD"));
+    mnu_ListConvertLD = menuItem(mnu_ListConvert, QStringLiteral("mnu_ListConvertLD"), QStringLiteral("LaserDisc"));
+    separator(mnu_ListConvert);
+    mnu_ListDuplicate = menuItem(mnu_ListConvert, QStringLiteral("mnu_ListDuplicate"), QStringLiteral("Duplicate"));
+    separator(mnu_List);
+    mnu_ListSendTos = mnu_List->addMenu(QStringLiteral("Send To"));
+    mnu_ListSendTos->setObjectName(QStringLiteral("mnu_ListSendTos"));
+    mnu_ListSendToHome = menuItem(mnu_ListSendTos, QStringLiteral("mnu_ListSendToHome"), QStringLiteral("Home"));
+    mnu_Separator29 = separator(mnu_ListSendTos, QStringLiteral("mnu_Separator29"));
+    mnu_List->setDefaultAction(mnu_ListEdit);
+
+    // The title commands behind these items are not part of the window yet:
+    // they stay disabled until a command registers itself.
+    for (QAction* a : {mnu_ListEdit, mnu_ListNew, mnu_ListDelete, mnu_ListRent, mnu_ListReturn, mnu_ListExport,
+                       mnu_ListImport, mnu_ListConvertTape, mnu_ListConvertDVD, mnu_ListConvertLD, mnu_ListDuplicate})
+        a->setEnabled(false);
+
+    // Item 1 of each Send-To array exists from the start, hidden and empty.
+    mnu_ListSendTo.assign(2, nullptr);
+    mnu_TitleSendTo.assign(2, nullptr);
+    mnu_ListSendTo[1] = menuItem(mnu_ListSendTos, indexed("mnu_ListSendTo", 1), QString());
+    mnu_TitleSendTo[1] = menuItem(mnu_TitleSendTos, indexed("mnu_TitleSendTo", 1), QString());
+    mnu_ListSendTo[1]->setVisible(false);
+    mnu_TitleSendTo[1]->setVisible(false);
+
+    // Pick-list menus with their "(none)" item 0.
+    const struct {
+        QMenu** menu;
+        std::vector<QAction*>* items;
+        const char* name;
+        const char* caption;
+        const char* item;
+    } picks[] = {{&mnu_Languages, &mnu_Language, "mnu_Languages", "PopLanguages", "mnu_Language"},
+                 {&mnu_Extras, &mnu_Extra, "mnu_Extras", "PopExtras", "mnu_Extra"},
+                 {&mnu_Genres, &mnu_Genre, "mnu_Genres", "PopGenres", "mnu_Genre"},
+                 {&mnu_Countries, &mnu_Country, "mnu_Countries", "PopCountries", "mnu_Country"}};
+    for (const auto& p : picks) {
+        *p.menu = new QMenu(QLatin1String(p.caption), this);
+        (*p.menu)->setObjectName(QLatin1String(p.name));
+        p.items->assign(1, menuItem(*p.menu, indexed(p.item, 0), QString()));
+    }
+}
+
+void form_Main::CreateMenuItems()
+{
+    if (menuItemsCreated_)
+        return;
+    menuItemsCreated_ = true;
+    const struct {
+        QMenu* menu;
+        std::vector<QAction*>* items;
+        const char* item;
+    } picks[] = {{mnu_Languages, &mnu_Language, "mnu_Language"},
+                 {mnu_Extras, &mnu_Extra, "mnu_Extra"},
+                 {mnu_Genres, &mnu_Genre, "mnu_Genre"},
+                 {mnu_Countries, &mnu_Country, "mnu_Country"}};
+    for (const auto& p : picks)
+        for (int i = int(p.items->size()); i <= 30; ++i)
+            p.items->push_back(menuItem(p.menu, indexed(p.item, i), QString()));
+    for (int i = int(mnu_ListSendTo.size()); i <= 20; ++i) {
+        mnu_ListSendTo.push_back(menuItem(mnu_ListSendTos, indexed("mnu_ListSendTo", i), QString()));
+        mnu_TitleSendTo.push_back(menuItem(mnu_TitleSendTos, indexed("mnu_TitleSendTo", i), QString()));
+        mnu_ListSendTo.back()->setVisible(false);
+        mnu_TitleSendTo.back()->setVisible(false);
+    }
+}
+
+void form_Main::connectLists()
+{
+    const std::pair<ListView*, const char*> lists[] = {{lst_All, "All"}, {lst_Tape, "Tape"}, {lst_DVD, "DVD"},
+                                                       {lst_LD, "LD"},   {lst_Rent, "Rent"}, {lst_Search, "All"}};
+    for (const auto& [list, kind] : lists) {
+        const QString k = QLatin1String(kind);
+        connect(list, &ListView::mouseDown, this,
+                [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint&) {
+                    m_.PopupPending = button == Qt::RightButton;
+                });
+        connect(list, &ListView::itemClick, this,
+                [this, k](qsizetype, Qt::MouseButton) { sc::ShowPopup(m_, *this, k); });
+    }
+}
+
+// ------------------------------------------------------------------- pages
+
+ListView* form_Main::pageList(int page) const
+{
+    switch (page) {
+    case PageAll: return lst_All;
+    case PageTape: return lst_Tape;
+    case PageDVD: return lst_DVD;
+    case PageLD: return lst_LD;
+    case PageRent: return lst_Rent;
+    case PageSearch: return lst_Search;
+    default: return nullptr;
+    }
+}
+
+ListView* form_Main::shownList() const
+{
+    if (currentPage() != PageRent)
+        return pageList(currentPage());
+    switch (tab_Rent->currentIndex()) {
+    case RentCustomers: return lst_Customers;
+    case RentHistory: return lst_History;
+    default: return lst_Rent;
+    }
+}
+
+int form_Main::currentPage() const { return tab_Main->currentIndex(); }
+
+void form_Main::setCounter(long long n) { lab_Count->setText(QString::number(n)); }
+
+void form_Main::showProgress(int minimum, int maximum, int value)
+{
+    const QRect box = twipsGeometry(txt_Search);
+    prg_Main->setRange(minimum, maximum);
+    prg_Main->setValue(value);
+    setTwipsGeometry(prg_Main, box.x() + 30, box.y(), box.width() - 50, box.height());
+    prg_Main->raise();
+    prg_Main->show();
+}
+
+void form_Main::setLendingDisabled(bool off)
+{
+    lendingDisabled_ = off;
+    tab_Rent->setTabEnabled(RentCustomers, !off);
+    tab_Rent->setTabEnabled(RentHistory, !off);
+    tlb_Customers->setEnabled(!off);
+}
+
+void form_Main::setCommand(const QString& name, std::function<void()> run) { commands_.insert(name, std::move(run)); }
+
+bool form_Main::runCommand(const QString& name)
+{
+    const auto it = commands_.constFind(name);
+    if (it == commands_.cend() || !*it)
+        return false;
+    (*it)();
+    return true;
+}
+
+void form_Main::tab_Main_Click()
+{
+    // Goes on after any error: a page without a selected row changes only
+    // what it can.
+    ErrorTrap::run(
+        kFile, "tab_Main_Click",
+        [this] {
+            const int page = currentPage();
+            if (ListView* list = pageList(page)) {
+                setCounter(list->count());
+                if (list->count() > 0) {
+                    const QList<qsizetype> sel = list->selectedRows();
+                    const qsizetype r = sel.isEmpty() ? -1 : (sel.contains(list->currentRow()) ? list->currentRow()
+                                                                                               : sel.first());
+                    QString medium;
+                    long long id = 0;
+                    if (r >= 0 && sc::SplitKey(list->key(r), &medium, &id)) {
+                        m_.CurrentMedium = medium;
+                        m_.CurrentID = id;
+                    }
+                }
+                list->setFocus();
+            }
+            tlb_Customers->setVisible(page == PageRent);
+        },
+        true);
+}
+
+void form_Main::tab_Rent_Click()
+{
+    ErrorTrap::run(kFile, "tab_Rent_Click", [this] {
+        switch (tab_Rent->currentIndex()) {
+        case RentTitles:
+            setCounter(lst_Rent->count());
+            lst_Rent->setFocus();
+            break;
+        case RentCustomers:
+            setCounter(lst_Customers->count());
+            if (lst_Customers->count() > 0) {
+                const QList<qsizetype> sel = lst_Customers->selectedRows();
+                if (!sel.isEmpty())
+                    m_.CurrentCustomerID = lst_Customers->key(sel.last()).mid(1).toLongLong();
+            }
+            lst_Customers->setFocus();
+            break;
+        case RentHistory: {
+            BusyCursor busy;
+            lst_History->setFocus();
+            const QList<qsizetype> sel = lst_Customers->selectedRows();
+            if (lst_Customers->count() > 0 && !sel.isEmpty()) {
+                const QString name = lst_Customers->text(sel.last(), 0);
+                sc::ShowHistory(m_, *this, name);
+                const int i = cmb_Customers->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                if (i >= 0)
+                    cmb_Customers->setCurrentIndex(i);
+            }
+            setCounter(lst_History->count());
+            break;
+        }
+        default: break;
+        }
+    });
+}
+
+// -------------------------------------------------------------------- load
+
+int form_Main::hiddenFormats() const
+{
+    int n = 0;
+    for (const char* key : {"TabTapes", "TabDVDs", "TabLDs"})
+        n += sc::settingText(m_, QLatin1String(key)) == QLatin1String("0");
+    return n;
+}
+
+void form_Main::Form_Load()
+{
+    ErrorTrap::run(kFile, "Form_Load", [this] {
+        BusyCursor busy;
+        auto& m = m_;
+        // 1. Status switches.
+        m.UseStatusAll = m.Settings.getBool(QStringLiteral("UseStatusAll"), true);
+        m.UseStatusTape = m.Settings.getBool(QStringLiteral("UseStatusTape"), true);
+        m.UseStatusDVD = m.Settings.getBool(QStringLiteral("UseStatusDVD"), true);
+        m.UseStatusLD = m.Settings.getBool(QStringLiteral("UseStatusLD"), true);
+        m.UseStatusRent = m.Settings.getBool(QStringLiteral("UseStatusRent"), true);
+        m.UseStatusSearch = m.Settings.getBool(QStringLiteral("UseStatusSearch"), true);
+        m.UseStatusCart = m.Settings.getBool(QStringLiteral("UseStatusCart"), true);
+
+        // 2, 3. The collection: the command line, else the Send-To entry "Home".
+        sc::LoadSendTos(m);
+        QString command = options_.commandLine
+                              ? *options_.commandLine
+                              : QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+        command = command.trimmed();
+        if (!command.isEmpty()) {
+            const QString longName = sc::GetLongFilename(command);
+            m.CurrentDatabasePath = longName.isEmpty() ? command : longName;
+        } else {
+            for (int i = 1; i <= sc::SendToList::Count; ++i) {
+                if (m.SendTos.caption(i) == QLatin1String("Home")) {
+                    m.CurrentDatabasePath = m.SendTos.database(i);
+                    break;
+                }
+            }
+        }
+
+        // 4. Window state and place.
+        const long long state = m.Settings.getInt(QStringLiteral("WindowState"), 0);
+        const double h = m.Settings.getDouble(QStringLiteral("Height"), 0);
+        const double w = m.Settings.getDouble(QStringLiteral("Width"), 0);
+        const double top = m.Settings.getDouble(QStringLiteral("Top"), 0);
+        const double left = m.Settings.getDouble(QStringLiteral("Left"), 0);
+        if (w > 0 && h > 0)
+            resize(px(w), px(h));
+        move(px(left), px(top));
+        if (state == 2)
+            setWindowState(Qt::WindowMaximized);
+        else if (state == 1)
+            setWindowState(Qt::WindowMinimized);
+
+        // 5, 6. Display formats and the Shopping page.
+        const struct {
+            const char* key;
+            int page;
+            const char* button;
+        } formats[] = {{"TabTapes", PageTape, "NewTape"}, {"TabDVDs", PageDVD, "NewDVD"}, {"TabLDs", PageLD, "NewLD"}};
+        for (const auto& fmt : formats) {
+            if (sc::settingText(m, QLatin1String(fmt.key)) != QLatin1String("0"))
+                continue;
+            tab_Main->setTabVisible(fmt.page, false);
+            if (auto* a = tlb_Main->findChild<QAction*>(QLatin1String(fmt.button)))
+                a->setVisible(false);
+        }
+        tab_Main->setTabVisible(PageShopping, false);
+
+        // 7, 8. Preference records and the collection.
+        sc::LoadColumns(m);
+        sc::LoadValues(m);
+        sc::LoadStandards(m);
+        if (sc::OpenDatabase(m, QString()) == sc::OpenResult::Quit) {
+            quitAtLoad_ = true;
+            return;
+        }
+
+        // 9, 10. Headers, then rows.
+        sc::RefreshColumnsAll(m, *this);
+        sc::RefreshColumnsTape(m, *this);
+        sc::RefreshColumnsLD(m, *this);
+        sc::RefreshColumnsDVD(m, *this);
+        sc::RefreshColumnsCustomer(m, *this);
+        sc::RefreshTitleLists(m, *this);
+
+        // 11, 12. Menus.
+        CreateMenuItems();
+        sc::RefreshPopup(m, *this);
+        sc::RefreshSendTosMenu(m, *this);
+
+        // 13. Looks of the eight lists.
+        const bool fullRow = sc::settingBool(m, QStringLiteral("FullRowSelection"));
+        const bool grid = sc::settingBool(m, QStringLiteral("GridLines"));
+        for (ListView* l : {lst_All, lst_Tape, lst_LD, lst_DVD, lst_Rent, lst_Customers, lst_History, lst_Search}) {
+            if (fullRow)
+                l->setFullRowSelect(true);
+            if (grid)
+                l->setGridLines(true);
+        }
+
+        // 14, 15.
+        setCounter(lst_All->count());
+        sc::FileHistory(m, QString());
+
+        // 16, 17. Customers.
+        if (sc::OpenCustomersDatabase(m, this))
+            sc::RefreshCustomer(m, *this);
+
+        // 18. First rows.
+        for (ListView* l : {lst_All, lst_Tape, lst_LD, lst_DVD, lst_Rent, lst_Customers, lst_History})
+            if (l->count() > 0)
+                l->setRowSelected(0, true);
+
+        // 19. Start page; the page change runs also when the page stays.
+        const QString start = sc::settingText(m, QStringLiteral("StartupTab"));
+        int page = -1;
+        if (start == QLatin1String("All Formats"))
+            page = PageAll;
+        else if (start == QLatin1String("Tapes"))
+            page = PageTape;
+        else if (start == QLatin1String("DVDs"))
+            page = PageDVD;
+        else if (start == QLatin1String("LaserDiscs"))
+            page = PageLD;
+        if (page >= 0 && tab_Main->isTabVisible(page) && page != currentPage())
+            tab_Main->setCurrentIndex(page);
+        else
+            tab_Main_Click();
+
+        // 20-22. Windows that were open at the last end.
+        if (sc::settingText(m, QStringLiteral("StartUpShowReport")).isEmpty()) {
+            for (const char* key : {"StartUpShowReport", "StartUpShowShowPicture", "OneClickReportRefresh"})
+                sc::saveSetting(m, QLatin1String(key), QStringLiteral("0"));
+        }
+        if (sc::settingText(m, QStringLiteral("StartUpShowShowPicture")) == QLatin1String("1"))
+            runCommand(QStringLiteral("ShowPicture"));
+        if (sc::settingText(m, QStringLiteral("StartUpShowReport")) == QLatin1String("1"))
+            runCommand(QStringLiteral("Report"));
+    });
+    loaded_ = true;
+    Form_Resize();
+    // Outside a running event loop (tests, benchmarks) this does nothing.
+    if (quitAtLoad_ && options_.endProgramOnClose)
+        QCoreApplication::quit();
+}
+
+// ------------------------------------------------------------------ layout
+
+void form_Main::placeSearchBox(int n, int W)
+{
+    static constexpr int kLeft[] = {6360, 6010, 5660};
+    static constexpr int kMargin[] = {6690, 6340, 6000};
+    if (n < 0 || n > 2)
+        return;
+    const QRect box = twipsGeometry(txt_Search);
+    setTwipsGeometry(txt_Search, kLeft[n], box.y(), W - kMargin[n], box.height());
+}
+
+void form_Main::Form_Resize()
+{
+    if (isMinimized() || !tab_Main)
+        return;
+    ErrorTrap::run(kFile, "Form_Resize", [this] {
+        // The window's own area; the window manager's frame is not ours.
+        const int W = width() * kTwipsPerPixel;
+        const int H = height() * kTwipsPerPixel;
+        if (W < kMinWidth) {
+            resize(px(kMinWidth), height());
+            return;
+        }
+        if (H < kMinHeight) {
+            resize(width(), px(kMinHeight));
+            return;
+        }
+        auto setW = [](QWidget* w, int width) {
+            const QRect g = twipsGeometry(w);
+            setTwipsGeometry(w, g.x(), g.y(), width, g.height());
+        };
+        auto setH = [](QWidget* w, int height) {
+            const QRect g = twipsGeometry(w);
+            setTwipsGeometry(w, g.x(), g.y(), g.width(), height);
+        };
+        auto setTop = [](QWidget* w, int top) {
+            const QRect g = twipsGeometry(w);
+            setTwipsGeometry(w, g.x(), top, g.width(), g.height());
+        };
+        const int tabW = W - 210;
+        const int rentW = tabW - 180;
+        const int allW = W - 380;
+        const int rentListW = rentW - 160;
+        setW(tab_Main, tabW);
+        setW(tab_Rent, rentW);
+        for (ListView* l : {lst_All, lst_Tape, lst_LD, lst_DVD, lst_Search})
+            setW(l, allW);
+        for (ListView* l : {lst_Rent, lst_Customers, lst_History})
+            setW(l, rentListW);
+        setW(brw_Shopping, allW - 20);
+        const int tabH = H - 460;
+        const int rentH = tabH - 910;
+        const int allH = H - 1330;
+        const int rentListH = rentH - 460;
+        setH(tab_Main, tabH);
+        setH(tab_Rent, rentH);
+        for (ListView* l : {lst_All, lst_Tape, lst_LD, lst_DVD})
+            setH(l, allH);
+        setH(lst_Rent, rentListH);
+        setH(lst_Customers, rentListH);
+        setH(lst_History, rentListH - 390);
+        setH(lst_Search, H - 1680);
+        setH(brw_Shopping, H - 1710);
+        const QRect cust = twipsGeometry(tlb_Customers);
+        setTwipsGeometry(tlb_Customers, rentW - cust.width() + 90, cust.y(), cust.width(), cust.height());
+        setTop(tlb_Search, H - 1160);
+        setTop(chk_Search, H - 1160 + 45);
+        setTop(tlb_Shopping, H - 1160);
+        setW(frm_Toolbar, W - 260);
+        setW(img_Line, W - 260 + 40);
+        placeSearchBox(hiddenFormats(), W);
+        const QRect counter = twipsGeometry(frm_TitleCount);
+        setTwipsGeometry(frm_TitleCount, tabW - 940, tabH - 180, counter.width(), counter.height());
+    });
+}
+
+void form_Main::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void form_Main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The person chose to end the program while the collection was opened.
+    if (quitAtLoad_)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+// -------------------------------------------------------------------- keys
+
+bool form_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::KeyRelease || t == QEvent::KeyPress) && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Each key once: at the widget that has it, inside this window.
+        QWidget* focus = QApplication::focusWidget();
+        if (w->window() == this && (w == focus || (!focus && w == this))
+            && !key->isAutoRepeat()) {
+            if (t == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
+                cmd_Exit->click();
+                return true;
+            }
+            if (t == QEvent::KeyRelease)
+                Form_KeyUp(key->key(), key->modifiers());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool form_Main::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
+{
+    bool handled = false;
+    ErrorTrap::run(kFile, "Form_KeyUp", [&] {
+        static const QHash<int, QString> anyShift = {
+            {Qt::Key_F1, QStringLiteral("HelpContents")}, {Qt::Key_F2, QStringLiteral("Edit")},
+            {Qt::Key_F3, QStringLiteral("QuickSearch")},  {Qt::Key_F5, QStringLiteral("Rent")},
+            {Qt::Key_F6, QStringLiteral("Return")},       {Qt::Key_F7, QStringLiteral("ShowPicture")},
+            {Qt::Key_F8, QStringLiteral("Report")},       {Qt::Key_F9, QStringLiteral("NewTape")},
+            {Qt::Key_F10, QStringLiteral("NewDVD")},      {Qt::Key_F11, QStringLiteral("NewLD")},
+            {Qt::Key_F12, QStringLiteral("Settings")},    {Qt::Key_Delete, QStringLiteral("Delete")},
+        };
+        static const QHash<int, QString> withCtrl = {
+            {Qt::Key_N, QStringLiteral("NewDatabase")}, {Qt::Key_O, QStringLiteral("OpenDatabase")},
+            {Qt::Key_S, QStringLiteral("SaveDatabaseAs")}, {Qt::Key_P, QStringLiteral("Print")},
+            {Qt::Key_F, QStringLiteral("Search")},      {Qt::Key_R, QStringLiteral("Replace")},
+            {Qt::Key_D, QStringLiteral("Duplicate")},
+        };
+        if (const auto it = anyShift.constFind(key); it != anyShift.cend()) {
+            handled = true;
+            runCommand(*it);
+            return;
+        }
+        // Ctrl alone: with Shift or Alt the key does nothing.
+        if ((shift & ~Qt::KeypadModifier) != Qt::ControlModifier)
+            return;
+        if (key == Qt::Key_A) {
+            handled = true;
+            selectAll();
+        } else if (const auto c = withCtrl.constFind(key); c != withCtrl.cend()) {
+            handled = true;
+            runCommand(*c);
+        }
+    });
+    return handled;
+}
+
+void form_Main::selectAll()
+{
+    ListView* list = shownList();
+    if (!list || list->count() == 0)
+        return;
+    BusyCursor busy;
+    const qsizetype current = list->currentRow();
+    const bool multi = list->multiSelect();
+    list->setMultiSelect(true);
+    list->setRowSelected(0, true);
+    for (qsizetype i = 0; i < list->count(); ++i)
+        list->setRowSelected(i, true);
+    list->setMultiSelect(multi);
+    if (current >= 0)
+        list->selectionModel()->setCurrentIndex(list->listModel()->index(int(current), 0),
+                                                QItemSelectionModel::NoUpdate);
+}
+
+void form_Main::cmd_Exit_Click()
+{
+    if (sc::settingBool(m_, QStringLiteral("ESC")))
+        close();
+}
+
+void form_Main::mnu_MenuExit_Click() { close(); }
+
+// ----------------------------------------------------------------- closing
+
+void form_Main::closeEvent(QCloseEvent* event)
+{
+    if (loaded_ && !quitAtLoad_ && !unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    event->accept();
+    // The program ends with its main window, whatever else is open.
+    if (options_.endProgramOnClose)
+        QCoreApplication::quit();
+}
+
+void form_Main::Form_Unload()
+{
+    ErrorTrap::run(kFile, "Form_Unload", [this] {
+        auto& m = m_;
+        sc::FileHistory(m, m.CurrentDatabasePath);
+        if (!isMinimized()) {
+            const bool maximized = isMaximized();
+            sc::saveSetting(m, QStringLiteral("WindowState"), maximized ? QStringLiteral("2") : QStringLiteral("0"));
+            if (!maximized) {
+                if (sc::settingBool(m, QStringLiteral("SaveWindowPosition"))) {
+                    sc::saveSettingNumber(m, QStringLiteral("Top"), double(y() * kTwipsPerPixel));
+                    sc::saveSettingNumber(m, QStringLiteral("Left"), double(x() * kTwipsPerPixel));
+                }
+                if (sc::settingBool(m, QStringLiteral("SaveWindowSize"))) {
+                    sc::saveSettingNumber(m, QStringLiteral("Width"), double(width() * kTwipsPerPixel));
+                    sc::saveSettingNumber(m, QStringLiteral("Height"), double(height() * kTwipsPerPixel));
+                }
+            }
+        }
+        if (sc::settingBool(m, QStringLiteral("SaveColumnWidth"))) {
+            const std::pair<ListView*, sc::ColumnArray> lists[] = {
+                {lst_All, sc::ColumnArray::All}, {lst_Tape, sc::ColumnArray::Tape}, {lst_LD, sc::ColumnArray::LD},
+                {lst_DVD, sc::ColumnArray::DVD}, {lst_Customers, sc::ColumnArray::Customers}};
+            for (const auto& [list, array] : lists)
+                for (int i = 1; i <= list->headerCount() && i <= sc::ColumnsRecord::lastEntry(array); ++i)
+                    m.Columns.setWidth(array, i, list->columnWidthTwips(i - 1));
+            sc::SaveColumns(m);
+        }
+    });
+}
+
+// ------------------------------------------------------------------- hooks
+
+void form_Main::setCaption(const QString& caption) { setWindowTitle(caption); }
+
+void form_Main::prepareProgress(long long maximum)
+{
+    showProgress(0, int(std::clamp<long long>(maximum, 0, INT_MAX)), 1);
+}
+
+void form_Main::advanceProgress()
+{
+    if (prg_Main->value() < prg_Main->maximum())
+        prg_Main->setValue(prg_Main->value() + 1);
+}
+
+void form_Main::hideProgress()
+{
+    prg_Main->hide();
+    prg_Main->setValue(1);
+}
+
+// The Open button's menu comes with the collection commands.
+void form_Main::recentFilesChanged() {}
+
+void form_Main::quit()
+{
+    if (!loaded_) {
+        // During the load: the load stops and the program ends unsaved.
+        quitAtLoad_ = true;
+        return;
+    }
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+std::optional<std::array<double, 3>> form_Main::rentColumnWidths() const
+{
+    return std::array<double, 3>{double(lst_Rent->columnWidthTwips(0)), double(lst_Rent->columnWidthTwips(1)),
+                                 double(lst_Rent->columnWidthTwips(2))};
+}
+
+void form_Main::setRentColumnWidths(const std::array<int, 3>& twips)
+{
+    for (int i = 0; i < 3; ++i)
+        lst_Rent->setColumnWidthTwips(i, twips[size_t(i)]);
 }

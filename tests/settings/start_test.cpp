@@ -45,7 +45,8 @@ TEST_F(StartTest, TheStartScreenOpensTheMainWindowAndCloses)
     ASSERT_NE(main, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_EQ(main->windowTitle(), "Korvel Scenecase");
+    // The caption names the collection the load opened.
+    EXPECT_TRUE(main->windowTitle().startsWith("Korvel Scenecase")) << main->windowTitle().toStdString();
     EXPECT_EQ(m.MainWindow, main);
     EXPECT_TRUE(splash.isNull()) << "the start screen is gone";
     EXPECT_EQ(visibleTopLevel("form_Splash"), nullptr);

@@ -1,0 +1,639 @@
+#include "mainwin/Lists.h"
+
+#include "mainwin/form_Main.h"
+#include "platform/BusyCursor.h"
+#include "platform/ErrorTrap.h"
+#include "platform/Paths.h"
+#include "platform/dao.h"
+#include "store/Common.h"
+#include "store/Module.h"
+#include "store/PrefRecords.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <algorithm>
+
+using platform::BusyCursor;
+using platform::ErrorTrap;
+
+namespace sc {
+
+namespace {
+
+constexpr const char* kFile = "Module";
+
+// Advances the shared progress bar by one per row while it is below its
+// maximum; the bar is told only now and then, since a repaint per row would
+// cost more than the row.
+class ProgressStep {
+public:
+    explicit ProgressStep(QProgressBar* bar) : bar_(bar), value_(bar ? bar->value() : 0) {}
+    ~ProgressStep() { flush(); }
+    void step()
+    {
+        if (!bar_ || value_ >= bar_->maximum())
+            return;
+        ++value_;
+        if (++pending_ >= 1024)
+            flush();
+    }
+    void flush()
+    {
+        if (bar_ && pending_) {
+            bar_->setValue(value_);
+            pending_ = 0;
+        }
+    }
+
+private:
+    QProgressBar* bar_;
+    int value_;
+    int pending_ = 0;
+};
+
+// Hides the bar once it has run full.
+void finishProgress(QProgressBar* bar)
+{
+    if (bar && bar->value() >= bar->maximum()) {
+        bar->hide();
+        bar->setValue(1);
+    }
+}
+
+int fieldOf(const dao::Recordset& rs, const QString& name) { return name.isEmpty() ? -1 : rs.fieldIndex(name); }
+
+QString fieldText(const dao::Recordset& rs, int index) { return index >= 0 ? rs.field(index) : QString(); }
+
+struct MediumInfo {
+    QChar letter;
+    ListView* form_Main::*list;
+    ColumnArray columns;
+    bool Module::*useStatus;
+};
+
+const MediumInfo* mediumInfo(QChar letter)
+{
+    static const MediumInfo kInfo[] = {
+        {QLatin1Char('T'), &form_Main::lst_Tape, ColumnArray::Tape, &Module::UseStatusTape},
+        {QLatin1Char('L'), &form_Main::lst_LD, ColumnArray::LD, &Module::UseStatusLD},
+        {QLatin1Char('D'), &form_Main::lst_DVD, ColumnArray::DVD, &Module::UseStatusDVD},
+    };
+    for (const MediumInfo& i : kInfo)
+        if (i.letter == letter)
+            return &i;
+    return nullptr;
+}
+
+QString keyOf(const dao::Recordset& rs, QChar letter, int idField)
+{
+    const qint64 id = idField >= 0 ? rs.value(idField).toLongLong() : rs.bookmark();
+    return RowKey(letter, id);
+}
+
+void applyStatus(ListRow& row, const dao::Recordset& rs, int statusField, const StatusColors* status)
+{
+    if (!status || statusField < 0)
+        return;
+    const QString s = rs.field(statusField);
+    if (s.isEmpty())
+        return;
+    QColor c;
+    bool bold = false;
+    if (status->find(s, &c, &bold)) {
+        row.color = c;
+        row.bold = bold;
+    }
+}
+
+// One medium list refilled from its table.
+void refreshMedium(Module& m, form_Main& f, QChar letter, const char* proc)
+{
+    ErrorTrap::run(kFile, proc, [&] {
+        const MediumInfo* info = mediumInfo(letter);
+        ListView* list = f.*(info->list);
+        list->beginFill(false);
+        dao::Recordset* rs = titleRecordset(m, letter);
+        if (!rs || rs->recordCount() == 0) {
+            list->endFill();
+            return;
+        }
+        const StatusColors colors(m);
+        const StatusColors* status = m.*(info->useStatus) ? &colors : nullptr;
+        const ColumnPlan plan = ColumnPlan::forList(*list, *rs);
+        {
+            BusyCursor busy;
+            ProgressStep progress(f.prg_Main);
+            rs->moveFirst();
+            while (!rs->eof()) {
+                list->appendRow(TitleRow(*rs, letter, plan, status));
+                progress.step();
+                rs->moveNext();
+            }
+        }
+        list->endFill();
+        finishProgress(f.prg_Main);
+        SelectFirstRowAlone(list);
+    });
+}
+
+void refreshHeaders(Module& m, std::initializer_list<ListView*> lists, ColumnArray a, const char* proc)
+{
+    ErrorTrap::run(kFile, proc, [&] {
+        BusyCursor busy;
+        for (ListView* list : lists)
+            list->clearColumns();
+        for (int e = 1; e <= ColumnsRecord::lastEntry(a); ++e) {
+            if (m.Columns.isEmpty(a, e))
+                continue;
+            for (ListView* list : lists)
+                list->addColumn(m.Columns.name(a, e), m.Columns.width(a, e));
+        }
+    });
+}
+
+// Paths of collections compared as the same file when both exist, else as
+// cleaned texts; case counts on Linux.
+bool sameCollection(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    return platform::samePath(a, b) || QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ pieces
+
+StatusColors::StatusColors(const Module& m)
+{
+    const QString list = QStringLiteral("Status");
+    for (int slot = 1; slot <= ValuesRecord::LastSlot; ++slot) {
+        if (m.Values.isEmpty(list, slot))
+            continue;
+        const QString text = m.Values.statusText(slot);
+        if (text.isEmpty() || byText_.contains(text))
+            continue;
+        byText_.insert(text, {ValuesRecord::toColor(m.Values.statusColor(slot)), m.Values.statusBold(slot)});
+    }
+}
+
+bool StatusColors::find(const QString& status, QColor* color, bool* bold) const
+{
+    const auto it = byText_.constFind(status);
+    if (status.isEmpty() || it == byText_.cend())
+        return false;
+    *color = it->color;
+    *bold = it->bold;
+    return true;
+}
+
+ColumnPlan ColumnPlan::fixed(const dao::Recordset& rs)
+{
+    ColumnPlan plan;
+    plan.id = fieldOf(rs, QStringLiteral("ID"));
+    plan.title = fieldOf(rs, QStringLiteral("Title"));
+    plan.customer = fieldOf(rs, QStringLiteral("Customer"));
+    plan.status = fieldOf(rs, QStringLiteral("Status"));
+    plan.rentDate = fieldOf(rs, QStringLiteral("RentDate"));
+    return plan;
+}
+
+ColumnPlan ColumnPlan::forList(const ListView& list, const dao::Recordset& rs)
+{
+    ColumnPlan plan = fixed(rs);
+    // The header texts are the trimmed names of the column table's entries.
+    for (int c = 1; c < list.headerCount(); ++c)
+        plan.fields.push_back(fieldOf(rs, list.columnText(c)));
+    return plan;
+}
+
+int plainIcon(QChar letter)
+{
+    return letter == QLatin1Char('T') ? IconTape : letter == QLatin1Char('L') ? IconLD : IconDVD;
+}
+
+int lentIcon(QChar letter) { return plainIcon(letter) + 3; }
+
+dao::Recordset* titleRecordset(Module& m, QChar letter)
+{
+    std::shared_ptr<dao::Recordset> rs;
+    if (letter == QLatin1Char('T'))
+        rs = m.TapeRecordset;
+    else if (letter == QLatin1Char('L'))
+        rs = m.LDRecordset;
+    else if (letter == QLatin1Char('D'))
+        rs = m.DVDRecordset;
+    return rs && rs->isOpen() ? rs.get() : nullptr;
+}
+
+QString RowKey(QChar letter, long long id) { return QString(letter) + QString::number(id); }
+
+bool SplitKey(const QString& key, QString* medium, long long* id)
+{
+    if (key.isEmpty() || key == QLatin1String("0"))
+        return false;
+    bool ok = false;
+    const long long n = key.mid(1).toLongLong(&ok);
+    *medium = key.left(1);
+    *id = ok ? n : 0;
+    return true;
+}
+
+ListRow TitleRow(dao::Recordset& rs, QChar letter, const ColumnPlan& plan, const StatusColors* status)
+{
+    ListRow row;
+    row.key = keyOf(rs, letter, plan.id);
+    row.texts.reserve(qsizetype(plan.fields.size()) + 1);
+    row.texts.append(fieldText(rs, plan.title));
+    for (int index : plan.fields)
+        row.texts.append(fieldText(rs, index));
+    row.icon = fieldText(rs, plan.customer).isEmpty() ? plainIcon(letter) : lentIcon(letter);
+    applyStatus(row, rs, plan.status, status);
+    return row;
+}
+
+ListRow RentRow(dao::Recordset& rs, QChar letter, const StatusColors* status)
+{
+    const ColumnPlan fields = ColumnPlan::fixed(rs);
+    ListRow row;
+    row.key = keyOf(rs, letter, fields.id);
+    row.texts = {fieldText(rs, fields.title), fieldText(rs, fields.customer), fieldText(rs, fields.rentDate)};
+    row.icon = plainIcon(letter);
+    applyStatus(row, rs, fields.status, status);
+    return row;
+}
+
+void SelectFirstRowAlone(ListView* list)
+{
+    if (!list)
+        return;
+    list->setMultiSelect(false);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    list->setMultiSelect(true);
+}
+
+// ------------------------------------------------------------ title counter
+
+void SetCounterByPage(Module&, form_Main& f)
+{
+    if (ListView* list = f.pageList(f.currentPage()))
+        f.setCounter(list->count());
+}
+
+// ------------------------------------------------------------ rows of one title
+
+void AddTitle(Module& m, form_Main& f, const QString& letter, long long id)
+{
+    ErrorTrap::run(kFile, "AddTitle", [&] {
+        BusyCursor busy;
+        const QChar l = letter.size() == 1 ? letter.at(0) : QChar();
+        const MediumInfo* info = mediumInfo(l);
+        dao::Recordset* rs = info ? titleRecordset(m, l) : nullptr;
+        // Fields are read only from the title found: a missing one adds nothing.
+        if (rs && rs->findKey(id) && !rs->noMatch()) {
+            const StatusColors colors(m);
+            ListView* medium = f.*(info->list);
+            medium->addRow(TitleRow(*rs, l, ColumnPlan::forList(*medium, *rs),
+                                    m.*(info->useStatus) ? &colors : nullptr));
+            f.lst_All->addRow(TitleRow(*rs, l, ColumnPlan::forList(*f.lst_All, *rs),
+                                       m.UseStatusAll ? &colors : nullptr));
+            if (f.currentPage() == form_Main::PageSearch)
+                f.lst_Search->addRow(TitleRow(*rs, l, ColumnPlan::forList(*f.lst_Search, *rs),
+                                              m.UseStatusSearch ? &colors : nullptr));
+            const int customer = rs->fieldIndex(QStringLiteral("Customer"));
+            if (!fieldText(*rs, customer).isEmpty())
+                f.lst_Rent->addRow(RentRow(*rs, l, m.UseStatusRent ? &colors : nullptr));
+        }
+        SetCounterByPage(m, f);
+    });
+}
+
+void RemoveTitle(Module& m, form_Main& f, const QString& letter, long long id)
+{
+    ErrorTrap::run(
+        kFile, "RemoveTitle",
+        [&] {
+            BusyCursor busy;
+            const QString key = letter.left(1) + QString::number(id);
+            f.lst_Search->removeKey(key);
+            f.lst_Rent->removeKey(key);
+            f.lst_All->removeKey(key);
+            if (const MediumInfo* info = mediumInfo(letter.size() == 1 ? letter.at(0) : QChar()))
+                (f.*(info->list))->removeKey(key);
+            SetCounterByPage(m, f);
+        },
+        true);
+}
+
+// ----------------------------------------------------------------- fillers
+
+void RefreshAll(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "RefreshAll", [&] {
+        BusyCursor busy;
+        ListView* list = f.lst_All;
+        list->beginFill(false);
+        const StatusColors colors(m);
+        const StatusColors* status = m.UseStatusAll ? &colors : nullptr;
+        {
+            ProgressStep progress(f.prg_Main);
+            for (QChar letter : {QLatin1Char('L'), QLatin1Char('T'), QLatin1Char('D')}) {
+                dao::Recordset* rs = titleRecordset(m, letter);
+                if (!rs || rs->recordCount() == 0)
+                    continue;
+                const ColumnPlan plan = ColumnPlan::forList(*list, *rs);
+                rs->moveFirst();
+                while (!rs->eof()) {
+                    list->appendRow(TitleRow(*rs, letter, plan, status));
+                    progress.step();
+                    rs->moveNext();
+                }
+            }
+        }
+        list->endFill();
+        f.setCounter(list->count());
+        finishProgress(f.prg_Main);
+        SelectFirstRowAlone(list);
+    });
+}
+
+void RefreshTape(Module& m, form_Main& f) { refreshMedium(m, f, QLatin1Char('T'), "RefreshTape"); }
+void RefreshDVD(Module& m, form_Main& f) { refreshMedium(m, f, QLatin1Char('D'), "RefreshDVD"); }
+void RefreshLD(Module& m, form_Main& f) { refreshMedium(m, f, QLatin1Char('L'), "RefreshLD"); }
+
+void RefreshTitleLists(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "RefreshTitleLists", [&] {
+        BusyCursor busy;
+        ListView* all = f.lst_All;
+        for (ListView* l : {f.lst_All, f.lst_Tape, f.lst_LD, f.lst_DVD, f.lst_Rent})
+            l->beginFill(false);
+        const StatusColors colors(m);
+        // Rented titles are listed Tape, LaserDisc, DVD; All Formats reads
+        // LaserDisc, Tape, DVD.
+        QList<ListRow> rent[3];
+        {
+            ProgressStep progress(f.prg_Main);
+            for (QChar letter : {QLatin1Char('L'), QLatin1Char('T'), QLatin1Char('D')}) {
+                const MediumInfo* info = mediumInfo(letter);
+                ListView* medium = f.*(info->list);
+                dao::Recordset* rs = titleRecordset(m, letter);
+                if (!rs || rs->recordCount() == 0)
+                    continue;
+                const ColumnPlan allPlan = ColumnPlan::forList(*all, *rs);
+                const ColumnPlan mediumPlan = ColumnPlan::forList(*medium, *rs);
+                const StatusColors* allStatus = m.UseStatusAll ? &colors : nullptr;
+                const StatusColors* mediumStatus = m.*(info->useStatus) ? &colors : nullptr;
+                const bool sameRow = allPlan.fields == mediumPlan.fields && allStatus == mediumStatus;
+                QList<ListRow>& lent = rent[letter == QLatin1Char('T') ? 0 : letter == QLatin1Char('L') ? 1 : 2];
+                rs->moveFirst();
+                while (!rs->eof()) {
+                    const ListRow row = TitleRow(*rs, letter, mediumPlan, mediumStatus);
+                    medium->appendRow(row);
+                    all->appendRow(sameRow ? row : TitleRow(*rs, letter, allPlan, allStatus));
+                    if (row.icon == lentIcon(letter))
+                        lent.append(RentRow(*rs, letter, m.UseStatusRent ? &colors : nullptr));
+                    progress.step();
+                    progress.step();
+                    rs->moveNext();
+                }
+            }
+        }
+        for (const QList<ListRow>& rows : rent)
+            for (const ListRow& r : rows)
+                f.lst_Rent->appendRow(r);
+        for (ListView* l : {f.lst_All, f.lst_Tape, f.lst_LD, f.lst_DVD, f.lst_Rent})
+            l->endFill();
+        f.setCounter(all->count());
+        finishProgress(f.prg_Main);
+        for (ListView* l : {f.lst_Tape, f.lst_LD, f.lst_DVD, f.lst_Rent, f.lst_All})
+            SelectFirstRowAlone(l);
+    });
+}
+
+// ------------------------------------------------------------------ headers
+
+void RefreshColumnsAll(Module& m, form_Main& f)
+{
+    refreshHeaders(m, {f.lst_All, f.lst_Search}, ColumnArray::All, "RefreshColumnsAll");
+}
+void RefreshColumnsTape(Module& m, form_Main& f)
+{
+    refreshHeaders(m, {f.lst_Tape}, ColumnArray::Tape, "RefreshColumnsTape");
+}
+void RefreshColumnsLD(Module& m, form_Main& f) { refreshHeaders(m, {f.lst_LD}, ColumnArray::LD, "RefreshColumnsLD"); }
+void RefreshColumnsDVD(Module& m, form_Main& f)
+{
+    refreshHeaders(m, {f.lst_DVD}, ColumnArray::DVD, "RefreshColumnsDVD");
+}
+void RefreshColumnsCustomer(Module& m, form_Main& f)
+{
+    refreshHeaders(m, {f.lst_Customers}, ColumnArray::Customers, "RefreshColumnsCustomer");
+}
+
+void UpdateColumns(Module& m, const QString& listWord, const QStringList& shownColumns)
+{
+    ErrorTrap::run(kFile, "UpdateColumns", [&] {
+        BusyCursor busy;
+        ColumnArray a;
+        if (listWord == QLatin1String("All"))
+            a = ColumnArray::All;
+        else if (listWord == QLatin1String("Tape"))
+            a = ColumnArray::Tape;
+        else if (listWord == QLatin1String("LaserDisc"))
+            a = ColumnArray::LD;
+        else if (listWord == QLatin1String("DVD"))
+            a = ColumnArray::DVD;
+        else if (listWord == QLatin1String("Customers"))
+            a = ColumnArray::Customers;
+        else
+            return;
+        const int n = ColumnsRecord::lastEntry(a);
+        m.Columns.setName(a, 1, a == ColumnArray::Customers ? QStringLiteral("Name") : QStringLiteral("Title"));
+        for (int e = 2; e <= n; ++e)
+            m.Columns.setNul(a, e);
+        for (qsizetype k = 0; k < shownColumns.size() && k + 2 <= n; ++k) {
+            const int e = int(k) + 2;
+            m.Columns.setName(a, e, shownColumns.at(k));
+            if (m.Columns.width(a, e) == 0)
+                m.Columns.setWidth(a, e, 600);
+        }
+    });
+}
+
+void CheckColumn(const QString& name, QWidget* dialog)
+{
+    if (!dialog)
+        return;
+    ErrorTrap::run(kFile, "CheckColumn", [&] {
+        BusyCursor busy;
+        auto* shown = dialog->findChild<QListWidget*>(QStringLiteral("lst_ColumnsShow"));
+        auto* all = dialog->findChild<QListWidget*>(QStringLiteral("lst_ColumnsAll"));
+        if (!shown || !all)
+            return;
+        for (int i = 0; i < shown->count(); ++i)
+            if (shown->item(i)->text() == name)
+                return;
+        all->addItem(name);
+    });
+}
+
+void MakeFlatHeaders(QWidget*, ListView* list)
+{
+    if (list)
+        list->setFlatHeaders(!list->flatHeaders());
+}
+
+// ---------------------------------------------------------------- selection
+
+void SelectedTitles(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "SelectedTitles", [&] {
+        ListView* list = f.pageList(f.currentPage());
+        if (!list)
+            return;
+        const qsizetype n = list->count();
+        std::vector<char> selected(size_t(n), 0);
+        for (qsizetype r : list->selectedRows())
+            if (r >= 0 && r < n)
+                selected[size_t(r)] = 1;
+        // One element per row (index 0 unused), sized to this list, so no
+        // element of an earlier, longer list is left to be read.
+        m.SelectedKeys.assign(size_t(n) + 1, QStringLiteral("0"));
+        m.SelectedKeys[0].clear();
+        qsizetype last = 0;
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (selected[size_t(i - 1)]) {
+                m.SelectedKeys[size_t(i)] = list->key(i - 1);
+                last = i;
+            }
+        }
+        if (last == 0) {
+            m.CurrentID = 0;
+            m.CurrentMedium = QStringLiteral(" ");
+            return;
+        }
+        QString medium;
+        long long id = 0;
+        SplitKey(m.SelectedKeys[size_t(last)], &medium, &id);
+        m.CurrentMedium = medium;
+        m.CurrentID = id;
+    });
+}
+
+void ReselectTitles(Module& m, form_Main& f)
+{
+    ErrorTrap::run(
+        kFile, "ReselectTitles",
+        [&] {
+            ListView* list = f.pageList(f.currentPage());
+            if (!list)
+                return;
+            const qsizetype n = std::min<qsizetype>(list->count(), qsizetype(m.SelectedKeys.size()) - 1);
+            for (qsizetype i = 1; i <= n; ++i) {
+                const QString& key = m.SelectedKeys[size_t(i)];
+                QString medium;
+                long long id = 0;
+                if (!SplitKey(key, &medium, &id))
+                    continue;
+                m.CurrentMedium = medium;
+                m.CurrentID = id;
+                list->selectKey(key);
+            }
+        },
+        true);
+}
+
+void ShowPopup(Module& m, form_Main& f, const QString& kind)
+{
+    ErrorTrap::run(kFile, "ShowPopup", [&] {
+        if (kind == QLatin1String("All"))
+            f.mnu_ListNew->setVisible(false);
+        else if (kind == QLatin1String("Tape") || kind == QLatin1String("LD") || kind == QLatin1String("DVD"))
+            f.mnu_ListNew->setVisible(true);
+        if (m.PopupPending) {
+            m.PopupPending = false;
+            f.mnu_List->setDefaultAction(f.mnu_ListEdit);
+            f.mnu_List->popup(QCursor::pos());
+        }
+    });
+}
+
+// ------------------------------------------------------------------- menus
+
+void RefreshPopup(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "RefreshPopup", [&] {
+        const struct {
+            const char* list;
+            std::vector<QAction*>& items;
+        } menus[] = {{"Language", f.mnu_Language}, {"Extras", f.mnu_Extra}, {"Genre", f.mnu_Genre},
+                     {"Country", f.mnu_Country}};
+        for (const auto& menu : menus) {
+            const QString list = QLatin1String(menu.list);
+            bool anyShown = false;
+            for (int i = 1; i <= ValuesRecord::LastSlot && i < int(menu.items.size()); ++i) {
+                QAction* item = menu.items[size_t(i)];
+                if (m.Values.isEmpty(list, i)) {
+                    item->setVisible(false);
+                    continue;
+                }
+                // A menu takes "&" as the mark of an access key; doubled it shows.
+                QString caption = m.Values.value(list, i);
+                ReplaceChar(caption, QStringLiteral("&"), QStringLiteral("&&"));
+                item->setText(caption);
+                item->setVisible(true);
+                item->setEnabled(true);
+                anyShown = true;
+            }
+            QAction* none = menu.items.empty() ? nullptr : menu.items[0];
+            if (!none)
+                continue;
+            if (anyShown) {
+                none->setVisible(false);
+            } else {
+                none->setText(QStringLiteral("(none)"));
+                none->setVisible(true);
+                none->setEnabled(false);
+            }
+        }
+    });
+}
+
+void RefreshSendTosMenu(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "RefreshSendTosMenu", [&] {
+        bool anyListed = false;
+        for (int i = 1; i <= SendToList::Count; ++i) {
+            QAction* list = i < int(f.mnu_ListSendTo.size()) ? f.mnu_ListSendTo[size_t(i)] : nullptr;
+            QAction* title = i < int(f.mnu_TitleSendTo.size()) ? f.mnu_TitleSendTo[size_t(i)] : nullptr;
+            const QString caption = m.SendTos.caption(i);
+            const bool listed = !m.SendTos.isUnused(i) && caption != QLatin1String("Home");
+            const bool open = listed && sameCollection(m.SendTos.database(i), m.CurrentDatabasePath);
+            for (QAction* item : {list, title}) {
+                if (!item)
+                    continue;
+                if (listed) {
+                    item->setText(caption);
+                    item->setEnabled(!open);
+                }
+                item->setVisible(listed);
+            }
+            anyListed = anyListed || listed;
+        }
+        const QString home = m.SendTos.homePath();
+        const bool homeOpen = !home.isEmpty() && sameCollection(home, m.CurrentDatabasePath);
+        f.mnu_ListSendToHome->setEnabled(!homeOpen);
+        f.mnu_TitleSendToHome->setEnabled(!homeOpen);
+        f.mnu_Separator29->setVisible(anyListed);
+        f.mnu_Separator30->setVisible(anyListed);
+    });
+}
+
+} // namespace sc
