@@ -102,6 +102,10 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     connectLists();
     m.MainWindow = this;
     m.Main = this;
+    // The upper subsystems add their commands before the load runs.
+    for (const auto& extend : m.MainWindowExtensions)
+        if (extend)
+            extend(this);
     // The window sees every key of its controls first.
     qApp->installEventFilter(this);
     if (options_.load)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
 
     // Upward calls into the main window, registered by it.
     MainWindowHooks* Main = nullptr;
+    // Run by the main window's constructor with itself, before its load:
+    // the upper subsystems register their commands there (form_Main::setCommand).
+    std::vector<std::function<void(QWidget* mainWindow)>> MainWindowExtensions;
     QWidget* MainWindow = nullptr;
 };
 
