@@ -1,0 +1,1171 @@
+#include "editors/TitleEditor.h"
+
+#include "editors/EditorImages.h"
+#include "editors/Ratings.h"
+#include "editors/Stepping.h"
+#include "mainwin/ListView.h"
+#include "mainwin/Lists.h"
+#include "mainwin/form_Main.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+#include "platform/Paths.h"
+#include "platform/dao.h"
+#include "store/Common.h"
+#include "store/Module.h"
+#include "store/Picture.h"
+#include "store/PrefRecords.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+using platform::BusyCursor;
+using platform::Dialogs;
+using platform::ErrorTrap;
+
+namespace sc {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kPages = 5;
+
+const QString kMiddleDot = QStringLiteral(" \u00B7 ");
+const QStringList kRatingFields = {"StarsMovie", "StarsVideo", "StarsAudio", "StarsExtras"};
+
+int px(int twips) { return twips / kTwipsPerPixel; }
+
+// Where a page's first field is; page 4 has none.
+QString firstField(int page)
+{
+    switch (page) {
+    case 0:
+        return QStringLiteral("txt_Title");
+    case 1:
+        return QStringLiteral("cmb_VideoNorm");
+    case 2:
+        return QStringLiteral("txt_Director");
+    case 3:
+        return QStringLiteral("txt_Notes");
+    default:
+        return QString();
+    }
+}
+
+QString missingPictureText(const QString& path)
+{
+    return QStringLiteral("Picture '") + path + QStringLiteral("' does not exist.");
+}
+
+// A memo's text with its line breaks as "\n", every other character kept.
+QString memoText(const QTextDocument* doc)
+{
+    QString text = doc->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool isImageFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
+}
+
+// Copies a picture into the picture folder under its own name, replacing a
+// file of that name there only once the copy is whole.
+void copyPicture(const QString& source, const QString& target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("The file '%1' could not be read.").arg(source));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    if (in.error() != QFileDevice::NoError || !out.commit())
+        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ building
+
+TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
+    : QDialog(parent), m_(m), medium_(medium)
+{
+    setObjectName(medium_.formName);
+    setWindowTitle(medium_.caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    buildControls();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    qApp->installEventFilter(this);
+    // Enter in a memo box starts a new line rather than pressing OK.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
+        if (isMemo(old))
+            setOkDefault(cmd_Save->isEnabled());
+        if (isMemo(now))
+            setOkDefault(false);
+    });
+}
+
+TitleEditor::~TitleEditor()
+{
+    qApp->removeEventFilter(this);
+    if (loaded_ && !unloaded_)
+        Form_Unload();
+}
+
+void TitleEditor::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    tab_Main = new QTabWidget(this);
+    tab_Main->setObjectName(QStringLiteral("tab_Main"));
+    const QStringList tabTexts = {"Properties ", " More Properties ", "Cast && Crew ", "Notes ", "Picture "};
+    for (int page = 0; page < kPages; ++page)
+        tab_Main->addTab(page == 4 ? buildPicturePage() : buildPage(page), tabTexts[page]);
+    outer->addWidget(tab_Main);
+
+    auto* bottom = new QHBoxLayout;
+    tlb_Buttons = makeToolBar(QStringLiteral("tlb_Buttons"), this);
+    addButton(tlb_Buttons, QStringLiteral("New"), medium_.newToolTip, editors::images::toolIcon("New"));
+    addButton(tlb_Buttons, QStringLiteral("Standards"), QStringLiteral("Insert Property Standards"),
+              editors::images::toolIcon("Standards"));
+    QAction* download = addButton(tlb_Buttons, QStringLiteral("Download"), QStringLiteral("Download Property Values"),
+                                  editors::images::toolIcon("Download"));
+    auto* sources = new QMenu(this);
+    static const QHash<QString, QString> sourceTexts = {{"IMDb", "Internet Movie Database"},
+                                                        {"IE", "Image Entertainment"},
+                                                        {"DVDE", "DVD Empire"}};
+    for (const QString& s : medium_.sources) {
+        QAction* a = sources->addAction(sourceTexts.value(s));
+        a->setObjectName(s);
+        a->setData(s);
+    }
+    download->setMenu(sources);
+    if (auto* b = qobject_cast<QToolButton*>(tlb_Buttons->widgetForAction(download)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    if (medium_.hasUpcSearch)
+        addButton(tlb_Buttons, QStringLiteral("UPCSearch"), QStringLiteral("UPC Search (CueCat Barcode Reader enabled)"),
+                  editors::images::toolIcon("UPCSearch"));
+    // New, standards, look-ups and bar codes are not part of this editor yet.
+    for (QAction* a : tlb_Buttons->actions())
+        a->setEnabled(false);
+    bottom->addWidget(tlb_Buttons);
+
+    tlb_Step = makeToolBar(QStringLiteral("tlb_Step"), this);
+    connect(addButton(tlb_Step, QStringLiteral("Minus"), QStringLiteral("Step Back"),
+                      editors::images::toolIcon("StepBack")),
+            &QAction::triggered, this, [this] { tlb_Step_ButtonClick(QStringLiteral("Minus")); });
+    connect(addButton(tlb_Step, QStringLiteral("Plus"), QStringLiteral("Step Forward"),
+                      editors::images::toolIcon("StepForward")),
+            &QAction::triggered, this, [this] { tlb_Step_ButtonClick(QStringLiteral("Plus")); });
+    bottom->addWidget(tlb_Step);
+    bottom->addStretch(1);
+
+    auto button = [this, bottom](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+        return b;
+    };
+    cmd_Save = button("cmd_Save", QStringLiteral("OK"));
+    cmd_Apply = button("cmd_Apply", QStringLiteral("Apply"));
+    cmd_Close = button("cmd_Close", QStringLiteral("Cancel"));
+    cmd_Save->setEnabled(false);
+    cmd_Apply->setEnabled(false);
+    connect(cmd_Save, &QPushButton::clicked, this, [this] { cmd_Save_Click(); });
+    connect(cmd_Apply, &QPushButton::clicked, this, [this] { cmd_Apply_Click(); });
+    connect(cmd_Close, &QPushButton::clicked, this, [this] { cmd_Close_Click(); });
+    outer->addLayout(bottom);
+
+    connect(tab_Main, &QTabWidget::currentChanged, this, [this] { tab_Main_Click(); });
+    if (auto* title = lineEdit(QStringLiteral("txt_Title"))) {
+        connect(title, &QLineEdit::textChanged, this, [this] { txt_Title_Change(); });
+        title->setAcceptDrops(medium_.titleAcceptsDrops);
+    }
+    if (auto* status = comboBox(QStringLiteral("cmb_Status"))) {
+        connect(status, &QComboBox::editTextChanged, this, [this] { cmb_Status_Change(); });
+        connect(status, &QComboBox::activated, this, [this] { cmb_Status_Change(); });
+    }
+}
+
+QToolBar* TitleEditor::makeToolBar(const QString& name, QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return bar;
+}
+
+QAction* TitleEditor::addButton(QToolBar* bar, const QString& key, const QString& toolTip, const QIcon& icon)
+{
+    QAction* a = bar->addAction(icon, toolTip);
+    a->setObjectName(key);
+    a->setData(key);
+    a->setToolTip(toolTip);
+    return a;
+}
+
+QAction* TitleEditor::buttonAction(QToolBar* bar, const QString& key) const
+{
+    if (!bar)
+        return nullptr;
+    for (QAction* a : bar->actions())
+        if (a->data().toString() == key)
+            return a;
+    return nullptr;
+}
+
+QWidget* TitleEditor::makeControl(const EditorControl& c, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case ControlKind::Text: {
+        auto* e = new QLineEdit(parent);
+        if (c.maxLength > 0) {
+            e->setMaxLength(c.maxLength);
+            typingLimits_.insert(e, c.maxLength);
+        }
+        w = e;
+        break;
+    }
+    case ControlKind::Memo: {
+        auto* e = new QPlainTextEdit(parent);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->setTabChangesFocus(true);
+        e->setFixedHeight(px(1200));
+        w = e;
+        break;
+    }
+    case ControlKind::Combo:
+    case ControlKind::SortedCombo: {
+        auto* e = new QComboBox(parent);
+        e->setEditable(true);
+        e->setInsertPolicy(QComboBox::NoInsert);
+        // What is typed is stored as typed: no completion from the list.
+        e->setCompleter(nullptr);
+        e->setMinimumContentsLength(20);
+        w = e;
+        break;
+    }
+    case ControlKind::Check:
+        w = new QCheckBox(c.field, parent);
+        break;
+    }
+    w->setObjectName(c.control);
+    controls_.insert(c.control, w);
+    return w;
+}
+
+QWidget* TitleEditor::buildPage(int page)
+{
+    auto* w = new QWidget;
+    auto* form = new QFormLayout(w);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    std::vector<EditorControl> onPage;
+    for (const EditorControl& c : editorControls(medium_.letter))
+        if (c.page == page)
+            onPage.push_back(c);
+    if (page == 1) {
+        // The medium's own fields come first, in the medium's order.
+        std::stable_sort(onPage.begin(), onPage.end(), [this](const EditorControl& a, const EditorControl& b) {
+            const qsizetype ia = medium_.ownControls.indexOf(a.control);
+            const qsizetype ib = medium_.ownControls.indexOf(b.control);
+            return (ia < 0 ? INT_MAX : ia) < (ib < 0 ? INT_MAX : ib);
+        });
+    }
+
+    auto caption = [w](const QString& text, const char* name = nullptr, const QString& toolTip = QString()) {
+        auto* l = new QLabel(text, w);
+        if (name)
+            l->setObjectName(QString::fromLatin1(name));
+        if (!toolTip.isEmpty()) {
+            l->setToolTip(toolTip);
+            // The pick lists, next number and today's date are not part of
+            // this editor yet: the captions stay plain.
+            l->setEnabled(false);
+        }
+        return l;
+    };
+
+    for (const EditorControl& c : onPage) {
+        QWidget* control = makeControl(c, w);
+        if (c.kind == ControlKind::Check) {
+            form->addRow(QString(), control);
+            continue;
+        }
+        QLabel* label = nullptr;
+        if (c.control == QLatin1String("cmb_Genre"))
+            label = lab_Genre = caption("Genre", "lab_Genre", "Click to select Genres");
+        else if (c.control == QLatin1String("cmb_Country"))
+            label = lab_Country = caption("Country", "lab_Country", "Click to select Countries");
+        else if (c.control == QLatin1String("txt_Language"))
+            label = lab_Language = caption("Language", "lab_Language", "Click to select Languages");
+        else if (c.control == QLatin1String("txt_Subtitles"))
+            label = lab_Subtitles = caption("Subtitles", "lab_Subtitles", "Click to select Subtitles");
+        else if (c.control == QLatin1String("txt_Extras"))
+            label = lab_Extras = caption("Extras", "lab_Extras", "Click to select Extras");
+        else if (c.control == QLatin1String("txt_Number"))
+            label = lab_Number = caption("Number", "lab_Number", "Click to insert next free Number");
+        else if (c.control == QLatin1String("txt_Released"))
+            label = lab_Date[0] = caption("Released", "lab_Date(0)", "Click to insert the current Date");
+        else if (c.control == QLatin1String("txt_Date"))
+            label = lab_Date[1] = caption("Date", "lab_Date(1)", "Click to insert the current Date");
+        else if (c.control == QLatin1String("cmb_Status"))
+            label = lab_StatusCaption = caption("Status", "lab_Text(23)");
+        else
+            label = caption(c.field);
+        form->addRow(label, control);
+
+        if (c.control == QLatin1String("txt_PricePaid")) {
+            auto* savingsCaption = caption("Savings:");
+            QFont bold = savingsCaption->font();
+            bold.setBold(true);
+            savingsCaption->setFont(bold);
+            txt_Savings = new QLineEdit(w);
+            txt_Savings->setObjectName(QStringLiteral("txt_Savings"));
+            txt_Savings->setReadOnly(true);
+            txt_Savings->setFrame(false);
+            txt_Savings->setFocusPolicy(Qt::NoFocus);
+            form->addRow(savingsCaption, txt_Savings);
+        }
+    }
+
+    if (page == 3) {
+        form->insertRow(1, QString(), buildStars(w));
+        auto* url = lineEdit(QStringLiteral("txt_URL"));
+        url->setText(QStringLiteral("http://"));
+        // The URL box and its button share one row.
+        const int row = [&] {
+            int r = -1;
+            QFormLayout::ItemRole role;
+            form->getWidgetPosition(url, &r, &role);
+            return r;
+        }();
+        QWidget* label = form->labelForField(url);
+        form->takeRow(row);
+        auto* holder = new QWidget(w);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        url->setParent(holder);
+        line->addWidget(url, 1);
+        tlb_ButtonURL = makeToolBar(QStringLiteral("tlb_ButtonURL"), holder);
+        connect(addButton(tlb_ButtonURL, QStringLiteral("URL"), QStringLiteral("Visit URL"),
+                          editors::images::toolIcon("URL")),
+                &QAction::triggered, this, [this] { tlb_ButtonURL_ButtonClick(); });
+        line->addWidget(tlb_ButtonURL);
+        form->addRow(label, holder);
+    }
+    return w;
+}
+
+QWidget* TitleEditor::buildStars(QWidget* parent)
+{
+    frm_Stars = new QFrame(parent);
+    frm_Stars->setObjectName(QStringLiteral("frm_Stars"));
+    frm_Stars->setFrameStyle(QFrame::NoFrame);
+    frm_Stars->setFixedSize(px(5200), px(360));
+
+    auto* caption = new QLabel(QStringLiteral("Stars"), frm_Stars);
+    caption->setGeometry(0, px(60), px(480), px(240));
+    for (int i = 1; i <= kStarsMax; ++i) {
+        auto* img = new QLabel(frm_Stars);
+        img->setObjectName(QStringLiteral("img_Star(%1)").arg(i));
+        img->setGeometry(px(495 + 120 * (i - 1)), px(45), 8, 15);
+        img_Star[size_t(i)] = img;
+    }
+    tlb_RatingSwitch = makeToolBar(QStringLiteral("tlb_RatingSwitch"), frm_Stars);
+    tlb_RatingSwitch->setIconSize(QSize(10, 10));
+    tlb_RatingSwitch->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
+    connect(addButton(tlb_RatingSwitch, QStringLiteral("Minus"), QString(), editors::images::toolIcon("Less")),
+            &QAction::triggered, this, [this] { tlb_RatingSwitch_ButtonClick(QStringLiteral("Minus")); });
+    connect(addButton(tlb_RatingSwitch, QStringLiteral("Plus"), QString(), editors::images::toolIcon("More")),
+            &QAction::triggered, this, [this] { tlb_RatingSwitch_ButtonClick(QStringLiteral("Plus")); });
+    tlb_RatingSwitch->setGeometry(px(1515), 0, px(450), px(360));
+
+    cmb_Stars = new QComboBox(frm_Stars);
+    cmb_Stars->setObjectName(QStringLiteral("cmb_Stars"));
+    cmb_Stars->addItems({"Movie", "Video", "Audio", "Extras"});
+    cmb_Stars->setGeometry(px(1965), 0, px(1200), px(330));
+    connect(cmb_Stars, &QComboBox::activated, this, [this] { cmb_Stars_Click(); });
+    return frm_Stars;
+}
+
+QWidget* TitleEditor::buildPicturePage()
+{
+    auto* w = new QWidget;
+    auto* box = new QVBoxLayout(w);
+
+    pic_Picture = new QFrame(w);
+    pic_Picture->setObjectName(QStringLiteral("pic_Picture"));
+    pic_Picture->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    pic_Picture->setFixedSize(px(6000), px(4500));
+    img_Picture = new QLabel(pic_Picture);
+    img_Picture->setObjectName(QStringLiteral("img_Picture"));
+    img_Picture->setCursor(Qt::PointingHandCursor);
+    img_Picture->hide();
+    img_Picture->installEventFilter(this);
+    box->addWidget(pic_Picture, 0, Qt::AlignHCenter);
+
+    const EditorControl* captionSpec = controlByKey(QStringLiteral("PictureCaption"));
+    auto* caption = static_cast<QLineEdit*>(makeControl(*captionSpec, w));
+    caption->setFrame(false);
+    caption->setAlignment(Qt::AlignHCenter);
+    caption->setToolTip(QStringLiteral("Enter a Picture Caption here"));
+    box->addWidget(caption);
+
+    tlb_ButtonPicture = makeToolBar(QStringLiteral("tlb_ButtonPicture"), w);
+    connect(addButton(tlb_ButtonPicture, QStringLiteral("Browse"), QStringLiteral("Browse for Picture File"),
+                      editors::images::toolIcon("Browse")),
+            &QAction::triggered, this, [this] { tlb_ButtonPicture_ButtonClick(QStringLiteral("Browse")); });
+    connect(addButton(tlb_ButtonPicture, QStringLiteral("Remove"), QStringLiteral("Remove Picture"),
+                      editors::images::toolIcon("Remove")),
+            &QAction::triggered, this, [this] { tlb_ButtonPicture_ButtonClick(QStringLiteral("Remove")); });
+    box->addWidget(tlb_ButtonPicture, 0, Qt::AlignHCenter);
+    box->addStretch(1);
+    return w;
+}
+
+// ------------------------------------------------------------------ controls
+
+QWidget* TitleEditor::controlByProperty(const QString& key) const
+{
+    const EditorControl* c = controlByKey(key);
+    return c ? control(c->control) : nullptr;
+}
+
+QLineEdit* TitleEditor::lineEdit(const QString& objectName) const
+{
+    return qobject_cast<QLineEdit*>(control(objectName));
+}
+
+QComboBox* TitleEditor::comboBox(const QString& objectName) const
+{
+    return qobject_cast<QComboBox*>(control(objectName));
+}
+
+QPlainTextEdit* TitleEditor::memo(const QString& objectName) const
+{
+    return qobject_cast<QPlainTextEdit*>(control(objectName));
+}
+
+QCheckBox* TitleEditor::checkBox(const QString& objectName) const
+{
+    return qobject_cast<QCheckBox*>(control(objectName));
+}
+
+QString TitleEditor::controlText(const QString& objectName) const
+{
+    QWidget* w = control(objectName);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* e = qobject_cast<QComboBox*>(w))
+        return e->currentText();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        const QString shown = memoText(e->document());
+        const QString given = memoGiven_.value(w);
+        // The box shows one kind of line break for all stored kinds: what
+        // was not changed goes back exactly as it came.
+        QTextDocument plain;
+        plain.setPlainText(given);
+        if (shown == memoText(&plain))
+            return given;
+        if (given.contains(QStringLiteral("\r\n"))) {
+            QString out = shown;
+            out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            return out;
+        }
+        return shown;
+    }
+    if (auto* e = qobject_cast<QCheckBox*>(w))
+        return e->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
+    return QString();
+}
+
+void TitleEditor::setControlText(const QString& objectName, const QString& text)
+{
+    QWidget* w = control(objectName);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // The typing limit must not cut what the program puts in.
+        const int limit = typingLimits_.value(e, 0);
+        if (limit > 0)
+            e->setMaxLength(int(std::max<qsizetype>(limit, text.size())));
+        else if (text.size() > e->maxLength())
+            e->setMaxLength(int(text.size()));
+        e->setText(text);
+        e->setCursorPosition(0);
+    } else if (auto* e = qobject_cast<QComboBox*>(w)) {
+        if (QLineEdit* line = e->lineEdit(); line && text.size() > line->maxLength())
+            line->setMaxLength(int(text.size()));
+        e->setEditText(text);
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        memoGiven_.insert(w, text);
+        e->setPlainText(text);
+    } else if (auto* e = qobject_cast<QCheckBox*>(w)) {
+        e->setChecked(text != QLatin1String("No"));
+    }
+}
+
+bool TitleEditor::setPropertyValue(const QString& key, const QString& value)
+{
+    const EditorControl* c = controlByKey(key);
+    if (!c || !control(c->control))
+        return false;
+    setControlText(c->control, value);
+    return true;
+}
+
+QString TitleEditor::pictureName() const { return pic_Picture->toolTip(); }
+
+form_Main* TitleEditor::mainWindow() const { return qobject_cast<form_Main*>(m_.MainWindow); }
+
+TitleEditor* TitleEditor::openEditor(QChar letter)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* e = qobject_cast<TitleEditor*>(w);
+        if (e && e->medium_.letter == letter && e->loaded_ && !e->unloaded_ && e->isVisible())
+            return e;
+    }
+    return nullptr;
+}
+
+dao::Recordset* TitleEditor::recordset() const
+{
+    std::shared_ptr<dao::Recordset> rs;
+    switch (medium_.letter.unicode()) {
+    case 'T':
+        rs = m_.TapeRecordset;
+        break;
+    case 'L':
+        rs = m_.LDRecordset;
+        break;
+    default:
+        rs = m_.DVDRecordset;
+        break;
+    }
+    return rs && rs->isOpen() ? rs.get() : nullptr;
+}
+
+bool TitleEditor::isReferenceDatabase() const
+{
+    const auto& data = m_.DataRecordset;
+    if (!data || !data->isOpen() || data->fieldIndex(QStringLiteral("Status")) < 0)
+        return false;
+    if (data->editMode() == dao::Recordset::EditMode::None && (data->bof() || data->eof()))
+        data->moveFirst();
+    if (data->eof())
+        return false;
+    const QString status = data->field(QStringLiteral("Status"));
+    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
+}
+
+// ------------------------------------------------------------------ loading
+
+void TitleEditor::showEvent(QShowEvent* event)
+{
+    if (!loaded_)
+        Form_Load();
+    QDialog::showEvent(event);
+}
+
+void TitleEditor::Form_Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    ErrorTrap::run(medium_.formName.toLatin1().constData(), "Form_Load", [this] {
+        BusyCursor busy;
+        if (form_Main* f = mainWindow()) {
+            for (ListView* list : {f->lst_All, f->pageList(medium_.mainPage), f->lst_Rent, f->lst_Search})
+                if (list)
+                    list->setMultiSelect(false);
+        }
+        fillPickLists();
+        stars_ = StarsSetting(m_);
+        m_.Ratings = {0, 0, 0, 0};
+        cmb_Stars->setCurrentIndex(0);
+        GetStars(m_, stars_, 0, this, true);
+        if (m_.DialogMode == QLatin1String("Edit"))
+            ShowTitle();
+        m_.CurrentMedium = QString(medium_.letter);
+    });
+    if (QWidget* parent = parentWidget(); parent && parent->isVisible()) {
+        adjustSize();
+        move(parent->window()->geometry().center() - rect().center());
+    } else if (QScreen* screen = QApplication::primaryScreen()) {
+        adjustSize();
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TitleEditor::fillPickLists()
+{
+    QHash<QString, QStringList> entries;
+    for (int slot = 1; slot <= ValuesRecord::LastSlot; ++slot) {
+        for (const QString& list : medium_.pickOrder) {
+            if (m_.Values.isEmpty(list, slot))
+                continue;
+            entries[list] << (list == QLatin1String("Status") ? m_.Values.statusText(slot) : m_.Values.value(list, slot));
+        }
+    }
+    for (const EditorControl& c : editorControls(medium_.letter)) {
+        QComboBox* combo = comboBox(c.control);
+        if (!combo || c.pickList.isEmpty())
+            continue;
+        QStringList items = entries.value(c.pickList);
+        if (c.kind == ControlKind::SortedCombo)
+            std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+                const int ci = a.compare(b, Qt::CaseInsensitive);
+                return ci != 0 ? ci < 0 : a < b;
+            });
+        // Filling a list must not put its first entry into the box.
+        const QString text = combo->currentText();
+        combo->clear();
+        combo->addItems(items);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(text);
+    }
+}
+
+void TitleEditor::ShowTitle()
+{
+    ErrorTrap::run(medium_.formName.toLatin1().constData(), "ShowTitle", [this] {
+        BusyCursor busy;
+        dao::Recordset* rs = recordset();
+        if (!rs || !rs->findKey(m_.CurrentID)) {
+            setControlText(QStringLiteral("txt_Title"), QString());
+            txt_Title_Change();
+            if (medium_.captionAlways)
+                setWindowTitle(medium_.caption + kMiddleDot);
+            return;
+        }
+        loadRecord(*rs);
+    });
+}
+
+void TitleEditor::loadRecord(dao::Recordset& rs)
+{
+    auto text = [&rs](const QString& field) { return rs.fieldIndex(field) >= 0 ? rs.field(field) : QString(); };
+
+    for (const EditorControl& c : editorControls(medium_.letter)) {
+        if (c.kind == ControlKind::Check)
+            continue;
+        setControlText(c.control, text(c.field));
+    }
+    pic_Picture->setToolTip(text(QStringLiteral("Picture")));
+    txt_Title_Change();
+    cmb_Status_Change();
+
+    for (int i = 0; i < 4; ++i)
+        m_.Ratings[size_t(i)] = PerMilleToHalfStars(ReadPerMille(text(kRatingFields[i])), stars_);
+    drawRating(true);
+
+    for (const QString& name : medium_.checkOrder) {
+        const EditorControl* c = controlByKey(name.mid(4));
+        if (QCheckBox* box = checkBox(name); box && c)
+            box->setChecked(text(c->field) == QLatin1String("Yes"));
+    }
+
+    const QString title = lineEdit(QStringLiteral("txt_Title"))->text();
+    if (medium_.captionAlways || !title.isEmpty())
+        setWindowTitle(medium_.caption + kMiddleDot + title);
+}
+
+void TitleEditor::drawRating(bool reposition)
+{
+    const int category = std::max(0, cmb_Stars->currentIndex());
+    GetStars(m_, stars_, m_.Ratings[size_t(category)], this, reposition);
+}
+
+// ------------------------------------------------------------------ storing
+
+void TitleEditor::writeRecord(dao::Recordset& rs) const
+{
+    auto put = [&rs](const QString& field, const QString& value) {
+        if (rs.fieldIndex(field) >= 0)
+            rs.setField(field, value);
+    };
+    for (const EditorControl& c : editorControls(medium_.letter))
+        put(c.field, controlText(c.control));
+    put(QStringLiteral("Picture"), pictureName());
+    for (int i = 0; i < 4; ++i)
+        put(kRatingFields[i], QString::number(HalfStarsToPerMille(m_.Ratings[size_t(i)], stars_)));
+}
+
+bool TitleEditor::cmd_Apply_Click()
+{
+    ErrorTrap::Scope trace(medium_.formName.toLatin1().constData(), "cmd_Apply_Click");
+    dao::Recordset* rs = recordset();
+    if (!rs || lineEdit(QStringLiteral("txt_Title"))->text().isEmpty())
+        return false;
+    BusyCursor busy;
+    const QChar letter = medium_.letter;
+    const bool isNew = m_.DialogMode != QLatin1String("Edit");
+
+    if (isReferenceDatabase()) {
+        // A supplied database takes no edits; its rows are shown afresh
+        // from what it holds.
+        if (isNew)
+            return true;
+    } else if (isNew) {
+        long long newId = 1;
+        try {
+            if (rs->recordCount() > 0) {
+                rs->moveLast();
+                newId = rs->value(QStringLiteral("ID")).toLongLong() + 1;
+            }
+            rs->addNew();
+            rs->setField(QStringLiteral("ID"), newId);
+            rs->setField(QStringLiteral("Customer"), QString());
+            rs->setField(QStringLiteral("RentDate"), QString());
+            writeRecord(*rs);
+            rs->update();
+        } catch (const std::exception& e) {
+            if (rs->editMode() != dao::Recordset::EditMode::None)
+                rs->cancelUpdate();
+            Dialogs::message(this, QStringLiteral("The Title could not be stored.\n\n") + QString::fromLocal8Bit(e.what()),
+                             Dialogs::Icon::Warning);
+            return false;
+        }
+        m_.NewID = newId;
+        m_.CurrentID = newId;
+    } else {
+        if (!rs->findKey(m_.CurrentID)) {
+            Dialogs::message(this,
+                             QStringLiteral("This Title no longer exists in the Database. Your changes were not stored."),
+                             Dialogs::Icon::Warning);
+            return false;
+        }
+        try {
+            rs->edit();
+            writeRecord(*rs);
+            rs->update();
+        } catch (const std::exception& e) {
+            if (rs->editMode() != dao::Recordset::EditMode::None)
+                rs->cancelUpdate();
+            Dialogs::message(this, QStringLiteral("The Title could not be stored.\n\n") + QString::fromLocal8Bit(e.what()),
+                             Dialogs::Icon::Warning);
+            return false;
+        }
+    }
+    rs->findKey(m_.CurrentID);
+
+    if (form_Main* f = mainWindow()) {
+        // Each list keeps the row it had selected.
+        std::vector<std::pair<ListView*, QString>> selected;
+        for (ListView* list : {f->pageList(medium_.mainPage), f->lst_All, f->lst_Search, f->lst_Rent}) {
+            if (!list)
+                continue;
+            const qsizetype row = list->currentRow();
+            if (row >= 0 && list->isRowSelected(row))
+                selected.emplace_back(list, list->key(row));
+        }
+        if (!isNew)
+            RemoveTitle(m_, *f, QString(letter), m_.CurrentID);
+        AddTitle(m_, *f, QString(letter), m_.CurrentID);
+        for (const auto& [list, selectedKey] : selected) {
+            const qsizetype row = list->row(selectedKey);
+            if (row >= 0) {
+                list->setCurrentRow(row);
+                list->ensureVisible(row);
+            }
+        }
+        rs->findKey(m_.CurrentID);
+    }
+
+    if (isNew) {
+        m_.DialogMode = QStringLiteral("Edit");
+        m_.CurrentMedium = QString(letter);
+    }
+    return true;
+}
+
+void TitleEditor::cmd_Save_Click()
+{
+    // A title that could not be stored stays open with its edits.
+    if (cmd_Apply_Click())
+        accept();
+}
+
+void TitleEditor::cmd_Close_Click() { reject(); }
+
+void TitleEditor::done(int r)
+{
+    if (loaded_ && !unloaded_)
+        Form_Unload();
+    QDialog::done(r);
+}
+
+void TitleEditor::Form_Unload()
+{
+    unloaded_ = true;
+    if (form_Main* f = mainWindow()) {
+        for (ListView* list : {f->lst_All, f->pageList(medium_.mainPage), f->lst_Rent, f->lst_Search})
+            if (list)
+                list->setMultiSelect(true);
+    }
+    m_.DialogMode.clear();
+}
+
+// ------------------------------------------------------------------ keys, title, pages
+
+void TitleEditor::txt_Title_Change()
+{
+    const QString title = lineEdit(QStringLiteral("txt_Title"))->text();
+    const bool any = !title.isEmpty();
+    setWindowTitle(any ? medium_.caption + kMiddleDot + title : medium_.caption);
+    cmd_Apply->setEnabled(any);
+    cmd_Save->setEnabled(any);
+    setOkDefault(any);
+}
+
+void TitleEditor::setOkDefault(bool on) { cmd_Save->setDefault(on); }
+
+
+bool TitleEditor::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
+{
+    bool handled = true;
+    switch (key) {
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4: {
+        static const char* const keys[] = {"New", "Standards", "Download"};
+        if (QAction* a = buttonAction(tlb_Buttons, QString::fromLatin1(keys[key - Qt::Key_F2])); a && a->isEnabled())
+            a->trigger();
+        break;
+    }
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
+        // The pick menus belong to the captions, which have no command yet.
+        break;
+    case Qt::Key_F11:
+        tab_Main->setCurrentIndex(tab_Main->currentIndex() == 0 ? kPages - 1 : tab_Main->currentIndex() - 1);
+        break;
+    case Qt::Key_F12:
+        tab_Main->setCurrentIndex(tab_Main->currentIndex() == kPages - 1 ? 0 : tab_Main->currentIndex() + 1);
+        break;
+    case Qt::Key_PageUp:
+        tlb_Step_ButtonClick(QStringLiteral("Minus"));
+        break;
+    case Qt::Key_PageDown:
+        tlb_Step_ButtonClick(QStringLiteral("Plus"));
+        break;
+    default:
+        handled = false;
+        break;
+    }
+    const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
+    if (key == Qt::Key_S && mods == Qt::ControlModifier) {
+        if (cmd_Apply->isEnabled())
+            cmd_Apply_Click();
+        handled = true;
+    }
+    return handled;
+}
+
+void TitleEditor::focusFirstField(int page)
+{
+    if (QWidget* w = control(firstField(page)); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void TitleEditor::tab_Main_Click()
+{
+    const int page = tab_Main->currentIndex();
+    focusFirstField(page);
+    if (page == 4)
+        ErrorTrap::run(medium_.formName.toLatin1().constData(), "tab_Main_Click", [this] { showPicturePage(); },
+                       true);
+}
+
+bool TitleEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
+        // The window sees each key once, at the control that has the focus,
+        // and leaves the key to that control as well.
+        auto* w = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        const bool focusHere = focus && focus->window() == this;
+        if (w->window() == this && (w == focus || (!focusHere && w == this)) && !key->isAutoRepeat())
+            Form_KeyUp(key->key(), key->modifiers());
+        return false;
+    }
+    if (watched == img_Picture && event->type() == QEvent::MouseButtonDblClick) {
+        img_Picture_DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+ListView* TitleEditor::stepList() const
+{
+    form_Main* f = mainWindow();
+    if (!f)
+        return nullptr;
+    const int page = f->currentPage();
+    if (page == form_Main::PageAll)
+        return f->lst_All;
+    if (page == medium_.mainPage)
+        return f->pageList(page);
+    if (page == form_Main::PageRent)
+        return f->lst_Rent;
+    if (page == form_Main::PageSearch)
+        return f->lst_Search;
+    return nullptr;
+}
+
+void TitleEditor::tlb_Step_ButtonClick(const QString& key)
+{
+    ErrorTrap::run(medium_.formName.toLatin1().constData(), "tlb_Step_ButtonClick", [&] {
+        BusyCursor busy;
+        if (!StepTitle(m_, key, medium_.letter, stepList()))
+            return;
+        ShowTitle();
+        if (tab_Main->currentIndex() == 4)
+            refreshPicture();
+        else if (picturePending_ != PicturePending::Fill)
+            picturePending_ = PicturePending::Refresh;
+    });
+}
+
+// ------------------------------------------------------------------ ratings and status
+
+void TitleEditor::cmb_Stars_Click() { drawRating(false); }
+
+void TitleEditor::tlb_RatingSwitch_ButtonClick(const QString& key)
+{
+    const int category = std::max(0, cmb_Stars->currentIndex());
+    int& rating = m_.Ratings[size_t(category)];
+    if (key == QLatin1String("Minus")) {
+        if (rating <= 0)
+            return;
+        --rating;
+    } else if (key == QLatin1String("Plus")) {
+        if (rating >= stars_)
+            return;
+        ++rating;
+    } else {
+        return;
+    }
+    drawRating(false);
+}
+
+void TitleEditor::cmb_Status_Change()
+{
+    QComboBox* status = comboBox(QStringLiteral("cmb_Status"));
+    if (!status || !lab_StatusCaption)
+        return;
+    const QString text = status->currentText();
+    QColor color;
+    bool bold = false;
+    if (text.isEmpty()) {
+        color = QApplication::palette().color(QPalette::ButtonText);
+    } else {
+        const int slot = m_.Values.findStatus(text);
+        if (slot <= 0)
+            return;   // an unknown status leaves the caption as it was
+        color = ValuesRecord::toColor(m_.Values.statusColor(slot));
+        bold = m_.Values.statusBold(slot);
+    }
+    QPalette p = lab_StatusCaption->palette();
+    p.setColor(QPalette::WindowText, color);
+    lab_StatusCaption->setPalette(p);
+    QFont f = lab_StatusCaption->font();
+    f.setBold(bold);
+    lab_StatusCaption->setFont(f);
+}
+
+// ------------------------------------------------------------------ picture page
+
+QString TitleEditor::placeholder() const { return m_.AppDir + QStringLiteral("data05.kll"); }
+
+void TitleEditor::displayPicture(const QString& path)
+{
+    // The caption comes from the title's own record; a title not stored
+    // yet has none, so it must not be read from whatever record is current.
+    QString context;
+    if (m_.DialogMode == QLatin1String("Edit")) {
+        if (dao::Recordset* rs = recordset(); rs && rs->findKey(m_.CurrentID))
+            context = medium_.word;
+    }
+    DisplayPicture(m_, path, this, context);
+}
+
+void TitleEditor::showPicturePage()
+{
+    const PicturePending pending = picturePending_;
+    picturePending_ = PicturePending::None;
+    if (pending == PicturePending::Fill)
+        fillPicturePage();
+    else if (pending == PicturePending::Refresh)
+        refreshPicture();
+}
+
+void TitleEditor::fillPicturePage()
+{
+    QAction* remove = buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"));
+    const QString name = m_.DialogMode == QLatin1String("New") ? QString() : pictureName();
+    const QString path = PicturePathFor(m_, name);
+    if (path.isEmpty()) {
+        displayPicture(placeholder());
+        remove->setEnabled(false);
+    } else if (QFileInfo(path).isFile()) {
+        displayPicture(path);
+        remove->setEnabled(true);
+    } else {
+        const Dialogs::Answer a = Dialogs::message(
+            this,
+            missingPictureText(path) +
+                QStringLiteral("\n\nClick the 'OK'-Button to remove the Picture permanently from your Database or "
+                               "click the 'Cancel'-Button and move the Picture to its original location."),
+            Dialogs::Icon::Information, Dialogs::Buttons::OkCancel);
+        QLineEdit* caption = lineEdit(QStringLiteral("txt_PictureCaption"));
+        const QString keptCaption = caption->text();
+        displayPicture(placeholder());
+        if (a == Dialogs::Answer::Ok) {
+            pic_Picture->setToolTip(QString());
+            remove->setEnabled(false);
+        } else {
+            // The title keeps its picture, and so its caption.
+            setControlText(QStringLiteral("txt_PictureCaption"), keptCaption);
+        }
+    }
+    if (cmd_Save->isEnabled())
+        setOkDefault(true);
+}
+
+void TitleEditor::refreshPicture()
+{
+    picturePending_ = PicturePending::None;
+    QAction* remove = buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"));
+    const QString path = PicturePathFor(m_, pictureName());
+    if (path.isEmpty()) {
+        displayPicture(placeholder());
+        remove->setEnabled(false);
+    } else if (QFileInfo(path).isFile()) {
+        displayPicture(path);
+        remove->setEnabled(true);
+    } else {
+        Dialogs::message(this, missingPictureText(path), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+        QLineEdit* caption = lineEdit(QStringLiteral("txt_PictureCaption"));
+        const QString keptCaption = caption->text();
+        const QString keptName = pictureName();
+        displayPicture(placeholder());
+        pic_Picture->setToolTip(keptName);
+        setControlText(QStringLiteral("txt_PictureCaption"), keptCaption);
+        if (medium_.refreshEnablesRemove)
+            remove->setEnabled(true);
+    }
+}
+
+bool TitleEditor::browsePicture()
+{
+    const FileDialogResult r =
+        BrowseOpen(m_, this,
+                   {"All Picture Files", "*.bmp;*.gif;*.jpg;*.jpeg", "JPEG Files", "*.jpg;*.jpeg", "GIF Files",
+                    "*.gif", "Bitmaps", "*.bmp"},
+                   QStringLiteral("Choose a Picture File"), QDir::currentPath(), false);
+    if (r.Cancelled || r.Files.isEmpty())
+        return false;
+    const QString source = r.Folder + r.Files.first();
+    const QString target = PicturePathFor(m_, r.Files.first());
+    if (target.isEmpty())
+        return false;
+    // A picture chosen from the picture folder itself is already in place.
+    if (!platform::samePath(source, target))
+        copyPicture(source, target);
+    displayPicture(target);
+    buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
+    return true;
+}
+
+void TitleEditor::tlb_ButtonPicture_ButtonClick(const QString& key)
+{
+    ErrorTrap::run(medium_.formName.toLatin1().constData(), "tlb_ButtonPicture_ButtonClick", [&] {
+        if (key == QLatin1String("Browse")) {
+            browsePicture();
+        } else if (key == QLatin1String("Remove")) {
+            if (Dialogs::message(this, QStringLiteral("Do you really want to Remove this Picture?"),
+                                 Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+                return;
+            displayPicture(placeholder());
+            pic_Picture->setToolTip(QString());
+            buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(false);
+        }
+    });
+}
+
+void TitleEditor::img_Picture_DblClick()
+{
+    const QString name = pictureName();
+    if (name.isEmpty())
+        return;
+    const QString path = PicturePathFor(m_, name);
+    if (path.isEmpty())
+        return;
+    // Only a picture in the picture folder is handed to the desktop.
+    if (QFileInfo(path).isFile() && !isImageFile(path))
+        return;
+    RunFile(QFileInfo(path).fileName(), QFileInfo(path).absolutePath(), 1);
+}
+
+void TitleEditor::tlb_ButtonURL_ButtonClick()
+{
+    const QString text = lineEdit(QStringLiteral("txt_URL"))->text().trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Dialogs::message(this, QStringLiteral("Only web addresses (http, https) can be visited."),
+                         Dialogs::Icon::Warning);
+        return;
+    }
+    RunBrowser(text, 1, this);
+}
+
+} // namespace sc
