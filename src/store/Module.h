@@ -94,6 +94,10 @@ public:
     // Run by the main window's constructor with itself, before its load:
     // the upper subsystems register their commands there (form_Main::setCommand).
     std::vector<std::function<void(QWidget* mainWindow)>> MainWindowExtensions;
+    // Dialogs of upper subsystems that a title editor opens over itself
+    // (the online look-up, the bar-code look-up); unset = not available.
+    std::function<void(QWidget* editor)> OpenLookup;
+    std::function<void(QWidget* editor)> OpenUPCSearch;
     QWidget* MainWindow = nullptr;
 };
 
