@@ -1,9 +1,12 @@
 #include "mainwin/form_Main.h"
 
+#include "mainwin/Commands.h"
 #include "mainwin/Images.h"
 #include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
+#include "mainwin/QuickSearch.h"
+#include "mainwin/form_Picture.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,15 +101,19 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     setWindowTitle(platform::Dialogs::appTitle());
     setWindowIcon(mainwin::images::windowIcon());
     setAttribute(Qt::WA_DeleteOnClose);
+    aboutProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/Scenecase01");
     buildControls();
     buildMenus();
     connectLists();
+    connectListEvents();
     m.MainWindow = this;
     m.Main = this;
+    registerOwnCommands();
     // The upper subsystems add their commands before the load runs.
     for (const auto& extend : m.MainWindowExtensions)
         if (extend)
             extend(this);
+    updateCommandStates();
     // The window sees every key of its controls first.
     qApp->installEventFilter(this);
     if (options_.load)
@@ -154,13 +162,7 @@ void form_Main::buildControls()
 
     tlb_Main = makeToolbar(frm_Toolbar, "tlb_Main");
     setTwipsGeometry(tlb_Main, 540, 0, 5700, 330);
-    // The New buttons of the three media; the rest of the toolbar and the
-    // editors behind these come with the commands.
-    for (const auto& [key, tip] : {std::pair{"NewTape", "New Tape"}, std::pair{"NewDVD", "New DVD"},
-                                   std::pair{"NewLD", "New LaserDisc"}}) {
-        QAction* a = toolButton(tlb_Main, QLatin1String(key), QLatin1String(tip), QLatin1String(tip));
-        a->setEnabled(false);
-    }
+    buildToolbar();
 
     txt_Search = new QLineEdit(frm_Toolbar);
     txt_Search->setObjectName(QStringLiteral("txt_Search"));
@@ -251,10 +253,8 @@ void form_Main::buildControls()
         lst_History->addColumn(QLatin1String(h), 2000);
 
     tlb_Customers = makeToolbar(pRent, "tlb_Customers");
-    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"))
-        ->setEnabled(false);
-    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"))
-        ->setEnabled(false);
+    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"));
+    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"));
     setTwipsGeometry(tlb_Customers, 10890, 30, 1020, 330);
     tlb_Customers->hide();
 
@@ -262,11 +262,9 @@ void form_Main::buildControls()
     lst_Search = makeList(pSearch, "lst_Search");
     setTwipsGeometry(lst_Search, 60, 60, 11620, 5650);
     tlb_Search = makeToolbar(pSearch, "tlb_Search");
-    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"))
-        ->setEnabled(false);
+    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"));
     toolButton(tlb_Search, QStringLiteral("Remove"), QStringLiteral("Remove"),
-               QStringLiteral("Remove Titles from Search List"))
-        ->setEnabled(false);
+               QStringLiteral("Remove Titles from Search List"));
     setTwipsGeometry(tlb_Search, 60, 5840, 1500, 330);
     chk_Search = new QCheckBox(QStringLiteral("Clear List for every new Search"), pSearch);
     chk_Search->setObjectName(QStringLiteral("chk_Search"));
@@ -320,16 +318,7 @@ void form_Main::buildControls()
 
 void form_Main::buildMenus()
 {
-    // The main pop-up menu; its Title submenu carries the second Send-To
-    // list. The other menus' items come with their commands.
-    mnu_PopMenu = new QMenu(QStringLiteral("PopMenu"), this);
-    mnu_PopMenu->setObjectName(QStringLiteral("mnu_PopMenu"));
-    mnu_Title = mnu_PopMenu->addMenu(QStringLiteral("Title"));
-    mnu_Title->setObjectName(QStringLiteral("mnu_Title"));
-    mnu_TitleSendTos = mnu_Title->addMenu(QStringLiteral("Send To"));
-    mnu_TitleSendTos->setObjectName(QStringLiteral("mnu_TitleSendTos"));
-    mnu_TitleSendToHome = menuItem(mnu_TitleSendTos, QStringLiteral("mnu_TitleSendToHome"), QStringLiteral("Home"));
-    mnu_Separator30 = separator(mnu_TitleSendTos, QStringLiteral("mnu_Separator30"));
+    buildMainMenu();
 
     mnu_List = new QMenu(QStringLiteral("PopList"), this);
     mnu_List->setObjectName(QStringLiteral("mnu_List"));
@@ -358,11 +347,28 @@ void form_Main::buildMenus()
     mnu_Separator29 = separator(mnu_ListSendTos, QStringLiteral("mnu_Separator29"));
     mnu_List->setDefaultAction(mnu_ListEdit);
 
-    // The title commands behind these items are not part of the window yet:
-    // they stay disabled until a command registers itself.
-    for (QAction* a : {mnu_ListEdit, mnu_ListNew, mnu_ListDelete, mnu_ListRent, mnu_ListReturn, mnu_ListExport,
-                       mnu_ListImport, mnu_ListConvertTape, mnu_ListConvertDVD, mnu_ListConvertLD, mnu_ListDuplicate})
-        a->setEnabled(false);
+    // The title commands behind these items belong to other parts of the
+    // program: each item stays disabled until its command registers itself.
+    bindCommand(mnu_ListEdit, QStringLiteral("Edit"));
+    bindCommand(mnu_ListDelete, QStringLiteral("Delete"));
+    bindCommand(mnu_ListRent, QStringLiteral("Rent"));
+    bindCommand(mnu_ListReturn, QStringLiteral("Return"));
+    bindCommand(mnu_ListExport, QStringLiteral("ExportTitles"));
+    bindCommand(mnu_ListImport, QStringLiteral("ImportTitles"));
+    bindCommand(mnu_ListConvertTape, QStringLiteral("ConvertTape"));
+    bindCommand(mnu_ListConvertDVD, QStringLiteral("ConvertDVD"));
+    bindCommand(mnu_ListConvertLD, QStringLiteral("ConvertLD"));
+    bindCommand(mnu_ListDuplicate, QStringLiteral("Duplicate"));
+    bindCommand(mnu_ListSendTos, QStringLiteral("SendToHome"));
+    connect(mnu_ListSendToHome, &QAction::triggered, this, [this] { runCommand(QStringLiteral("SendToHome")); });
+    // New on the list pop-up: a title of the medium of the page shown.
+    mnu_ListNew->setEnabled(false);
+    connect(mnu_ListNew, &QAction::triggered, this, [this] {
+        const int page = currentPage();
+        runCommand(page == PageTape  ? QStringLiteral("NewTape")
+                   : page == PageDVD ? QStringLiteral("NewDVD")
+                                     : QStringLiteral("NewLD"));
+    });
 
     // Item 1 of each Send-To array exists from the start, hidden and empty.
     mnu_ListSendTo.assign(2, nullptr);
@@ -371,6 +377,8 @@ void form_Main::buildMenus()
     mnu_TitleSendTo[1] = menuItem(mnu_TitleSendTos, indexed("mnu_TitleSendTo", 1), QString());
     mnu_ListSendTo[1]->setVisible(false);
     mnu_TitleSendTo[1]->setVisible(false);
+    for (QAction* a : {mnu_ListSendTo[1], mnu_TitleSendTo[1]})
+        connect(a, &QAction::triggered, this, [this] { runCommand(QStringLiteral("SendTo1")); });
 
     // Pick-list menus with their "(none)" item 0.
     const struct {
@@ -411,6 +419,9 @@ void form_Main::CreateMenuItems()
         mnu_TitleSendTo.push_back(menuItem(mnu_TitleSendTos, indexed("mnu_TitleSendTo", i), QString()));
         mnu_ListSendTo.back()->setVisible(false);
         mnu_TitleSendTo.back()->setVisible(false);
+        const QString command = QStringLiteral("SendTo%1").arg(i);
+        for (QAction* a : {mnu_ListSendTo.back(), mnu_TitleSendTo.back()})
+            connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
     }
 }
 
@@ -424,8 +435,14 @@ void form_Main::connectLists()
                 [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint&) {
                     m_.PopupPending = button == Qt::RightButton;
                 });
-        connect(list, &ListView::itemClick, this,
-                [this, k](qsizetype, Qt::MouseButton) { sc::ShowPopup(m_, *this, k); });
+        connect(list, &ListView::itemClick, this, [this, k](qsizetype, Qt::MouseButton) {
+            sc::ShowPopup(m_, *this, k);
+            // An open picture window follows the clicked title.
+            if (picture_ && picture_->isVisible()) {
+                mnu_FeaturesShowPicture->setChecked(false);
+                runCommand(QStringLiteral("ShowPicture"));
+            }
+        });
     }
 }
 
@@ -477,7 +494,17 @@ void form_Main::setLendingDisabled(bool off)
     tlb_Customers->setEnabled(!off);
 }
 
-void form_Main::setCommand(const QString& name, std::function<void()> run) { commands_.insert(name, std::move(run)); }
+void form_Main::setCommand(const QString& name, std::function<void()> run)
+{
+    commands_.insert(name, std::move(run));
+    updateCommandStates();
+}
+
+bool form_Main::hasCommand(const QString& name) const
+{
+    const auto it = commands_.constFind(name);
+    return it != commands_.cend() && bool(*it);
+}
 
 bool form_Main::runCommand(const QString& name)
 {
@@ -844,6 +871,10 @@ bool form_Main::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
         if (key == Qt::Key_A) {
             handled = true;
             selectAll();
+        } else if (key == Qt::Key_R) {
+            // Replace is refused on some pages before its dialog is asked for.
+            handled = true;
+            mnu_FeaturesReplace_Click();
         } else if (const auto c = withCtrl.constFind(key); c != withCtrl.cend()) {
             handled = true;
             runCommand(*c);
@@ -944,8 +975,22 @@ void form_Main::hideProgress()
     prg_Main->setValue(1);
 }
 
-// The Open button's menu comes with the collection commands.
-void form_Main::recentFilesChanged() {}
+void form_Main::recentFilesChanged()
+{
+    const auto& menu = m_.RecentFiles;
+    for (int i = 0; i < 8; ++i) {
+        auto* item = mnu_OpenButton->findChild<QAction*>(QStringLiteral("File%1").arg(i + 1));
+        if (!item)
+            continue;
+        const auto& e = menu.files[size_t(i)];
+        // A menu shows "&" only doubled; the command takes the path itself.
+        item->setText(QString(e.caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setVisible(e.visible);
+        item->setEnabled(e.enabled);
+    }
+    if (auto* home = mnu_OpenButton->findChild<QAction*>(QStringLiteral("Home")))
+        home->setEnabled(menu.homeEnabled);
+}
 
 void form_Main::quit()
 {
@@ -967,4 +1012,432 @@ void form_Main::setRentColumnWidths(const std::array<int, 3>& twips)
 {
     for (int i = 0; i < 3; ++i)
         lst_Rent->setColumnWidthTwips(i, twips[size_t(i)]);
+}
+
+// ------------------------------------------------------ main menu, toolbar
+
+namespace {
+
+// The shortcut caption beside an item: a label only, the window's key
+// handler serves the key.
+QAction* commandItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr)
+{
+    QString text = QLatin1String(caption);
+    if (shortcut)
+        text += QLatin1Char('\t') + QLatin1String(shortcut);
+    return menuItem(menu, QLatin1String(name), text);
+}
+
+QMenu* subMenu(QMenu* menu, const char* name, const char* caption)
+{
+    QMenu* sub = menu->addMenu(QLatin1String(caption));
+    sub->setObjectName(QLatin1String(name));
+    return sub;
+}
+
+} // namespace
+
+void form_Main::buildToolbar()
+{
+    const struct {
+        const char* key;   // nullptr: separator
+        const char* caption;
+        const char* tip;
+    } buttons[] = {{"New", "New", "New Database"},
+                   {"Open", "Open", "Open Database"},
+                   {nullptr, nullptr, nullptr},
+                   {"Delete", "Delete", "Delete Title"},
+                   {"Edit", "Edit", "Edit Title"},
+                   {nullptr, nullptr, nullptr},
+                   {"NewTape", "Tape", "New Tape"},
+                   {"NewDVD", "DVD", "New DVD"},
+                   {"NewLD", "LD", "New LaserDisc"},
+                   {nullptr, nullptr, nullptr},
+                   {"Rent", "Rent", "Rent Title"},
+                   {"Return", "Return", "Return Title"},
+                   {nullptr, nullptr, nullptr},
+                   {"Shopping", "Shop", "Buy Title Online"},
+                   {"SepShopping", nullptr, nullptr},
+                   {"Print", "Print", "Print List"},
+                   {nullptr, nullptr, nullptr},
+                   {"Settings", "Settings", "Scenecase Settings"},
+                   {"Help", "Help", "Scenecase Help"},
+                   {nullptr, nullptr, nullptr},
+                   {"Search", "Search", "QuickSearch Title"}};
+    for (const auto& b : buttons) {
+        if (!b.caption) {
+            QAction* sep = tlb_Main->addSeparator();
+            if (b.key)
+                sep->setObjectName(QLatin1String(b.key));
+            continue;
+        }
+        const QString key = QLatin1String(b.key);
+        QAction* a = toolButton(tlb_Main, key, QLatin1String(b.caption), QLatin1String(b.tip));
+        connect(a, &QAction::triggered, this, [this, key] { tlb_Main_ButtonClick(key); });
+    }
+
+    // The Open button's recent files and Home.
+    mnu_OpenButton = new QMenu(this);
+    mnu_OpenButton->setObjectName(QStringLiteral("mnu_OpenButton"));
+    for (int i = 1; i <= 8; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        QAction* a = mnu_OpenButton->addAction(i == 1 ? QStringLiteral("(none)") : QString());
+        a->setObjectName(key);
+        a->setVisible(i == 1);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, i, key] {
+            tlb_Main_ButtonMenuClick(key, m_.RecentFiles.files[size_t(i - 1)].caption);
+        });
+    }
+    mnu_OpenButton->addSeparator();
+    QAction* home = mnu_OpenButton->addAction(QStringLiteral("Home Database"));
+    home->setObjectName(QStringLiteral("Home"));
+    connect(home, &QAction::triggered, this, [this] { tlb_Main_ButtonMenuClick(QStringLiteral("Home"), QString()); });
+
+    mnu_HelpButton = new QMenu(this);
+    mnu_HelpButton->setObjectName(QStringLiteral("mnu_HelpButton"));
+    const std::pair<const char*, const char*> help[] = {
+        {"Contents", "Contents..."}, {nullptr, nullptr}, {"About", "About..."}, {nullptr, nullptr},
+        {"Email", "Email Us"},       {"Website", "Visit our Website"}};
+    for (const auto& [key, caption] : help) {
+        if (!key) {
+            mnu_HelpButton->addSeparator();
+            continue;
+        }
+        QAction* a = mnu_HelpButton->addAction(QLatin1String(caption));
+        a->setObjectName(QLatin1String(key));
+        const QString k = QLatin1String(key);
+        connect(a, &QAction::triggered, this, [this, k] { tlb_Main_ButtonMenuClick(k, QString()); });
+    }
+    connect(mnu_HelpButton, &QMenu::aboutToShow, this, &form_Main::updateCommandStates);
+
+    for (const auto& [key, menu] : {std::pair{"Open", mnu_OpenButton}, std::pair{"Help", mnu_HelpButton}}) {
+        QAction* a = tlb_Main->findChild<QAction*>(QLatin1String(key));
+        a->setMenu(menu);
+        if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void form_Main::buildMainMenu()
+{
+    mnu_PopMenu = new QMenu(QStringLiteral("PopMenu"), this);
+    mnu_PopMenu->setObjectName(QStringLiteral("mnu_PopMenu"));
+
+    mnu_MenuDatabase = subMenu(mnu_PopMenu, "mnu_MenuDatabase", "Database");
+    mnu_DatabaseNew = commandItem(mnu_MenuDatabase, "mnu_DatabaseNew", "New...", "Ctrl+N");
+    mnu_DatabaseOpen = commandItem(mnu_MenuDatabase, "mnu_DatabaseOpen", "Open...", "Ctrl+O");
+    separator(mnu_MenuDatabase);
+    mnu_DatabaseSaveAs = commandItem(mnu_MenuDatabase, "mnu_DatabaseSaveAs", "Save As...", "Ctrl+S");
+    separator(mnu_MenuDatabase);
+    mnu_DatabasePrint = commandItem(mnu_MenuDatabase, "mnu_DatabasePrint", "Print...", "Ctrl+P");
+    separator(mnu_MenuDatabase);
+    mnu_DatabaseExport = commandItem(mnu_MenuDatabase, "mnu_DatabaseExport", "Export...");
+    mnu_DatabaseImport = commandItem(mnu_MenuDatabase, "mnu_DatabaseImport", "Import...");
+    separator(mnu_MenuDatabase);
+    mnu_DatabaseProperties = commandItem(mnu_MenuDatabase, "mnu_DatabaseProperties", "Properties");
+
+    mnu_MenuTitle = subMenu(mnu_PopMenu, "mnu_MenuTitle", "Title");
+    mnu_Title = mnu_MenuTitle;
+    mnu_TitleNew = subMenu(mnu_MenuTitle, "mnu_TitleNew", "New");
+    mnu_TitleNewTape = commandItem(mnu_TitleNew, "mnu_TitleNewTape", "Tape");
+    mnu_TitleNewDVD = commandItem(mnu_TitleNew, "mnu_TitleNewDVD", "DVD");
+    mnu_TitleNewLD = commandItem(mnu_TitleNew, "mnu_TitleNewLD", "LaserDisc");
+    separator(mnu_MenuTitle);
+    mnu_TitleEdit = commandItem(mnu_MenuTitle, "mnu_TitleEdit", "Edit", "F2");
+    separator(mnu_MenuTitle);
+    mnu_TitleDelete = commandItem(mnu_MenuTitle, "mnu_TitleDelete", "Delete", "Del");
+    separator(mnu_MenuTitle);
+    mnu_TitleRent = commandItem(mnu_MenuTitle, "mnu_TitleRent", "Rent", "F5");
+    mnu_TitleReturn = commandItem(mnu_MenuTitle, "mnu_TitleReturn", "Return", "F6");
+    separator(mnu_MenuTitle);
+    mnu_TitleExport = commandItem(mnu_MenuTitle, "mnu_TitleExport", "Export...");
+    mnu_TitleImport = commandItem(mnu_MenuTitle, "mnu_TitleImport", "Import...");
+    separator(mnu_MenuTitle);
+    mnu_TitleBuyOnline = commandItem(mnu_MenuTitle, "mnu_TitleBuyOnline", "Buy Online...");
+    separator(mnu_MenuTitle);
+    mnu_TitleConvert = subMenu(mnu_MenuTitle, "mnu_TitleConvert", "Convert To");
+    mnu_TitleConvertTape = commandItem(mnu_TitleConvert, "mnu_TitleConvertTape", "Tape");
+    mnu_TitleConvertDVD = commandItem(mnu_TitleConvert, "mnu_TitleConvertDVD", "DVD");
+    mnu_TitleConvertLD = commandItem(mnu_TitleConvert, "mnu_TitleConvertLD", "LaserDisc");
+    separator(mnu_TitleConvert);
+    mnu_TitleDuplicate = commandItem(mnu_TitleConvert, "mnu_TitleDuplicate", "Duplicate");
+    separator(mnu_MenuTitle);
+    mnu_TitleSendTos = subMenu(mnu_MenuTitle, "mnu_TitleSendTos", "Send To");
+    mnu_TitleSendToHome = menuItem(mnu_TitleSendTos, QStringLiteral("mnu_TitleSendToHome"), QStringLiteral("Home"));
+    mnu_Separator30 = separator(mnu_TitleSendTos, QStringLiteral("mnu_Separator30"));
+
+    mnu_Features = subMenu(mnu_PopMenu, "mnu_Features", "Features");
+    mnu_FeaturesReport = commandItem(mnu_Features, "mnu_FeaturesReport", "Report", "F8");
+    separator(mnu_Features);
+    mnu_FeaturesSearchQuick = commandItem(mnu_Features, "mnu_FeaturesSearchQuick", "QuickSearch", "F3");
+    mnu_FeaturesSearch = commandItem(mnu_Features, "mnu_FeaturesSearch", "Search...", "Ctrl+F");
+    mnu_FeaturesReplace = commandItem(mnu_Features, "mnu_FeaturesReplace", "Replace...", "Ctrl+R");
+    separator(mnu_Features);
+    mnu_FeaturesDownload = subMenu(mnu_Features, "mnu_FeaturesDownload", "Download");
+    mnu_FeaturesDownloadDatabases = commandItem(mnu_FeaturesDownload, "mnu_FeaturesDownloadDatabases", "Databases");
+    mnu_FeaturesDownloadCovershots =
+        commandItem(mnu_FeaturesDownload, "mnu_FeaturesDownloadCovershots", "Covershots");
+    mnu_FeaturesOnline = subMenu(mnu_Features, "mnu_FeaturesOnline", "Online");
+    mnu_FeaturesOnlineIMDb = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineIMDb", "Visit Internet Movie Database");
+    mnu_FeaturesOnlineIE = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineIE", "Visit Image Entertainment");
+    mnu_FeaturesOnlineDVDExpress = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineDVDExpress", "Visit DVD Express");
+    mnu_FeaturesOnlineDVDEmpire = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineDVDEmpire", "Visit DVD Empire");
+    mnu_FeaturesOnlineDVDTown = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineDVDTown", "Visit DVD Town");
+    mnu_FeaturesOnlineAmazon = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineAmazon", "Visit the Amazon Shop");
+    mnu_FeaturesOnlineBigStar = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineBigStar", "Visit the BigStar Shop");
+    separator(mnu_FeaturesOnline);
+    mnu_FeaturesOnlineURL = commandItem(mnu_FeaturesOnline, "mnu_FeaturesOnlineURL", "Visit URL");
+    separator(mnu_Features);
+    mnu_FeaturesShowPicture = commandItem(mnu_Features, "mnu_FeaturesShowPicture", "Show Picture", "F7");
+    separator(mnu_Features);
+    mnu_FeaturesCalculateValue = commandItem(mnu_Features, "mnu_FeaturesCalculateValue", "Calculate Value");
+    separator(mnu_PopMenu);
+    mnu_MenuExtras = subMenu(mnu_PopMenu, "mnu_MenuExtras", "Help");
+    mnu_HelpContents = commandItem(mnu_MenuExtras, "mnu_HelpContents", "Contents...", "F1");
+    separator(mnu_MenuExtras);
+    mnu_HelpAbout = commandItem(mnu_MenuExtras, "mnu_HelpAbout", "About...");
+    separator(mnu_MenuExtras);
+    mnu_HelpEmail = commandItem(mnu_MenuExtras, "mnu_HelpEmail", "Email Us");
+    mnu_HelpWebsite = commandItem(mnu_MenuExtras, "mnu_HelpWebsite", "Visit our Website");
+    separator(mnu_PopMenu);
+    mnu_MenuSettings = commandItem(mnu_PopMenu, "mnu_MenuSettings", "Settings...", "F12");
+    separator(mnu_PopMenu);
+    mnu_MenuExit = commandItem(mnu_PopMenu, "mnu_MenuExit", "Exit");
+
+    // The check marks show whether the two windows are open; a click leaves
+    // the mark to the command, which knows whether it opened or closed one.
+    for (QAction* toggle : {mnu_FeaturesReport, mnu_FeaturesShowPicture}) {
+        toggle->setCheckable(true);
+        const QString command = toggle == mnu_FeaturesReport ? QStringLiteral("Report") : QStringLiteral("ShowPicture");
+        bindCommand(toggle, command, false);
+        connect(toggle, &QAction::triggered, this, [this, toggle, command](bool checked) {
+            toggle->setChecked(!checked);
+            runCommand(command);
+        });
+    }
+    bindCommand(mnu_FeaturesReplace, QStringLiteral("Replace"), false);
+    connect(mnu_FeaturesReplace, &QAction::triggered, this, &form_Main::mnu_FeaturesReplace_Click);
+
+    const std::pair<QAction*, const char*> items[] = {
+        {mnu_DatabaseNew, "NewDatabase"},
+        {mnu_DatabaseOpen, "OpenDatabase"},
+        {mnu_DatabaseSaveAs, "SaveDatabaseAs"},
+        {mnu_DatabasePrint, "Print"},
+        {mnu_DatabaseExport, "ExportDatabase"},
+        {mnu_DatabaseImport, "ImportDatabase"},
+        {mnu_DatabaseProperties, "Properties"},
+        {mnu_TitleNewTape, "NewTape"},
+        {mnu_TitleNewDVD, "NewDVD"},
+        {mnu_TitleNewLD, "NewLD"},
+        {mnu_TitleEdit, "Edit"},
+        {mnu_TitleDelete, "Delete"},
+        {mnu_TitleRent, "Rent"},
+        {mnu_TitleReturn, "Return"},
+        {mnu_TitleExport, "ExportTitles"},
+        {mnu_TitleImport, "ImportTitles"},
+        {mnu_TitleBuyOnline, "BuyOnline"},
+        {mnu_TitleConvertTape, "ConvertTape"},
+        {mnu_TitleConvertDVD, "ConvertDVD"},
+        {mnu_TitleConvertLD, "ConvertLD"},
+        {mnu_TitleDuplicate, "Duplicate"},
+        {mnu_TitleSendToHome, "SendToHome"},
+        {mnu_FeaturesSearchQuick, "QuickSearch"},
+        {mnu_FeaturesSearch, "Search"},
+        {mnu_FeaturesDownloadDatabases, "DownloadDatabases"},
+        {mnu_FeaturesDownloadCovershots, "DownloadCovershots"},
+        {mnu_FeaturesOnlineIMDb, "OnlineIMDb"},
+        {mnu_FeaturesOnlineIE, "OnlineIE"},
+        {mnu_FeaturesOnlineDVDExpress, "OnlineDVDExpress"},
+        {mnu_FeaturesOnlineDVDEmpire, "OnlineDVDEmpire"},
+        {mnu_FeaturesOnlineDVDTown, "OnlineDVDTown"},
+        {mnu_FeaturesOnlineAmazon, "OnlineAmazon"},
+        {mnu_FeaturesOnlineBigStar, "OnlineBigStar"},
+        {mnu_FeaturesOnlineURL, "OnlineURL"},
+        {mnu_FeaturesCalculateValue, "CalculateValue"},
+        {mnu_HelpContents, "HelpContents"},
+        {mnu_HelpAbout, "About"},
+        {mnu_HelpEmail, "Email"},
+        {mnu_HelpWebsite, "Website"},
+        {mnu_MenuSettings, "Settings"},
+        {mnu_MenuExit, "Exit"},
+    };
+    for (const auto& [item, command] : items)
+        bindCommand(item, QLatin1String(command));
+    bindCommand(mnu_TitleSendTos, QStringLiteral("SendToHome"));
+}
+
+void form_Main::bindCommand(QAction* item, const QString& command, bool run)
+{
+    boundItems_.append({QPointer<QAction>(item), command});
+    item->setEnabled(hasCommand(command));
+    if (run)
+        connect(item, &QAction::triggered, this, [this, command] { runCommand(command); });
+}
+
+void form_Main::bindCommand(QMenu* menu, const QString& command)
+{
+    boundMenus_.append({QPointer<QMenu>(menu), command});
+    menu->menuAction()->setEnabled(hasCommand(command));
+}
+
+void form_Main::updateCommandStates()
+{
+    if (!mnu_PopMenu)
+        return;
+    const bool aboutThere = QFileInfo(aboutProgram).isFile() && QFileInfo(aboutProgram).isExecutable();
+    for (const auto& [item, command] : std::as_const(boundItems_))
+        if (item)
+            item->setEnabled(hasCommand(command) && (item != mnu_HelpAbout || aboutThere));
+    for (const auto& [menu, command] : std::as_const(boundMenus_))
+        if (menu)
+            menu->menuAction()->setEnabled(hasCommand(command));
+    // A submenu of commands is usable while one of them is.
+    for (QMenu* menu : {mnu_TitleNew, mnu_TitleConvert, mnu_FeaturesDownload, mnu_FeaturesOnline}) {
+        bool any = false;
+        for (QAction* a : menu->actions())
+            any = any || (!a->isSeparator() && a->isEnabled());
+        menu->menuAction()->setEnabled(any);
+    }
+    mnu_ListNew->setEnabled(hasCommand(QStringLiteral("NewTape")) || hasCommand(QStringLiteral("NewDVD"))
+                            || hasCommand(QStringLiteral("NewLD")));
+
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("New"), QStringLiteral("NewDatabase")}, {QStringLiteral("Open"), QStringLiteral("OpenDatabase")},
+        {QStringLiteral("Delete"), QStringLiteral("Delete")},    {QStringLiteral("Edit"), QStringLiteral("Edit")},
+        {QStringLiteral("NewTape"), QStringLiteral("NewTape")},  {QStringLiteral("NewDVD"), QStringLiteral("NewDVD")},
+        {QStringLiteral("NewLD"), QStringLiteral("NewLD")},      {QStringLiteral("Rent"), QStringLiteral("Rent")},
+        {QStringLiteral("Return"), QStringLiteral("Return")},    {QStringLiteral("Shopping"), QStringLiteral("BuyOnline")},
+        {QStringLiteral("Print"), QStringLiteral("Print")},      {QStringLiteral("Settings"), QStringLiteral("Settings")},
+        {QStringLiteral("Help"), QStringLiteral("HelpContents")}, {QStringLiteral("Search"), QStringLiteral("QuickSearch")},
+    };
+    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it)
+        if (auto* a = tlb_Main->findChild<QAction*>(it.key()))
+            a->setEnabled(hasCommand(it.value()));
+    const std::pair<const char*, const char*> helpItems[] = {
+        {"Contents", "HelpContents"}, {"About", "About"}, {"Email", "Email"}, {"Website", "Website"}};
+    for (const auto& [key, command] : helpItems)
+        if (auto* a = mnu_HelpButton->findChild<QAction*>(QLatin1String(key)))
+            a->setEnabled(hasCommand(QLatin1String(command)) && (qstrcmp(key, "About") != 0 || aboutThere));
+    if (auto* home = mnu_OpenButton->findChild<QAction*>(QStringLiteral("Home")))
+        home->setEnabled(m_.RecentFiles.homeEnabled && hasCommand(QStringLiteral("Home")));
+
+    tlb_Search->actions().at(0)->setEnabled(hasCommand(QStringLiteral("Search")));
+    for (QAction* a : tlb_Customers->actions())
+        a->setEnabled(hasCommand(QStringLiteral("CustomerDialog")));
+}
+
+bool form_Main::currentListEmpty() const
+{
+    const int page = currentPage();
+    if (page == PageSearch || page == PageShopping)
+        return false;
+    const ListView* list = pageList(page);
+    return list && list->count() == 0;
+}
+
+QPoint form_Main::OpenMenu()
+{
+    updateCommandStates();
+    QAction* const twelve[] = {mnu_TitleDelete,
+                               mnu_TitleEdit,
+                               mnu_FeaturesSearchQuick,
+                               mnu_FeaturesReplace,
+                               mnu_TitleConvert->menuAction(),
+                               mnu_TitleRent,
+                               mnu_TitleReturn,
+                               mnu_TitleExport,
+                               mnu_TitleSendTos->menuAction(),
+                               mnu_FeaturesOnline->menuAction(),
+                               mnu_FeaturesShowPicture,
+                               mnu_FeaturesReport};
+    if (currentListEmpty()) {
+        for (QAction* a : twelve)
+            a->setEnabled(false);
+    } else {
+        const bool tape = sc::settingBool(m_, QStringLiteral("TabTapes"));
+        const bool dvd = sc::settingBool(m_, QStringLiteral("TabDVDs"));
+        const bool ld = sc::settingBool(m_, QStringLiteral("TabLDs"));
+        mnu_TitleNewTape->setVisible(tape);
+        mnu_TitleConvertTape->setVisible(tape);
+        mnu_TitleNewDVD->setVisible(dvd);
+        mnu_TitleConvertDVD->setVisible(dvd);
+        mnu_TitleNewLD->setVisible(ld);
+        mnu_TitleConvertLD->setVisible(ld);
+    }
+    // Directly below the menu button.
+    const QRect button = twipsGeometry(pic_Menu);
+    const QPoint at = pic_Menu->parentWidget()->mapTo(this, QPoint(px(button.x()), px(button.y() + 420)));
+    mnu_PopMenu->popup(mapToGlobal(at));
+    return at;
+}
+
+void form_Main::tlb_Main_ButtonClick(const QString& key)
+{
+    static const QHash<QString, QString> commands = {
+        {QStringLiteral("New"), QStringLiteral("NewDatabase")},   {QStringLiteral("Open"), QStringLiteral("OpenDatabase")},
+        {QStringLiteral("Delete"), QStringLiteral("Delete")},     {QStringLiteral("Edit"), QStringLiteral("Edit")},
+        {QStringLiteral("NewTape"), QStringLiteral("NewTape")},   {QStringLiteral("NewDVD"), QStringLiteral("NewDVD")},
+        {QStringLiteral("NewLD"), QStringLiteral("NewLD")},       {QStringLiteral("Rent"), QStringLiteral("Rent")},
+        {QStringLiteral("Return"), QStringLiteral("Return")},     {QStringLiteral("Shopping"), QStringLiteral("BuyOnline")},
+        {QStringLiteral("Print"), QStringLiteral("Print")},       {QStringLiteral("Settings"), QStringLiteral("Settings")},
+        {QStringLiteral("Help"), QStringLiteral("HelpContents")}, {QStringLiteral("Search"), QStringLiteral("QuickSearch")},
+    };
+    if (const auto it = commands.constFind(key); it != commands.cend())
+        runCommand(*it);
+}
+
+void form_Main::tlb_Main_ButtonMenuClick(const QString& key, const QString& text)
+{
+    static const QHash<QString, QString> commands = {
+        {QStringLiteral("Contents"), QStringLiteral("HelpContents")}, {QStringLiteral("About"), QStringLiteral("About")},
+        {QStringLiteral("Email"), QStringLiteral("Email")},           {QStringLiteral("Website"), QStringLiteral("Website")},
+        {QStringLiteral("Home"), QStringLiteral("Home")},
+    };
+    if (const auto it = commands.constFind(key); it != commands.cend())
+        runCommand(*it);
+    else if (key.left(4) == QLatin1String("File"))
+        sc::RecentFileCommand(m_, *this, text);
+}
+
+void form_Main::mnu_FeaturesReplace_Click()
+{
+    const int page = currentPage();
+    if (page == PageRent || page == PageShopping) {
+        platform::Dialogs::message(this,
+                                   QStringLiteral("The Replace Feature is only available for the All Formats, Tape, "
+                                                  "DVD, LaserDisc and Search Tabs."),
+                                   platform::Dialogs::Icon::Information);
+        return;
+    }
+    runCommand(QStringLiteral("Replace"));
+}
+
+void form_Main::mnu_FeaturesShowPicture_Click() { sc::ShowPictureCommand(m_, *this); }
+
+form_Picture* form_Main::pictureWindow() const { return picture_.data(); }
+
+QWidget* form_Main::shownChildWindow(const QString& objectName) const
+{
+    auto* w = findChild<QWidget*>(objectName, Qt::FindDirectChildrenOnly);
+    return w && w->isVisible() ? w : nullptr;
+}
+
+void form_Main::registerOwnCommands()
+{
+    auto& m = m_;
+    setCommand(QStringLiteral("NewDatabase"), [this, &m] { sc::NewDatabaseCommand(m, *this); });
+    setCommand(QStringLiteral("OpenDatabase"), [this, &m] { sc::OpenDatabaseCommand(m, *this); });
+    setCommand(QStringLiteral("SaveDatabaseAs"), [this, &m] { sc::SaveDatabaseAsCommand(m, *this); });
+    setCommand(QStringLiteral("Home"), [this, &m] { sc::HomeCommand(m, *this); });
+    setCommand(QStringLiteral("Properties"), [this, &m] { sc::PropertiesCommand(m, *this); });
+    setCommand(QStringLiteral("ShowPicture"), [this] { mnu_FeaturesShowPicture_Click(); });
+    setCommand(QStringLiteral("QuickSearch"), [this, &m] {
+        sc::QuickSearch(m, *this, currentPage(), sc::settingBool(m, QStringLiteral("SearchColumns")));
+    });
+    setCommand(QStringLiteral("HelpContents"), [&m] { sc::HelpContentsCommand(m); });
+    setCommand(QStringLiteral("About"), [this] { sc::HelpAboutCommand(*this); });
+    setCommand(QStringLiteral("Email"), [this, &m] { sc::HelpEmailCommand(m, this); });
+    setCommand(QStringLiteral("Website"), [this, &m] { sc::HelpWebsiteCommand(m, this); });
+    setCommand(QStringLiteral("Exit"), [this] { mnu_MenuExit_Click(); });
 }

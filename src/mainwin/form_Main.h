@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class ListView;
+class form_Picture;
 
 namespace sc {
 struct Module;
@@ -83,9 +85,37 @@ public:
     // Row icons: index 1 Tape, 2 LaserDisc, 3 DVD, 4..6 the same lent, 7 customer.
     QList<QIcon> imglst_List;
 
-    // --- menus used as pop-ups ---
-    QMenu* mnu_PopMenu = nullptr;   // the main menu; here only its Title submenu
-    QMenu* mnu_Title = nullptr;
+    // --- the main menu (mnu_PopMenu), popped up by pic_Menu ---
+    QMenu* mnu_PopMenu = nullptr;
+    QMenu* mnu_MenuDatabase = nullptr;
+    QAction *mnu_DatabaseNew = nullptr, *mnu_DatabaseOpen = nullptr, *mnu_DatabaseSaveAs = nullptr,
+            *mnu_DatabasePrint = nullptr, *mnu_DatabaseExport = nullptr, *mnu_DatabaseImport = nullptr,
+            *mnu_DatabaseProperties = nullptr;
+    QMenu* mnu_MenuTitle = nullptr;
+    QMenu* mnu_Title = nullptr;     // the same menu as mnu_MenuTitle
+    QMenu* mnu_TitleNew = nullptr;
+    QAction *mnu_TitleNewTape = nullptr, *mnu_TitleNewDVD = nullptr, *mnu_TitleNewLD = nullptr,
+            *mnu_TitleEdit = nullptr, *mnu_TitleDelete = nullptr, *mnu_TitleRent = nullptr,
+            *mnu_TitleReturn = nullptr, *mnu_TitleExport = nullptr, *mnu_TitleImport = nullptr,
+            *mnu_TitleBuyOnline = nullptr;
+    QMenu* mnu_TitleConvert = nullptr;
+    QAction *mnu_TitleConvertTape = nullptr, *mnu_TitleConvertDVD = nullptr, *mnu_TitleConvertLD = nullptr,
+            *mnu_TitleDuplicate = nullptr;
+    QMenu* mnu_Features = nullptr;
+    QAction *mnu_FeaturesReport = nullptr, *mnu_FeaturesSearchQuick = nullptr, *mnu_FeaturesSearch = nullptr,
+            *mnu_FeaturesReplace = nullptr, *mnu_FeaturesShowPicture = nullptr,
+            *mnu_FeaturesCalculateValue = nullptr;
+    QMenu* mnu_FeaturesDownload = nullptr;
+    QAction *mnu_FeaturesDownloadDatabases = nullptr, *mnu_FeaturesDownloadCovershots = nullptr;
+    QMenu* mnu_FeaturesOnline = nullptr;
+    QAction *mnu_FeaturesOnlineIMDb = nullptr, *mnu_FeaturesOnlineIE = nullptr,
+            *mnu_FeaturesOnlineDVDExpress = nullptr, *mnu_FeaturesOnlineDVDEmpire = nullptr,
+            *mnu_FeaturesOnlineDVDTown = nullptr, *mnu_FeaturesOnlineAmazon = nullptr,
+            *mnu_FeaturesOnlineBigStar = nullptr, *mnu_FeaturesOnlineURL = nullptr;
+    QMenu* mnu_MenuExtras = nullptr;   // "Help"
+    QAction *mnu_HelpContents = nullptr, *mnu_HelpAbout = nullptr, *mnu_HelpEmail = nullptr,
+            *mnu_HelpWebsite = nullptr;
+    QAction *mnu_MenuSettings = nullptr, *mnu_MenuExit = nullptr;
     QMenu* mnu_TitleSendTos = nullptr;
     QAction* mnu_TitleSendToHome = nullptr;
     QAction* mnu_Separator30 = nullptr;
@@ -105,6 +135,16 @@ public:
     // Pick-list menus, items 0..30 (0 is the "(none)" placeholder).
     QMenu *mnu_Languages = nullptr, *mnu_Extras = nullptr, *mnu_Genres = nullptr, *mnu_Countries = nullptr;
     std::vector<QAction*> mnu_Language, mnu_Extra, mnu_Genre, mnu_Country;
+
+    // The drop-down menus of the toolbar buttons "Open" (items "File1" ..
+    // "File8", "Home") and "Help" ("Contents", "About", "Email", "Website").
+    QMenu* mnu_OpenButton = nullptr;
+    QMenu* mnu_HelpButton = nullptr;
+
+    // The About program, started with the argument "0"; its menu items are
+    // disabled while no such program file exists. Next to the running
+    // program unless set otherwise.
+    QString aboutProgram;
 
     // --- the window's procedures ---
     void Form_Load();
@@ -135,11 +175,70 @@ public:
     static QRect twipsGeometry(const QWidget* w);
     static void setTwipsGeometry(QWidget* w, int left, int top, int width, int height);
 
-    // Commands started by keys and menu items belong to other parts of the
-    // window; each registers itself here under its name ("Edit", "Delete",
-    // "QuickSearch", ...). A key without a registered command does nothing.
+    // Commands started by keys, menu items and toolbar buttons. The window
+    // registers its own; upper subsystems register theirs through
+    // Module::MainWindowExtensions (or a test calls their install function).
+    // A menu item or button whose command is not registered is disabled; a
+    // key without a registered command does nothing. Registering a name
+    // again replaces the command.
+    //
+    // The window's own: "NewDatabase", "OpenDatabase", "SaveDatabaseAs",
+    // "Home", "Properties", "ShowPicture", "QuickSearch", "HelpContents",
+    // "About", "Email", "Website", "Exit".
+    //
+    // Expected from other subsystems (menu item / button / key):
+    //   "Print" (Database Print, button Print, Ctrl+P), "ExportDatabase",
+    //   "ImportDatabase" (Database Export/Import), "Settings" (Settings...,
+    //   button Settings, F12), "Search" (Search..., Ctrl+F, Search Results
+    //   "New"), "Replace" (Replace..., Ctrl+R; the window itself refuses it
+    //   on Rented Titles and Shopping), "Report" (the Report toggle, F8; the
+    //   command keeps mnu_FeaturesReport's check mark and "StartUpShowReport"),
+    //   "DownloadDatabases", "DownloadCovershots", "CalculateValue";
+    //   title commands "NewTape", "NewDVD", "NewLD" (also F9-F11), "Edit"
+    //   (F2, Enter on a title list), "Delete" (Del), "Rent" (F5), "Return"
+    //   (F6), "ExportTitles", "ImportTitles", "BuyOnline" (button Shopping),
+    //   "ConvertTape", "ConvertDVD", "ConvertLD", "Duplicate" (Ctrl+D),
+    //   "SendToHome", "SendTo1" .. "SendTo20" (the Send-To submenus are
+    //   disabled while "SendToHome" is missing); the web links
+    //   "OnlineIMDb", "OnlineIE", "OnlineDVDExpress", "OnlineDVDEmpire",
+    //   "OnlineDVDTown", "OnlineAmazon", "OnlineBigStar", "OnlineURL".
+    //   Windows the lists open: "ShowTapeEditor", "ShowDVDEditor",
+    //   "ShowLDEditor" (show that editor modally for DialogMode and
+    //   CurrentID as set by the caller) and "CustomerDialog" (the customer
+    //   dialog for DialogMode and CurrentCustomerID).
+    // Modeless windows the lists ask about are children of this window
+    // found by their object names "form_Report" and "form_Download".
     void setCommand(const QString& name, std::function<void()> run);
     bool runCommand(const QString& name);
+    bool hasCommand(const QString& name) const;
+
+    // --- main menu, toolbar and collection commands ---
+    // Prepares the main menu (enabled items by page and list) and pops it up
+    // below pic_Menu; returns the window point of its top left corner.
+    QPoint OpenMenu();
+    // The current page's list has no rows (Search Results and Shopping
+    // never count as empty).
+    bool currentListEmpty() const;
+    // Enables every menu item and button by its registered command.
+    void updateCommandStates();
+    void tlb_Main_ButtonClick(const QString& key);
+    void tlb_Main_ButtonMenuClick(const QString& key, const QString& text);
+    void mnu_FeaturesReplace_Click();
+    void mnu_FeaturesShowPicture_Click();
+    // The picture window while it is open.
+    form_Picture* pictureWindow() const;
+    // A child window of this one by name, when it is shown.
+    QWidget* shownChildWindow(const QString& objectName) const;
+
+    // --- lists: sorting, keys, double-clicks, page toolbars ---
+    void lst_ColumnClick(ListView* list, int column);
+    // The remembered sort column of a list; -1 while unset.
+    int lastSortKey(const ListView* list) const { return lastSortKey_.value(list, -1); }
+    void lst_DblClick(ListView* list);
+    void lst_Customers_DblClick();
+    void tlb_Search_ButtonClick(const QString& key);
+    void tlb_Customers_ButtonClick(const QString& key);
+    void cmb_Customers_Click();
 
     // True when the customers database could not be opened: lending is off.
     bool lendingDisabled() const { return lendingDisabled_; }
@@ -170,6 +269,13 @@ private:
     void Form_Unload();
     void placeSearchBox(int hiddenFormats, int windowWidth);
     int hiddenFormats() const;
+    void buildToolbar();
+    void buildMainMenu();
+    void registerOwnCommands();
+    // With run off the item only takes its enabled state from the command.
+    void bindCommand(QAction* item, const QString& command, bool run = true);
+    void bindCommand(QMenu* menu, const QString& command);
+    void connectListEvents();
 
     sc::Module& m_;
     Options options_;
@@ -179,4 +285,9 @@ private:
     bool lendingDisabled_ = false;
     bool menuItemsCreated_ = false;
     QHash<QString, std::function<void()>> commands_;
+    QList<QPair<QPointer<QAction>, QString>> boundItems_;
+    QList<QPair<QPointer<QMenu>, QString>> boundMenus_;
+    QPointer<form_Picture> picture_;
+    QHash<const ListView*, int> lastSortKey_;
+    friend class form_Picture;
 };
