@@ -3,8 +3,76 @@
 #include "editors/form_FormatDVD.h"
 #include "editors/form_FormatLD.h"
 #include "editors/form_FormatTape.h"
+#include "editors/form_Value.h"
+#include "mainwin/ListView.h"
+#include "mainwin/Lists.h"
+#include "mainwin/form_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+#include "platform/dao.h"
+#include "store/Module.h"
+
+#include <QTabWidget>
+
+using platform::Dialogs;
+using platform::ErrorTrap;
 
 namespace sc {
+
+namespace {
+
+// Data "Status" 2, 3 or 4: one of the supplied reference collections.
+bool isReferenceCollection(const Module& m)
+{
+    const auto& data = m.DataRecordset;
+    if (!data || !data->isOpen() || data->fieldIndex(QStringLiteral("Status")) < 0)
+        return false;
+    if (data->editMode() == dao::Recordset::EditMode::None && (data->bof() || data->eof()))
+        data->moveFirst();
+    if (data->eof())
+        return false;
+    const QString status = data->field(QStringLiteral("Status"));
+    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
+}
+
+void newTitle(Module& m, form_Main& f, QChar letter)
+{
+    ErrorTrap::run("form_Main", "mnu_TitleNew_Click", [&] {
+        if (isReferenceCollection(m)) {
+            Dialogs::message(&f, QStringLiteral("This is one of our DVD Databases and may not be edit."),
+                             Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
+            return;
+        }
+        m.DialogMode = QStringLiteral("New");
+        ShowTitleEditor(m, f, letter);
+    });
+}
+
+// Edit runs what a double-click on the page's list does.
+void editTitle(form_Main& f)
+{
+    switch (f.currentPage()) {
+    case form_Main::PageAll:
+    case form_Main::PageTape:
+    case form_Main::PageDVD:
+    case form_Main::PageLD:
+    case form_Main::PageSearch:
+        f.lst_DblClick(f.pageList(f.currentPage()));
+        break;
+    case form_Main::PageRent:
+        if (!f.tab_Rent)
+            break;
+        if (f.tab_Rent->currentIndex() == form_Main::RentTitles)
+            f.lst_DblClick(f.lst_Rent);
+        else if (f.tab_Rent->currentIndex() == form_Main::RentCustomers)
+            f.lst_Customers_DblClick();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 std::unique_ptr<TitleEditor> CreateTitleEditor(Module& m, QChar letter, QWidget* parent)
 {
@@ -18,6 +86,29 @@ std::unique_ptr<TitleEditor> CreateTitleEditor(Module& m, QChar letter, QWidget*
     default:
         return nullptr;
     }
+}
+
+void ShowTitleEditor(Module& m, form_Main& f, QChar letter)
+{
+    std::unique_ptr<TitleEditor> editor = CreateTitleEditor(m, letter, &f);
+    if (editor)
+        editor->exec();
+}
+
+void InstallEditorCommands(Module& m, form_Main& f)
+{
+    f.setCommand(QStringLiteral("NewTape"), [&m, &f] { newTitle(m, f, QLatin1Char('T')); });
+    f.setCommand(QStringLiteral("NewDVD"), [&m, &f] { newTitle(m, f, QLatin1Char('D')); });
+    f.setCommand(QStringLiteral("NewLD"), [&m, &f] { newTitle(m, f, QLatin1Char('L')); });
+    f.setCommand(QStringLiteral("Edit"), [&f] { editTitle(f); });
+    // The lists open an editor for the DialogMode and CurrentID they set.
+    f.setCommand(QStringLiteral("ShowTapeEditor"), [&m, &f] { ShowTitleEditor(m, f, QLatin1Char('T')); });
+    f.setCommand(QStringLiteral("ShowDVDEditor"), [&m, &f] { ShowTitleEditor(m, f, QLatin1Char('D')); });
+    f.setCommand(QStringLiteral("ShowLDEditor"), [&m, &f] { ShowTitleEditor(m, f, QLatin1Char('L')); });
+    f.setCommand(QStringLiteral("CalculateValue"), [&m, &f] {
+        form_Value dialog(m, &f);
+        dialog.exec();
+    });
 }
 
 } // namespace sc

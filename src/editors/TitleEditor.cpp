@@ -134,6 +134,7 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setModal(true);
     buildControls();
+    wireTools();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     // Enter in a memo box starts a new line rather than pressing OK.
@@ -186,9 +187,6 @@ void TitleEditor::buildControls()
     if (medium_.hasUpcSearch)
         addButton(tlb_Buttons, QStringLiteral("UPCSearch"), QStringLiteral("UPC Search (CueCat Barcode Reader enabled)"),
                   editors::images::toolIcon("UPCSearch"));
-    // New, standards, look-ups and bar codes are not part of this editor yet.
-    for (QAction* a : tlb_Buttons->actions())
-        a->setEnabled(false);
     bottom->addWidget(tlb_Buttons);
 
     tlb_Step = makeToolBar(QStringLiteral("tlb_Step"), this);
@@ -322,10 +320,12 @@ QWidget* TitleEditor::buildPage(int page)
         if (name)
             l->setObjectName(QString::fromLatin1(name));
         if (!toolTip.isEmpty()) {
+            // A caption that fills its field: dark blue, with a pointer of its own.
             l->setToolTip(toolTip);
-            // The pick lists, next number and today's date are not part of
-            // this editor yet: the captions stay plain.
-            l->setEnabled(false);
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+            l->setPalette(p);
+            l->setCursor(Qt::PointingHandCursor);
         }
         return l;
     };
@@ -877,11 +877,19 @@ bool TitleEditor::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
         break;
     }
     case Qt::Key_F5:
+        lab_Genre_Click();
+        break;
     case Qt::Key_F6:
+        lab_Country_Click();
+        break;
     case Qt::Key_F7:
+        lab_Language_Click();
+        break;
     case Qt::Key_F8:
+        lab_Subtitles_Click();
+        break;
     case Qt::Key_F9:
-        // The pick menus belong to the captions, which have no command yet.
+        lab_Extras_Click();
         break;
     case Qt::Key_F11:
         tab_Main->setCurrentIndex(tab_Main->currentIndex() == 0 ? kPages - 1 : tab_Main->currentIndex() - 1);

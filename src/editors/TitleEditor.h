@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -104,6 +105,28 @@ public:
     // Returns false when the key is not one of the window's.
     bool Form_KeyUp(int key, Qt::KeyboardModifiers shift);
 
+    // The whole-editor commands: "New", "Standards", "Download", "UPCSearch";
+    // and the Download button's source menu by key ("IMDb", "IE", "DVDE").
+    void tlb_Buttons_ButtonClick(const QString& key);
+    void tlb_Buttons_ButtonMenuClick(const QString& key);
+    // Captions that fill their field: pick menus, next free number, today.
+    void lab_Genre_Click();
+    void lab_Country_Click();
+    void lab_Language_Click();
+    void lab_Subtitles_Click();
+    void lab_Extras_Click();
+    void lab_Number_Click();
+    void lab_Date_Click(int index);   // 0 Released, 1 Date
+    // The savings display from the two price boxes.
+    void txt_Price_Change();
+    // PickListTarget's number of this editor: Tape 1, LaserDisc 2, DVD 3.
+    int pickListNumber() const;
+
+    // How a pick menu is popped up: returns the item chosen, nullptr when
+    // the menu was cancelled. Tests choose the item; unset = QMenu::exec.
+    using PickMenuHook = std::function<QAction*(QMenu* menu, const QPoint& globalPos)>;
+    static void setPickMenuHook(PickMenuHook hook);
+
     // The toolbar and menu actions by key ("New", "Browse", "Minus", ...).
     QAction* buttonAction(QToolBar* bar, const QString& key) const;
 
@@ -123,6 +146,12 @@ public:
 
 private:
     void buildControls();
+    void wireTools();
+    void newTitle();
+    void insertStandards();
+    void lookupHandOff(const QString& source, const std::function<void()>& restorePointer);
+    enum class PickField { Genre, Country, Language, Subtitles, Extras };
+    void popPickMenu(PickField field);
     QWidget* buildPage(int page);
     QWidget* buildStars(QWidget* parent);
     QWidget* buildPicturePage();
