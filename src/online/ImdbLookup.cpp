@@ -1,5 +1,6 @@
 #include "online/ImdbLookup.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "store/Common.h"
 
@@ -24,12 +25,8 @@ platform::Http::Result FetchPage(platform::Http& http, const QUrl& url, const QS
     if (QFile::exists(file))
         QFile::remove(file);
     platform::Http::Result r = http.fetchBytes(url);
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (r.ok())
-            f.write(r.body);
-        f.close();
-    }
+    // A failed fetch leaves an empty page file, as a reader of the files expects.
+    platform::writeFileAtomic(file, r.ok() ? r.body : QByteArray());
     if (text)
         *text = r.ok() ? platform::Http::decodePage(r.body, r.contentType) : QString();
     return r;
