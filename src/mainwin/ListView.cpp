@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <numeric>
@@ -53,9 +54,74 @@ void ListModel::deleteItems()
         delete it;
     items_.clear();
     byKey_.clear();
+    store_.clear();   // after the rows and keys that point into it
     cleanBelow_ = 0;
     drift_ = 0;
     invalidateSearch();
+}
+
+// --------------------------------------------------------------- text store
+
+namespace {
+constexpr qsizetype kStoreBlock = 64 * 1024;          // QChars per block
+constexpr qsizetype kStoreLongest = kStoreBlock / 16;  // longer texts get a string of their own
+} // namespace
+
+QString ListModel::owned(const QString& s)
+{
+    // Strings of the store carry no data block of their own; a copy of one
+    // would still point into the store.
+    if (s.isEmpty() || const_cast<QString&>(s).data_ptr().isMutable())
+        return s;
+    return QString(s.constData(), s.size());
+}
+
+QChar* ListModel::TextStore::reserve(qsizetype n)
+{
+    if (end_ - next_ < n) {
+        blocks_.push_back(std::make_unique<QChar[]>(size_t(kStoreBlock)));
+        next_ = blocks_.back().get();
+        end_ = next_ + kStoreBlock;
+    }
+    return next_;
+}
+
+QString ListModel::TextStore::add(QStringView text)
+{
+    if (text.isEmpty() || text.size() > kStoreLongest)
+        return text.toString();
+    QChar* out = reserve(text.size());
+    std::copy(text.begin(), text.end(), out);
+    next_ = out + text.size();
+    return QString::fromRawData(out, text.size());
+}
+
+QString ListModel::TextStore::addUtf8(QByteArrayView utf8)
+{
+    const qsizetype n = utf8.size();
+    if (n == 0)
+        return QString();
+    if (n > kStoreLongest)
+        return QString::fromUtf8(utf8);
+    QChar* const out = reserve(n);   // never more UTF-16 units than bytes
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    qsizetype i = 0;
+    for (; i < n && p[i] < 0x80; ++i)
+        out[i] = QChar(char16_t(p[i]));
+    QChar* e = out + i;
+    if (i < n) {
+        // Each text on its own, as QString::fromUtf8 would read it.
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        e = dec.appendToBuffer(out, utf8);
+    }
+    next_ = e;
+    return QString::fromRawData(out, e - out);
+}
+
+void ListModel::TextStore::clear()
+{
+    blocks_.clear();
+    next_ = end_ = nullptr;
 }
 
 // ---------------------------------------------------------------- model API
@@ -86,7 +152,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (col < it->d.texts.size())
-            return it->d.texts[col];
+            return owned(it->d.texts[col]);
         return {};
     case Qt::DecorationRole:
         if (col == 0 && it->d.icon >= 1 && it->d.icon <= images_.size())
@@ -105,7 +171,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return it->d.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case KeyRole:
-        return it->d.key;
+        return owned(it->d.key);
     default:
         return {};
     }
@@ -408,13 +474,19 @@ void ListModel::clear()
 ListRow ListModel::rowData(qsizetype row) const
 {
     const Item* it = itemAt(row);
-    return it ? it->d : ListRow();
+    if (!it)
+        return ListRow();
+    ListRow r = it->d;
+    r.key = owned(r.key);
+    for (QString& t : r.texts)
+        t = owned(t);
+    return r;
 }
 
 QString ListModel::key(qsizetype row) const
 {
     const Item* it = itemAt(row);
-    return it ? it->d.key : QString();
+    return it ? owned(it->d.key) : QString();
 }
 
 bool ListModel::setKey(qsizetype row, const QString& key)
@@ -439,7 +511,7 @@ bool ListModel::setKey(qsizetype row, const QString& key)
 QString ListModel::text(qsizetype row, int column) const
 {
     const Item* it = itemAt(row);
-    return it ? textOf(it->d, column) : QString();
+    return it ? owned(textOf(it->d, column)) : QString();
 }
 
 void ListModel::setText(qsizetype row, int column, const QString& text)
@@ -542,6 +614,20 @@ void ListModel::beginFill(bool keepRows)
     filling_ = true;
     if (!keepRows)
         deleteItems();
+}
+
+void ListModel::appendRowUtf8(QStringView key, const QByteArrayView* texts, int count, int icon, const QColor& color,
+                              bool bold)
+{
+    ListRow row;
+    row.key = store_.add(key);
+    row.texts.reserve(count);
+    for (int c = 0; c < count; ++c)
+        row.texts.append(store_.addUtf8(texts[c]));
+    row.icon = icon;
+    row.color = color;
+    row.bold = bold;
+    addRow(std::move(row), -1);
 }
 
 void ListModel::endFill()

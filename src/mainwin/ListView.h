@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeView>
+#include <memory>
 #include <vector>
 
 class QKeyEvent;
@@ -87,6 +88,10 @@ public:
     // --- bulk fill: one model reset, no sorting until the end ---
     void beginFill(bool keepRows);
     void appendRow(ListRow row);   // also usable outside a fill
+    // The same for a row given as UTF-8 texts (texts[c] is column c): the
+    // texts go to one store of the list's own instead of a string each.
+    void appendRowUtf8(QStringView key, const QByteArrayView* texts, int count, int icon,
+                       const QColor& color = QColor(), bool bold = false);
     void endFill();
     bool filling() const { return filling_; }
 
@@ -120,6 +125,24 @@ private:
     qsizetype sortedPosition(const QString& text) const;
     void sortNow();
     void deleteItems();
+
+    // Backing text of rows filled in bulk, in large blocks released together
+    // when the rows go. The rows' strings point into it, so every text that
+    // leaves the model is copied (see owned()).
+    class TextStore {
+    public:
+        QString addUtf8(QByteArrayView utf8);
+        QString add(QStringView text);
+        void clear();
+
+    private:
+        QChar* reserve(qsizetype n);
+        std::vector<std::unique_ptr<QChar[]>> blocks_;
+        QChar* next_ = nullptr;
+        QChar* end_ = nullptr;
+    };
+    static QString owned(const QString& s);
+    TextStore store_;
 
     // Lower-cased texts of all rows in one buffer, each text followed by a
     // NUL, with the start of every row; built on the first search after a
@@ -202,6 +225,11 @@ public:
     // With keepRows the selection and current row are kept by key.
     void beginFill(bool keepRows = false);
     void appendRow(const ListRow& row) { model_->appendRow(row); }
+    void appendRowUtf8(QStringView key, const QByteArrayView* texts, int count, int icon,
+                       const QColor& color = QColor(), bool bold = false)
+    {
+        model_->appendRowUtf8(key, texts, count, icon, color, bold);
+    }
     void endFill();
 
     // --- selection ---

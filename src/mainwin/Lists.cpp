@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <charconv>
 
 using platform::BusyCursor;
 using platform::ErrorTrap;
@@ -110,6 +111,121 @@ void applyStatus(ListRow& row, const dao::Recordset& rs, int statusField, const 
     }
 }
 
+// The fields a list fill reads in one pass over a table: the recipe's own
+// at fixed places, then the shown columns of each list filled.
+class FillFields {
+public:
+    enum Place { Id, Title, Customer, Status, RentDate, FirstColumn };
+
+    explicit FillFields(const ColumnPlan& fixed)
+        : fields_{fixed.id, fixed.title, fixed.customer, fixed.status, fixed.rentDate}
+    {
+    }
+    // Returns the place of the plan's first column.
+    int addColumns(const ColumnPlan& plan)
+    {
+        const int first = int(fields_.size());
+        fields_.insert(fields_.end(), plan.fields.begin(), plan.fields.end());
+        return first;
+    }
+    const std::vector<int>& fields() const { return fields_; }
+    bool hasId() const { return fields_[Id] >= 0; }
+
+private:
+    std::vector<int> fields_;
+};
+
+// The status colours looked up by the engine's text of a status; a list has
+// few statuses, so each is converted and looked up once per fill.
+class StatusLookup {
+public:
+    explicit StatusLookup(const StatusColors& colors) : colors_(colors) {}
+    bool find(QByteArrayView status, QColor* color, bool* bold)
+    {
+        if (status.isEmpty())
+            return false;
+        for (const Seen& s : seen_)
+            if (s.text == status) {
+                *color = s.color;
+                *bold = s.bold;
+                return s.found;
+            }
+        Seen s;
+        s.text = status.toByteArray();
+        s.found = colors_.find(QString::fromUtf8(status), &s.color, &s.bold);
+        if (seen_.size() < 64)
+            seen_.push_back(s);
+        *color = s.color;
+        *bold = s.bold;
+        return s.found;
+    }
+
+private:
+    struct Seen {
+        QByteArray text;
+        QColor color;
+        bool bold = false;
+        bool found = false;
+    };
+    const StatusColors& colors_;
+    std::vector<Seen> seen_;
+};
+
+// A row key ("D42") in a reused buffer, with no string made per row.
+class KeyBuffer {
+public:
+    // With no ID field the row's own key stands in, as for a bookmark.
+    QStringView make(QChar letter, const dao::Recordset::RowView& v, bool hasId)
+    {
+        qint64 id = v.key();
+        if (hasId) {
+            const QByteArrayView u = v.utf8(FillFields::Id);
+            id = QByteArray::fromRawData(u.data(), u.size()).toLongLong();
+        }
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, id);
+        buf_[0] = letter.unicode();
+        qsizetype n = 1;
+        for (const char* p = digits; p != r.ptr; ++p)
+            buf_[n++] = char16_t(*p);
+        return QStringView(buf_, n);
+    }
+
+private:
+    char16_t buf_[32] = {};
+};
+
+// Appends the title row of the recipe for one row of a bulk read; the shown
+// columns start at place `first`.
+class TitleRowAppender {
+public:
+    TitleRowAppender(QChar letter, int first, int columns, StatusLookup* status)
+        : letter_(letter), first_(first), texts_(size_t(columns) + 1), status_(status)
+    {
+    }
+    bool lent(const dao::Recordset::RowView& v) const { return !v.utf8(FillFields::Customer).isEmpty(); }
+    void append(ListView* list, const dao::Recordset::RowView& v, QStringView key)
+    {
+        texts_[0] = v.utf8(FillFields::Title);
+        for (size_t c = 1; c < texts_.size(); ++c)
+            texts_[c] = v.utf8(first_ + int(c) - 1);
+        QColor color;
+        bool bold = false;
+        if (status_ && !status_->find(v.utf8(FillFields::Status), &color, &bold)) {
+            color = QColor();
+            bold = false;
+        }
+        list->appendRowUtf8(key, texts_.data(), int(texts_.size()), lent(v) ? lentIcon(letter_) : plainIcon(letter_),
+                            color, bold);
+    }
+
+private:
+    QChar letter_;
+    int first_;
+    std::vector<QByteArrayView> texts_;
+    StatusLookup* status_;
+};
+
 // One medium list refilled from its table.
 void refreshMedium(Module& m, form_Main& f, QChar letter, const char* proc)
 {
@@ -123,17 +239,19 @@ void refreshMedium(Module& m, form_Main& f, QChar letter, const char* proc)
             return;
         }
         const StatusColors colors(m);
-        const StatusColors* status = m.*(info->useStatus) ? &colors : nullptr;
+        StatusLookup lookup(colors);
         const ColumnPlan plan = ColumnPlan::forList(*list, *rs);
+        FillFields fields(plan);
+        TitleRowAppender row(letter, fields.addColumns(plan), int(plan.fields.size()),
+                             m.*(info->useStatus) ? &lookup : nullptr);
         {
             BusyCursor busy;
             ProgressStep progress(f.prg_Main);
-            rs->moveFirst();
-            while (!rs->eof()) {
-                list->appendRow(TitleRow(*rs, letter, plan, status));
+            KeyBuffer key;
+            rs->readAll(fields.fields(), [&](const dao::Recordset::RowView& v) {
+                row.append(list, v, key.make(letter, v, fields.hasId()));
                 progress.step();
-                rs->moveNext();
-            }
+            });
         }
         list->endFill();
         finishProgress(f.prg_Main);
@@ -340,20 +458,22 @@ void RefreshAll(Module& m, form_Main& f)
         ListView* list = f.lst_All;
         list->beginFill(false);
         const StatusColors colors(m);
-        const StatusColors* status = m.UseStatusAll ? &colors : nullptr;
+        StatusLookup lookup(colors);
         {
             ProgressStep progress(f.prg_Main);
+            KeyBuffer key;
             for (QChar letter : {QLatin1Char('L'), QLatin1Char('T'), QLatin1Char('D')}) {
                 dao::Recordset* rs = titleRecordset(m, letter);
                 if (!rs || rs->recordCount() == 0)
                     continue;
                 const ColumnPlan plan = ColumnPlan::forList(*list, *rs);
-                rs->moveFirst();
-                while (!rs->eof()) {
-                    list->appendRow(TitleRow(*rs, letter, plan, status));
+                FillFields fields(plan);
+                TitleRowAppender row(letter, fields.addColumns(plan), int(plan.fields.size()),
+                                     m.UseStatusAll ? &lookup : nullptr);
+                rs->readAll(fields.fields(), [&](const dao::Recordset::RowView& v) {
+                    row.append(list, v, key.make(letter, v, fields.hasId()));
                     progress.step();
-                    rs->moveNext();
-                }
+                });
             }
         }
         list->endFill();
@@ -375,11 +495,13 @@ void RefreshTitleLists(Module& m, form_Main& f)
         for (ListView* l : {f.lst_All, f.lst_Tape, f.lst_LD, f.lst_DVD, f.lst_Rent})
             l->beginFill(false);
         const StatusColors colors(m);
+        StatusLookup lookup(colors);
         // Rented titles are listed Tape, LaserDisc, DVD; All Formats reads
         // LaserDisc, Tape, DVD.
         QList<ListRow> rent[3];
         {
             ProgressStep progress(f.prg_Main);
+            KeyBuffer key;
             for (QChar letter : {QLatin1Char('L'), QLatin1Char('T'), QLatin1Char('D')}) {
                 const MediumInfo* info = mediumInfo(letter);
                 ListView* medium = f.*(info->list);
@@ -388,21 +510,31 @@ void RefreshTitleLists(Module& m, form_Main& f)
                     continue;
                 const ColumnPlan allPlan = ColumnPlan::forList(*all, *rs);
                 const ColumnPlan mediumPlan = ColumnPlan::forList(*medium, *rs);
-                const StatusColors* allStatus = m.UseStatusAll ? &colors : nullptr;
-                const StatusColors* mediumStatus = m.*(info->useStatus) ? &colors : nullptr;
-                const bool sameRow = allPlan.fields == mediumPlan.fields && allStatus == mediumStatus;
+                FillFields fields(allPlan);
+                TitleRowAppender allRow(letter, fields.addColumns(allPlan), int(allPlan.fields.size()),
+                                        m.UseStatusAll ? &lookup : nullptr);
+                TitleRowAppender mediumRow(letter, fields.addColumns(mediumPlan), int(mediumPlan.fields.size()),
+                                           m.*(info->useStatus) ? &lookup : nullptr);
                 QList<ListRow>& lent = rent[letter == QLatin1Char('T') ? 0 : letter == QLatin1Char('L') ? 1 : 2];
-                rs->moveFirst();
-                while (!rs->eof()) {
-                    const ListRow row = TitleRow(*rs, letter, mediumPlan, mediumStatus);
-                    medium->appendRow(row);
-                    all->appendRow(sameRow ? row : TitleRow(*rs, letter, allPlan, allStatus));
-                    if (row.icon == lentIcon(letter))
-                        lent.append(RentRow(*rs, letter, m.UseStatusRent ? &colors : nullptr));
+                rs->readAll(fields.fields(), [&](const dao::Recordset::RowView& v) {
+                    const QStringView k = key.make(letter, v, fields.hasId());
+                    mediumRow.append(medium, v, k);
+                    allRow.append(all, v, k);
+                    if (mediumRow.lent(v)) {
+                        ListRow r;
+                        r.key = k.toString();
+                        r.texts = {v.text(FillFields::Title), v.text(FillFields::Customer),
+                                   v.text(FillFields::RentDate)};
+                        r.icon = plainIcon(letter);
+                        if (m.UseStatusRent && !lookup.find(v.utf8(FillFields::Status), &r.color, &r.bold)) {
+                            r.color = QColor();
+                            r.bold = false;
+                        }
+                        lent.append(std::move(r));
+                    }
                     progress.step();
                     progress.step();
-                    rs->moveNext();
-                }
+                });
             }
         }
         for (const QList<ListRow>& rows : rent)

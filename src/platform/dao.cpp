@@ -464,6 +464,9 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
     sqlite3_extended_result_codes(c->db, 1);
     // Two running copies share a file: wait for the other one's write.
     sqlite3_busy_timeout(c->db, 5000);
+    // Reading pages through a mapping saves copying every page of a list
+    // fill out of the file cache; SQLite falls back to plain reads itself.
+    sqlite3_exec(c->db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(c->db, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
     sqlite3_create_function_v2(c->db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
@@ -1373,6 +1376,78 @@ void Recordset::setBookmark(qint64 key)
 }
 
 qint64 Recordset::lastModified() const { return d_->lastModified; }
+
+QStringList Recordset::fieldValues(const QString& name) const
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    const int i = d.index(name);
+    QStringList out;
+    Stmt s(*d.c, QStringLiteral("SELECT %1 FROM %2")
+                     .arg(quoteIdentifier(d.t->fields[i]), quoteIdentifier(d.t->name)));
+    while (s.step()) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        out << (text ? QString::fromUtf8(text, sqlite3_column_bytes(s.get(), 0)) : QString());
+    }
+    return out;
+}
+
+qint64 Recordset::RowView::key() const { return sqlite3_column_int64(s_, 0); }
+
+bool Recordset::RowView::isNull(int j) const
+{
+    return j < 0 || j >= n_ || col_[j] == 0 || sqlite3_column_type(s_, col_[j]) == SQLITE_NULL;
+}
+
+QByteArrayView Recordset::RowView::utf8(int j) const
+{
+    if (j < 0 || j >= n_ || col_[j] == 0)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col_[j]));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(s_, col_[j])) : QByteArrayView();
+}
+
+QString Recordset::RowView::text(int j) const
+{
+    const QByteArrayView u = utf8(j);
+    return u.isNull() ? QString() : QString::fromUtf8(u);
+}
+
+void Recordset::readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn)
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    d.discardEdit();
+    d.sync(true);
+    // Each field once in the statement, whatever the list repeats.
+    std::vector<int> cols, colOf(fields.size(), 0);
+    for (size_t j = 0; j < fields.size(); ++j) {
+        const int f = fields[j];
+        if (f < 0)
+            continue;
+        d.checkIndex(f);
+        auto it = std::find(cols.begin(), cols.end(), f);
+        if (it == cols.end())
+            it = cols.insert(cols.end(), f);
+        colOf[j] = int(it - cols.begin()) + 1;
+    }
+    QStringList names{QStringLiteral("rowid")};
+    for (int f : cols)
+        names << quoteIdentifier(d.t->fields[f]);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(names.join(", "), quoteIdentifier(d.t->name));
+    {
+        Stmt s(*d.c, sql);
+        RowView v;
+        v.s_ = s.get();
+        v.col_ = colOf.data();
+        v.n_ = int(colOf.size());
+        while (s.step())
+            fn(v);
+    }
+    d.backward = false;
+    d.pos = Impl::Pos::Eof;
+}
 
 void Recordset::requery()
 {

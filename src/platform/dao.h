@@ -5,11 +5,15 @@
 // against. Failures throw platform::Error with the engine's kind of text
 // ("No current record.", "Not a valid password.").
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace dao {
 
@@ -143,6 +147,28 @@ public:
     qint64 bookmark() const;   // key of the current record
     void setBookmark(qint64 key);
     qint64 lastModified() const;   // key of the record last added or edited, 0 if none
+    // Every value of one field over the whole table, read with one
+    // statement (a NULL reads as ""); the position is left as it is.
+    QStringList fieldValues(const QString& name) const;
+
+    // One row of readAll: the fields asked for, by their place in its list.
+    class RowView {
+    public:
+        qint64 key() const;              // the row's key (ID)
+        bool isNull(int j) const;        // also for a field index of -1
+        QByteArrayView utf8(int j) const;   // empty for NULL
+        QString text(int j) const;       // "" for NULL, like field()
+
+    private:
+        friend class Recordset;
+        sqlite3_stmt* s_ = nullptr;
+        const int* col_ = nullptr;   // result column per place, 0 = none
+        int n_ = 0;
+    };
+    // Walks every record in key order, as MoveFirst and MoveNext up to EOF
+    // would, but with one statement reading only `fields` (indexes; -1 reads
+    // as NULL), and leaves the recordset at EOF. For list fills.
+    void readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn);
 
     void requery();
     void close();
