@@ -1,85 +1,15 @@
 #pragma once
-#include "testutil.h"
+#include "../mainwin/mainwin_fixture.h"
 
-#include "mainwin/Lending.h"
-#include "mainwin/ListView.h"
-#include "mainwin/Lists.h"
-#include "mainwin/form_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
-#include "platform/dao.h"
-#include "store/Module.h"
-#include "store/PrefRecords.h"
-#include "store/Schema.h"
 
 #include <QLabel>
-#include <QMap>
 #include <QPushButton>
-#include <memory>
 
-// A main window without its load over a collection made in the test, with
-// the shared recordsets set as the collection opening sets them.
-class SearchWindowTest : public TempHome {
+// The main window fixture, with what the search and replace tests read back.
+class SearchWindowTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        m = std::make_unique<sc::Module>();
-        m->AppDir = appDir();
-        m->CurrentDatabasePath = appDir() + "Test.twdb";
-        db = dao::Database::create(m->CurrentDatabasePath, sc::schema::collectionConnect(m->Settings));
-        sc::schema::createCollection(*db);
-        m->CollectionDatabase = db;
-        m->TapeRecordset = db->openRecordset("Tape");
-        m->LDRecordset = db->openRecordset("LD");
-        m->DVDRecordset = db->openRecordset("DVD");
-        m->UseStatusAll = m->UseStatusTape = m->UseStatusDVD = m->UseStatusLD = m->UseStatusRent =
-            m->UseStatusSearch = true;
-        using sc::ColumnArray;
-        for (ColumnArray a : {ColumnArray::All, ColumnArray::Tape, ColumnArray::LD, ColumnArray::DVD})
-            setColumns(a, {"Title", "Genre", "Year"});
-        setColumns(ColumnArray::Customers, {"Name", "City", "Phone"});
-        form_Main::Options o;
-        o.load = false;
-        o.endProgramOnClose = false;
-        f = std::make_unique<form_Main>(*m, o);
-        f->CreateMenuItems();
-    }
-    void TearDown() override
-    {
-        f.reset();
-        m.reset();
-        db.reset();
-        TempHome::TearDown();
-    }
-
-    void setColumns(sc::ColumnArray a, const QStringList& names, int width = 1500)
-    {
-        for (int e = 1; e <= sc::ColumnsRecord::lastEntry(a); ++e)
-            m->Columns.setNul(a, e);
-        for (int i = 0; i < names.size(); ++i) {
-            m->Columns.setName(a, i + 1, names[i]);
-            m->Columns.setWidth(a, i + 1, width + 100 * i);
-        }
-    }
-
-    dao::Recordset& table(char medium)
-    {
-        return medium == 'T' ? *m->TapeRecordset : medium == 'L' ? *m->LDRecordset : *m->DVDRecordset;
-    }
-
-    // A title with the given fields (the rest NULL).
-    void addTitle(char medium, qint64 id, const QString& title, const QMap<QString, QString>& fields = {})
-    {
-        dao::Recordset& rs = table(medium);
-        rs.addNew();
-        rs.setField("ID", id);
-        rs.setField("Title", title);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            rs.setField(it.key(), it.value());
-        rs.update();
-    }
-
     // A field of a stored title, read through a cursor of its own.
     QString stored(char medium, qint64 id, const QString& field)
     {
@@ -89,42 +19,10 @@ protected:
         return rs->isNull(field) ? QString("<null>") : rs->field(field);
     }
 
-    void setStatus(int slot, const QString& text, qint64 color, bool bold)
-    {
-        m->Values.setValue("Status", slot, text);
-        m->Values.setStatusColor(slot, color);
-        m->Values.setStatusBold(slot, bold);
-    }
-
-    void refreshEverything()
-    {
-        sc::RefreshColumnsAll(*m, *f);
-        sc::RefreshColumnsTape(*m, *f);
-        sc::RefreshColumnsLD(*m, *f);
-        sc::RefreshColumnsDVD(*m, *f);
-        sc::RefreshTape(*m, *f);
-        sc::RefreshLD(*m, *f);
-        sc::RefreshDVD(*m, *f);
-        sc::RefreshRent(*m, *f);
-        sc::RefreshAll(*m, *f);
-    }
-
-    static QStringList keys(const ListView* v)
-    {
-        QStringList out;
-        for (qsizetype i = 0; i < v->count(); ++i)
-            out << v->key(i);
-        return out;
-    }
-
     static QStringList sortedKeys(const ListView* v)
     {
         QStringList k = keys(v);
         k.sort();
         return k;
     }
-
-    std::unique_ptr<sc::Module> m;
-    std::shared_ptr<dao::Database> db;
-    std::unique_ptr<form_Main> f;
 };
