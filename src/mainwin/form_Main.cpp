@@ -800,8 +800,16 @@ void form_Main::Form_Resize()
         setW(frm_Toolbar, W - 260);
         setW(img_Line, W - 260 + 40);
         placeSearchBox(hiddenFormats(), W);
-        const QRect counter = twipsGeometry(frm_TitleCount);
-        setTwipsGeometry(frm_TitleCount, tabW - 940, tabH - 180, counter.width(), counter.height());
+        // The counter sits right-aligned at the foot of the page strip; its
+        // labels take the width their font needs, which here is more than
+        // the classic 900 twips.
+        const int textW = std::max(390, lab_Text[1]->sizeHint().width() * 15);
+        const int frameW = std::max(900, 480 + 30 + textW);
+        setTwipsGeometry(lab_Count, 0, 0, frameW - textW - 30, 240);
+        setTwipsGeometry(lab_Text[1], frameW - textW, 0, textW, 240);
+        const QRect tab = twipsGeometry(tab_Main);
+        setTwipsGeometry(frm_TitleCount, tab.x() + tab.width() - frameW - 120, tab.y() + tab.height() - 270,
+                         frameW, 240);
     });
 }
 

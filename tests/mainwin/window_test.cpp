@@ -243,8 +243,12 @@ TEST_F(MainStartTest, ResizeKeepsTheMinimumAndLaysOutInTwips)
     const QRect box = form_Main::twipsGeometry(f->txt_Search);
     EXPECT_EQ(box.x(), 6360);
     EXPECT_NEAR(box.x() + box.width(), W - 330, 15);
+    // The counter ends near the page strip's right edge, wide enough for its labels.
     const QRect counter = form_Main::twipsGeometry(f->frm_TitleCount);
-    EXPECT_NEAR(counter.x(), W - 210 - 940, 15);
+    const QRect tab = form_Main::twipsGeometry(f->tab_Main);
+    EXPECT_NEAR(counter.x() + counter.width(), tab.x() + tab.width() - 120, 15);
+    EXPECT_GE(counter.width(), f->lab_Text[1]->sizeHint().width() * 15 + 480);
+    EXPECT_LE(counter.y() + counter.height(), tab.y() + tab.height());
 }
 
 TEST_F(MainStartTest, PageChangesSetCounterAndCurrentTitle)
