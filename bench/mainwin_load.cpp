@@ -4,6 +4,7 @@
 // Make a collection first with bench_gen_collection. The program folder is a
 // fresh temporary one (first run included, not timed). For comparison it also
 // times a plain read of the same rows and columns through dao::Recordset.
+#include "bench_home.h"
 #include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
@@ -47,12 +48,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_mainwin_load <collection> [engine password]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("SCENECASE_HOME", (home.path() + "/app").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    UseBenchHome(home);
     QApplication app(argc, argv);
     platform::Dialogs::beginScript();
 

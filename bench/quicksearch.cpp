@@ -5,6 +5,7 @@
 // first search after a fill builds the list's lower-cased text; every later
 // search is a scan of it. Both are timed, for the first column and for all
 // columns, with a match near the end and with no match at all.
+#include "bench_home.h"
 #include "mainwin/ListView.h"
 #include "mainwin/QuickSearch.h"
 #include "mainwin/form_Main.h"
@@ -34,12 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_quicksearch <collection> [engine password]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("SCENECASE_HOME", (home.path() + "/app").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    UseBenchHome(home);
     QApplication app(argc, argv);
     platform::Dialogs::beginScript();
 

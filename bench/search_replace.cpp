@@ -3,6 +3,7 @@
 //   bench_search_replace <collection> [engine password]
 // Make a collection first with bench_gen_collection. The collection is
 // copied to a temporary folder first, so the replacement leaves it as it was.
+#include "bench_home.h"
 #include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
@@ -54,12 +55,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_search_replace <collection> [engine password]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("SCENECASE_HOME", (home.path() + "/app").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    UseBenchHome(home);
     QApplication app(argc, argv);
     platform::Dialogs::beginScript();
 

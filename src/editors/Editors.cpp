@@ -11,6 +11,7 @@
 #include "platform/ErrorTrap.h"
 #include "platform/dao.h"
 #include "store/Module.h"
+#include "store/OpenDatabase.h"
 
 #include <QTabWidget>
 
@@ -21,24 +22,10 @@ namespace sc {
 
 namespace {
 
-// Data "Status" 2, 3 or 4: one of the supplied reference collections.
-bool isReferenceCollection(const Module& m)
-{
-    const auto& data = m.DataRecordset;
-    if (!data || !data->isOpen() || data->fieldIndex(QStringLiteral("Status")) < 0)
-        return false;
-    if (data->editMode() == dao::Recordset::EditMode::None && (data->bof() || data->eof()))
-        data->moveFirst();
-    if (data->eof())
-        return false;
-    const QString status = data->field(QStringLiteral("Status"));
-    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
-}
-
 void newTitle(Module& m, form_Main& f, QChar letter)
 {
     ErrorTrap::run("form_Main", "mnu_TitleNew_Click", [&] {
-        if (isReferenceCollection(m)) {
+        if (IsReferenceCollection(m)) {
             Dialogs::message(&f, QStringLiteral("This is one of our DVD Databases and may not be edit."),
                              Dialogs::Icon::Warning, Dialogs::Buttons::Ok);
             return;

@@ -13,6 +13,7 @@
 #include "platform/dao.h"
 #include "store/Common.h"
 #include "store/Module.h"
+#include "store/OpenDatabase.h"
 #include "store/Picture.h"
 #include "store/PrefRecords.h"
 
@@ -588,18 +589,7 @@ dao::Recordset* TitleEditor::recordset() const
     return rs && rs->isOpen() ? rs.get() : nullptr;
 }
 
-bool TitleEditor::isReferenceDatabase() const
-{
-    const auto& data = m_.DataRecordset;
-    if (!data || !data->isOpen() || data->fieldIndex(QStringLiteral("Status")) < 0)
-        return false;
-    if (data->editMode() == dao::Recordset::EditMode::None && (data->bof() || data->eof()))
-        data->moveFirst();
-    if (data->eof())
-        return false;
-    const QString status = data->field(QStringLiteral("Status"));
-    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
-}
+bool TitleEditor::isReferenceDatabase() const { return IsReferenceCollection(m_); }
 
 // ------------------------------------------------------------------ loading
 

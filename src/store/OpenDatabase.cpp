@@ -348,4 +348,17 @@ QString GetLongFilename(const QString& path)
     return QDir::cleanPath(absolute);
 }
 
+bool IsReferenceCollection(const Module& m)
+{
+    const auto& data = m.DataRecordset;
+    if (!data || !data->isOpen() || data->fieldIndex(QStringLiteral("Status")) < 0)
+        return false;
+    if (data->editMode() == dao::Recordset::EditMode::None && (data->bof() || data->eof()))
+        data->moveFirst();
+    if (data->eof())
+        return false;
+    const QString status = data->field(QStringLiteral("Status"));
+    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
+}
+
 } // namespace sc

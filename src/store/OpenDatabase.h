@@ -20,6 +20,10 @@ OpenResult OpenDatabase(Module& m, const QString& mode);
 // Records path as the newest recent file ("" only rebuilds the menu model).
 void FileHistory(Module& m, const QString& path);
 
+// True when the open collection is a supplied reference database (Data
+// "Status" 2, 3 or 4), which refuses changes to its titles.
+bool IsReferenceCollection(const Module& m);
+
 // The cleaned absolute path when every component exists, else "".
 QString GetLongFilename(const QString& path);
 
