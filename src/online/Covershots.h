@@ -50,6 +50,8 @@ bool IsPlainPictureName(const QString& name);
 bool IsPlainFileName(const QString& name);
 // The bytes begin like a JPEG picture.
 bool LooksLikeJpeg(const QByteArray& data);
+// The largest cover shot taken: a picture, not a page.
+inline constexpr qint64 kMaxCovershotBytes = 8 * 1024 * 1024;
 
 // The picture is in the picture folder already: its file name, lower-cased,
 // is one of the names (lower-cased names of the folder's pictures).

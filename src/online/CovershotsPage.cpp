@@ -287,7 +287,10 @@ QString CovershotsPage::downloadFromWeb(QTreeWidgetItem* item, bool* stop)
     const QString target = sc::PicturePathFor(dlg_.module(), name);
     if (!IsPlainPictureName(name) || target.isEmpty())
         return QStringLiteral("\"%1\" names no JPEG picture file.").arg(key);
+    const qint64 pageCap = dlg_.Inet1.maxBytes();
+    dlg_.Inet1.setMaxBytes(kMaxCovershotBytes);
     const platform::Http::Result r = dlg_.Inet1.fetchBytes(url);
+    dlg_.Inet1.setMaxBytes(pageCap);
     if (!r.ok()) {
         *stop = stopsTheRun(r.error);
         return r.message;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -262,6 +263,15 @@ void form_Download::showEvent(QShowEvent* event)
 
 bool form_Download::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Close && running_) {
+        // The main window would take this dialog with it while a transfer
+        // is under way: the transfer stops first, then the window closes.
+        event->ignore();
+        closeOwnerPending_ = true;
+        closePending_ = true;
+        Inet1.cancel();
+        return true;
+    }
     if (watched == txt_Year && event->type() == QEvent::KeyPress) {
         // Only digits are typed into the year; editing keys and shortcuts
         // (paste included) pass, and a pasted year is taken as it is.
@@ -710,6 +720,11 @@ bool form_Download::finishIfClosing()
     if (!closePending_ || running_)
         return false;
     closePending_ = false;
+    if (closeOwnerPending_) {
+        closeOwnerPending_ = false;
+        if (QWidget* owner = parentWidget())
+            QTimer::singleShot(0, owner, [owner] { owner->close(); });
+    }
     done(QDialog::Rejected);
     return true;
 }
@@ -770,6 +785,7 @@ form_Download* ShowDownloads(sc::Module& m, form_Main& f, int page)
     if (!dlg) {
         dlg = new form_Download(m, nullptr, &f);
         dlg->setDeleteWhenClosed(true);
+        f.installEventFilter(dlg);
     }
     dlg->tab_Main->setTabEnabled(form_Download::PageDatabases, true);
     dlg->tab_Main->setTabEnabled(form_Download::PageCovershots, true);

@@ -162,6 +162,7 @@ private:
     bool closePending_ = false;
     bool unloaded_ = false;
     bool deleteWhenClosed_ = false;
+    bool closeOwnerPending_ = false;
 };
 
 namespace online {

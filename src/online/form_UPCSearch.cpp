@@ -31,8 +31,6 @@ using platform::Dialogs;
 namespace {
 
 const char* const kFile = "form_UPCSearch";
-// A cover shot is a picture, not a page: a few megabytes at most.
-constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -94,6 +92,9 @@ form_UPCSearch::form_UPCSearch(sc::Module& m, sc::TitleEditor* editor, QWidget* 
     v->addLayout(bottom);
     connect(cmd_Search, &QPushButton::clicked, this, [this] { cmd_Search_Click(); });
     connect(cmd_Cancel, &QPushButton::clicked, this, [this] { cmd_Cancel_Click(); });
+    // A fixed window, wide enough for the explanation to read in a few lines.
+    lab_Explanation->setMinimumWidth(380);
+    v->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();
 }
@@ -252,7 +253,7 @@ QString form_UPCSearch::downloadCovershot(sc::TitleEditor& editor, const QString
     if (!online::IsPlainPictureName(name) || target.isEmpty())
         return QStringLiteral("\"%1\" names no JPEG picture file.").arg(link);
     const qint64 pageCap = Inet1.maxBytes();
-    Inet1.setMaxBytes(kMaxPictureBytes);
+    Inet1.setMaxBytes(online::kMaxCovershotBytes);
     const platform::Http::Result r = Inet1.fetchBytes(url);
     Inet1.setMaxBytes(pageCap);
     if (!r.ok())

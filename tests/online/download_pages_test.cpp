@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -552,4 +553,28 @@ TEST_F(CovershotPage, CdRomIndexAndPictures)
     ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
     EXPECT_TRUE(platform::Dialogs::shownTexts()[0].contains("Secret"));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CovershotPage, ClosingTheMainWindowMidwayStopsTheTransferFirst)
+{
+    // The fixture owns the window; here it only closes.
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    form_Download* d = openDownloads(f->mnu_FeaturesDownloadCovershots);
+    ASSERT_NE(d, nullptr);
+    input::click(d->covershots->cmd_CovershotsRefresh);
+    LoopbackServer::Response hang;
+    hang.mode = LoopbackServer::Mode::Hang;
+    server.setResponse("/covers/0001.jpg", hang);
+    popupChoose(d->covershots, d->covershots->mnu_PopCovershotsSelectNew);
+
+    QPointer<form_Download> dialog(d);
+    QTimer::singleShot(200, f.get(), [this] { f->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    input::click(d->covershots->cmd_CovershotsDownload);
+    // Cancelled at once, not after the five seconds of the time-out.
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(input::waitFor([&] { return dialog.isNull() && !f->isVisible(); }));
+    EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty());
+    EXPECT_FALSE(QFile::exists(pictures + "0001.jpg"));
 }
