@@ -465,17 +465,7 @@ void form_Download::lst_Titles_DblClick()
     platform::ErrorTrap::run(kFile, "lst_Titles_DblClick", [&] {
         Running run(running_);
         platform::BusyCursor busy;
-        lst_Titles->setEnabled(false);
-        cmd_Search->setEnabled(false);
-        cmd_OK->setEnabled(false);
-        lst_Discs->clear();
-        lst_PropertyValues->clear();
-        properties_.clear();
-        editions_.clear();
-        editionsPage_.clear();
-        tab_PropertyValues->setTabEnabled(PageDiscs, false);
-        tab_PropertyValues->setTabEnabled(PageValues, false);
-
+        beginDetails();
         node->setExpanded(true);
         prg_Covershots->setRange(0, 6);
         prg_Covershots->setValue(1);
@@ -500,12 +490,31 @@ void form_Download::lst_Titles_DblClick()
                 }
             }
         }
-        prg_Covershots->hide();
-        lst_Titles->setEnabled(true);
-        cmd_Search->setEnabled(!txt_Title->text().isEmpty());
-        setStatus(QString());
+        endDetails();
     });
     finishIfClosing();
+}
+
+void form_Download::beginDetails()
+{
+    lst_Titles->setEnabled(false);
+    cmd_Search->setEnabled(false);
+    cmd_OK->setEnabled(false);
+    lst_Discs->clear();
+    lst_PropertyValues->clear();
+    properties_.clear();
+    editions_.clear();
+    editionsPage_.clear();
+    tab_PropertyValues->setTabEnabled(PageDiscs, false);
+    tab_PropertyValues->setTabEnabled(PageValues, false);
+}
+
+void form_Download::endDetails()
+{
+    prg_Covershots->hide();
+    lst_Titles->setEnabled(true);
+    cmd_Search->setEnabled(!txt_Title->text().isEmpty());
+    setStatus(QString());
 }
 
 void form_Download::lookUpShop(const QString& key)
@@ -513,14 +522,7 @@ void form_Download::lookUpShop(const QString& key)
     platform::ErrorTrap::run(kFile, "lst_Titles_DblClick", [&] {
         Running run(running_);
         platform::BusyCursor busy;
-        lst_Titles->setEnabled(false);
-        cmd_Search->setEnabled(false);
-        cmd_OK->setEnabled(false);
-        lst_Discs->clear();
-        lst_PropertyValues->clear();
-        properties_.clear();
-        tab_PropertyValues->setTabEnabled(PageDiscs, false);
-        tab_PropertyValues->setTabEnabled(PageValues, false);
+        beginDetails();
         setStatus(QStringLiteral("Downloading Title Information... Please wait..."));
 
         const bool ie = source_ == QLatin1String("IE");
@@ -557,9 +559,7 @@ void form_Download::lookUpShop(const QString& key)
             setInnerPage(PageValues, true);
             cmd_OK->setEnabled(true);
         }
-        lst_Titles->setEnabled(true);
-        cmd_Search->setEnabled(!txt_Title->text().isEmpty());
-        setStatus(QString());
+        endDetails();
     });
 }
 

@@ -139,6 +139,10 @@ private:
     void fillTitles(const std::vector<online::Candidate>& candidates, bool directHit);
     void searchShop();
     void lookUpShop(const QString& key);
+    // The start and end every candidate look-up shares: lists emptied and
+    // the controls that would start another one disabled, then enabled.
+    void beginDetails();
+    void endDetails();
     void fillDiscs();
     void fillPropertyValues();
     void readChecks();

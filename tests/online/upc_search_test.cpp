@@ -18,7 +18,7 @@
 namespace {
 
 // What the bar-code reader types for a code: three digits per pair code and
-// two single codes (the Part's encoding), pieces separated by ".".
+// two single codes, pieces separated by ".".
 QString readerOutput(const QString& code)
 {
     static const char* const pairs[] = {"C3", "CN", "Cx", "Ch", "D3", "DN", "Dx", "Dh", "E3", "EN"};
