@@ -787,10 +787,13 @@ form_Download* ShowDownloads(sc::Module& m, form_Main& f, int page)
         dlg->setDeleteWhenClosed(true);
         f.installEventFilter(dlg);
     }
-    dlg->tab_Main->setTabEnabled(form_Download::PageDatabases, true);
-    dlg->tab_Main->setTabEnabled(form_Download::PageCovershots, true);
-    dlg->tab_Main->setCurrentIndex(page);
-    dlg->tab_Main->setTabEnabled(form_Download::PageLookup, false);
+    // A page busy with a download keeps the dialog where it is.
+    if (!dlg->running()) {
+        dlg->tab_Main->setTabEnabled(form_Download::PageDatabases, true);
+        dlg->tab_Main->setTabEnabled(form_Download::PageCovershots, true);
+        dlg->tab_Main->setCurrentIndex(page);
+        dlg->tab_Main->setTabEnabled(form_Download::PageLookup, false);
+    }
     dlg->show();
     dlg->raise();
     dlg->activateWindow();
