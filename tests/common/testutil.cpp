@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
+#include "platform/GuardedApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,10 @@ void TempHome::SetUp()
 
 void TempHome::TearDown()
 {
+    // An exception that reached the application's guard left a handler
+    // without its own trap.
+    const QStringList caught = platform::GuardedApplication::takeCaught();
+    EXPECT_TRUE(caught.isEmpty()) << caught.join('\n').toStdString();
     platform::Dialogs::endScript();
     platform::ErrorTrap::setLogFolder(QString());
 }

@@ -1,7 +1,7 @@
 #include "testutil.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 #include "platform/dao.h"
 
 #include <QFile>
