@@ -1,6 +1,7 @@
 #include "testutil.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 
@@ -47,4 +48,14 @@ void TempHome::writeAll(const QString& file, const QByteArray& data)
     QFile f(file);
     if (f.open(QIODevice::WriteOnly))
         f.write(data);
+}
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const platform::Error& e) {
+        return e.text();
+    }
+    return QString();
 }

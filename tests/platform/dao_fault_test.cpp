@@ -4,23 +4,7 @@
 #include "platform/Error.h"
 #include "platform/dao.h"
 
-#include <functional>
-
 using dao::Database;
-
-namespace {
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
-
-} // namespace
 
 class DaoFaultTest : public TempHome {
 protected:

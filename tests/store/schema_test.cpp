@@ -13,16 +13,6 @@ using dao::Database;
 
 namespace {
 
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
-
 QStringList minus(const QStringList& a, const QStringList& b)
 {
     QStringList r;
