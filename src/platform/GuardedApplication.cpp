@@ -4,6 +4,7 @@
 #include "platform/ErrorTrap.h"
 
 #include <QMetaEnum>
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <exception>
 #include <utility>
@@ -80,6 +81,14 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     const QString place = (stillThere(receiver) ? placeOf(receiver) : QStringLiteral("Application")) +
                           QStringLiteral(" (") + eventName(event) + ')';
     caught() << place + QStringLiteral(": ") + text;
+    // A failure that comes back while its message is shown (a paint event
+    // of the window behind it) is only logged, or the boxes would pile up.
+    static bool showing = false;
+    if (showing) {
+        ErrorTrap::appendLog(text, place);
+        return false;
+    }
+    const QScopedValueRollback<bool> busy(showing, true);
     ErrorTrap::report(place, text);
     return false;
 }
