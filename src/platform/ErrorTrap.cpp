@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <vector>
 
 namespace platform {
@@ -50,7 +51,10 @@ void ErrorTrap::appendLog(const QString& text, const QString& place)
     QFile f(withSlash(folderRef()) + QStringLiteral("Error.log"));
     if (!f.open(QIODevice::Append | QIODevice::Text))
         return;
-    QString line = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") + text +
+    // One line an error, whatever breaks the message has.
+    const QString flat = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)
+                             .join(QLatin1Char(' '));
+    QString line = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") + flat +
                    QStringLiteral(" @ ") + place + '\n';
     f.write(line.toUtf8());
 }

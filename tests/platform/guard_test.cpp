@@ -56,6 +56,7 @@ TEST_F(GuardTest, AnExceptionLeavingAHandlerIsLoggedShownAndTheWindowGoesOn)
         QString text;
     } cases[] = {
         {"program error", [] { throw platform::Error("Disk or network error."); }, "Disk or network error."},
+        {"two-line text", [] { throw platform::Error("Not stored.\n\nLocked."); }, "Not stored.\n\nLocked."},
         {"library error", [] { throw std::runtime_error("vector too long"); }, "vector too long"},
         {"anything else", [] { throw 42; }, "Unknown error."},
     };
@@ -84,9 +85,11 @@ TEST_F(GuardTest, AnExceptionLeavingAHandlerIsLoggedShownAndTheWindowGoesOn)
     }
     const QString log = QString::fromUtf8(readAll(appDir() + "Error.log"));
     const QString today = QDate::currentDate().toString("dd.MM.yyyy");
-    EXPECT_TRUE(log.startsWith(today + ": Disk or network error. @ form_Test.cmd_Run (MouseButtonRelease)\n"))
-        << log.toStdString();
-    EXPECT_EQ(log.count('\n'), 3);
+    // One line an error.
+    const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << log.toStdString();
+    EXPECT_EQ(lines[0], today + ": Disk or network error. @ form_Test.cmd_Run (MouseButtonRelease)");
+    EXPECT_EQ(lines[1], today + ": Not stored. Locked. @ form_Test.cmd_Run (MouseButtonRelease)");
 }
 
 TEST_F(GuardTest, ATimersHandlerIsGuardedAndTheLoopGoesOn)
