@@ -56,7 +56,7 @@ protected:
         list->clearRowSelection();
         if (!key.isEmpty()) {
             ASSERT_GE(list->row(key), 0) << key.toStdString();
-            input::clickRow(list, int(list->row(key)));
+            online_input::clickRow(list, int(list->row(key)));
         }
     }
 
@@ -186,6 +186,6 @@ TEST_F(OnlineCommands, BuyOnlineShowsTheShopSearchOnTheShoppingPage)
     EXPECT_FALSE(browser->showsInside(QUrl("http://elsewhere.test/")));
     EXPECT_TRUE(opened.isEmpty());
 
-    ASSERT_TRUE(input::pressToolButton(f->tlb_Shopping, "Close"));
+    ASSERT_TRUE(online_input::pressToolButton(f->tlb_Shopping, "Close"));
     EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
 }

@@ -10,7 +10,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-namespace input {
+namespace online_input {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool keyAt(QWidget* w, int key, Qt::KeyboardModifiers mods)
     return true;
 }
 
-} // namespace input
+} // namespace online_input

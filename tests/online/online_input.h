@@ -13,7 +13,7 @@ class QAbstractItemView;
 class QToolBar;
 class QWidget;
 
-namespace input {
+namespace online_input {
 
 bool waitFor(const std::function<bool()>& pred, int ms = 5000);
 bool click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {},
@@ -25,4 +25,4 @@ bool pressToolButton(QToolBar* bar, const QString& actionName);
 bool type(QWidget* w, const QString& text);
 bool keyAt(QWidget* w, int key, Qt::KeyboardModifiers mods = {});
 
-} // namespace input
+} // namespace online_input
