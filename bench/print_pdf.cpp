@@ -1,7 +1,8 @@
 // Prints every title of a collection with the list of all formats to a PDF
 // and reports the time of each step and the page count:
 //   bench_print_pdf <collection> [layout=<installed All.vrd>] [pdf=<temporary>] [rounds=1]
-// The collection is opened read-only, as a print opens it; pages are A4.
+// The collection is opened read-only, as a print opens it; pages are A4. A
+// layout of one medium ("Tape.vrd") prints that medium's table.
 #include "bench_home.h"
 
 #include "platform/Paths.h"
@@ -61,8 +62,11 @@ int main(int argc, char** argv)
             const double cpu0 = cpuSeconds();
             t.start();
             auto db = OpenPrintingConnection(collection, sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
-            StageAllTitles(*db);
-            auto rs = db->openRecordset("All");
+            // The list of all formats is staged; a medium's list reads its table.
+            const QString source = layout.layout->recordSource.isEmpty() ? QStringLiteral("All") : layout.layout->recordSource;
+            if (source.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
+                StageAllTitles(*db);
+            auto rs = db->openRecordset(source);
             const double staged = t.restart() / 1000.0;
             auto table = std::make_shared<const PrintTable>(ReadPrintTable(*rs, *layout.layout));
             const double read = t.restart() / 1000.0;
@@ -73,7 +77,7 @@ int main(int argc, char** argv)
             const QSizeF paper = PreparePageDevice(writer, *layout.layout);
             PrintContext ctx;
             ctx.databaseName = QFileInfo(collection).completeBaseName();
-            ctx.recordSource = QStringLiteral("All");
+            ctx.recordSource = source;
             ctx.layoutFile = QFileInfo(layoutPath).fileName();
             ctx.now = QDateTime::currentDateTime();
             const PrintDocument doc(*layout.layout, table, paper, ctx);

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace sc::print {
 
@@ -307,7 +310,7 @@ const PrintDocument::Impl::Shaped& PrintDocument::Impl::shape(int s, const QStri
     auto it = cache.constFind(text);
     if (it != cache.constEnd())
         return *it;
-    if (cache.size() > 50000)
+    if (cache.size() > 20000)
         cache.clear();
     QTextLayout layout(text, fonts[size_t(s)]);
     layout.setCacheEnabled(true);
@@ -929,6 +932,7 @@ std::vector<QLineF> PrintDocument::pageRules(int page) const
 void PrintDocument::paintPage(QPainter& painter, int page) const
 {
     const Impl& d = *d_;
+    int currentStyle = -1;
     for (const PlacedLine& pl : pageLines(page)) {
         const TextStyle& st = d.style(pl.style);
         if (pl.box.height() <= 0)
@@ -942,11 +946,16 @@ void PrintDocument::paintPage(QPainter& painter, int page) const
             QPen pen(rgb(st.color));
             pen.setWidthF(w);
             painter.setPen(pen);
+            currentStyle = -1;
             const double y = edge == 0 ? pl.box.top() + w / 2 : pl.box.bottom() - w / 2;
             painter.drawLine(QPointF(pl.box.left(), y), QPointF(pl.box.right(), y));
         }
-        painter.setFont(d.fonts[size_t(pl.style)]);
-        painter.setPen(rgb(st.text));
+        // Each change of pen or font is written into a PDF page again.
+        if (pl.style != currentStyle) {
+            painter.setFont(d.fonts[size_t(pl.style)]);
+            painter.setPen(rgb(st.text));
+            currentStyle = pl.style;
+        }
         const QFontMetricsF& m = d.fm(pl.style);
         for (const PlacedCell& c : pl.cells) {
             if (c.text.isEmpty() || c.rect.width() <= 0)
@@ -958,8 +967,11 @@ void PrintDocument::paintPage(QPainter& painter, int page) const
                 painter.restore();
                 continue;
             }
+            // Rows and column titles keep to their columns; a total may
+            // reach into the free room beside it rather than be cut.
+            const bool cut = pl.kind == LineKind::Detail || pl.kind == LineKind::ColumnTitles;
             const Impl::Shaped* sh = &d.shape(pl.style, c.text);
-            if (sh->width > c.rect.width())
+            if (cut && sh->width > c.rect.width())
                 sh = &d.shape(pl.style, m.elidedText(c.text, Qt::ElideRight, c.rect.width()));
             double x = c.rect.left();
             if (c.align & Qt::AlignRight)
@@ -991,11 +1003,51 @@ QSizeF PreparePageDevice(QPagedPaintDevice& device, const PrintLayout& layout)
     return device.pageLayout().fullRect(QPageLayout::Point).size() * kTwipsPerPoint;
 }
 
+namespace {
+
+#if defined(__GLIBC__)
+// The PDF writer allocates and frees its page and compression buffers for
+// every page. By default the allocator hands that memory back to the system
+// each time and asks for it again for the next page, page faults and all:
+// a third of the time of a long print. For the print it keeps it; afterwards
+// the usual limits return and what is free goes back.
+class KeepFreedMemory {
+public:
+    explicit KeepFreedMemory(bool on) : on_(on)
+    {
+        if (on_) {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        }
+    }
+    ~KeepFreedMemory()
+    {
+        if (on_) {
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+            malloc_trim(0);
+        }
+    }
+    KeepFreedMemory(const KeepFreedMemory&) = delete;
+    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
+
+private:
+    bool on_;
+};
+#else
+struct KeepFreedMemory {
+    explicit KeepFreedMemory(bool) {}
+};
+#endif
+
+} // namespace
+
 bool PaintPages(const PrintDocument& doc, QPagedPaintDevice& device, int from, int to,
                 const std::function<bool(int page)>& progress)
 {
     from = std::max(0, from);
     to = std::min(to, doc.pageCount() - 1);
+    const KeepFreedMemory keep(to - from >= 8);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
