@@ -4,8 +4,6 @@
 #include "reports/PrintFormat.h"
 
 #include <QCollator>
-#include <QGlyphRun>
-#include <QTextLayout>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
@@ -119,10 +117,7 @@ void PrintTable::addRow(const QStringList& texts)
         cells_.push_back(i < texts.size() ? texts[i] : QString());
 }
 
-namespace {
-
-// The fields a layout needs: detail columns, groups and sorted fields.
-QStringList usedFields(const PrintLayout& l)
+QStringList FieldsUsed(const PrintLayout& l)
 {
     QStringList out;
     auto add = [&out](const QString& id) {
@@ -141,13 +136,11 @@ QStringList usedFields(const PrintLayout& l)
     return out;
 }
 
-} // namespace
-
 PrintTable ReadPrintTable(dao::Recordset& rs, const PrintLayout& layout)
 {
     std::vector<int> indexes;
     QStringList names;
-    for (const QString& id : usedFields(layout)) {
+    for (const QString& id : FieldsUsed(layout)) {
         const int i = rs.fieldIndex(id);
         if (i >= 0) {
             indexes.push_back(i);
@@ -232,14 +225,10 @@ struct PrintDocument::Impl {
     std::array<QFont, StyleCount> fonts;
     std::vector<QFontMetricsF> metrics;
 
-    // Shaped texts of one line each by style: lists repeat their values
-    // (years, genres, prices), and shaping is most of the cost of a page.
-    struct Shaped {
-        QList<QGlyphRun> runs;
-        double width = 0;
-    };
-    mutable std::array<QHash<QString, Shaped>, StyleCount> shaped;
-    const Shaped& shape(int s, const QString& text) const;
+    // Widths of one-line texts by style: lists repeat their values (years,
+    // genres, prices), and measuring a text costs as much as shaping it.
+    mutable std::array<QHash<QString, double>, StyleCount> widths;
+    double width(int s, const QString& text) const;
 
     // Geometry, twips.
     QRectF bodyRect;             // between header and footer
@@ -304,24 +293,15 @@ struct PrintDocument::Impl {
     PlacedLine header(bool top, int page) const;
 };
 
-const PrintDocument::Impl::Shaped& PrintDocument::Impl::shape(int s, const QString& text) const
+double PrintDocument::Impl::width(int s, const QString& text) const
 {
-    QHash<QString, Shaped>& cache = shaped[size_t(s)];
+    QHash<QString, double>& cache = widths[size_t(s)];
     auto it = cache.constFind(text);
     if (it != cache.constEnd())
         return *it;
-    if (cache.size() > 20000)
+    if (cache.size() > 50000)
         cache.clear();
-    QTextLayout layout(text, fonts[size_t(s)]);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e9);
-    layout.endLayout();
-    Shaped sh;
-    sh.runs = layout.glyphRuns();
-    sh.width = line.naturalTextWidth();
-    return *cache.insert(text, std::move(sh));
+    return *cache.insert(text, fm(s).horizontalAdvance(text));
 }
 
 void PrintDocument::Impl::makeFonts()
@@ -970,16 +950,18 @@ void PrintDocument::paintPage(QPainter& painter, int page) const
             // Rows and column titles keep to their columns; a total may
             // reach into the free room beside it rather than be cut.
             const bool cut = pl.kind == LineKind::Detail || pl.kind == LineKind::ColumnTitles;
-            const Impl::Shaped* sh = &d.shape(pl.style, c.text);
-            if (cut && sh->width > c.rect.width())
-                sh = &d.shape(pl.style, m.elidedText(c.text, Qt::ElideRight, c.rect.width()));
+            QString text = c.text;
+            double w = d.width(pl.style, text);
+            if (cut && w > c.rect.width()) {
+                text = m.elidedText(text, Qt::ElideRight, c.rect.width());
+                w = m.horizontalAdvance(text);
+            }
             double x = c.rect.left();
             if (c.align & Qt::AlignRight)
-                x = c.rect.right() - sh->width;
+                x = c.rect.right() - w;
             else if (c.align & Qt::AlignHCenter)
-                x = c.rect.left() + (c.rect.width() - sh->width) / 2;
-            for (const QGlyphRun& run : sh->runs)
-                painter.drawGlyphRun(QPointF(x, c.rect.top()), run);
+                x = c.rect.left() + (c.rect.width() - w) / 2;
+            painter.drawText(QPointF(x, c.rect.top() + m.ascent()), text);
         }
     }
     const std::vector<QLineF> rules = pageRules(page);

@@ -48,6 +48,9 @@ private:
     std::vector<QString> cells_;
 };
 
+// The fields a layout shows, groups or sorts by (IDs as the layout names them).
+QStringList FieldsUsed(const PrintLayout& layout);
+
 // Every field the layout shows, groups or sorts by that the recordset has,
 // for every record in the recordset's order. Leaves the recordset at its end.
 PrintTable ReadPrintTable(dao::Recordset& rs, const PrintLayout& layout);
