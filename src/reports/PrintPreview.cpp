@@ -2,6 +2,7 @@
 
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -567,8 +568,14 @@ void PrintPreview::relayout()
         for (const QString& f : std::as_const(needed))
             reread = reread || !tableFields_.contains(f, Qt::CaseInsensitive);
         if (reread) {
-            table_ = rows_ ? rows_(*layout_) : nullptr;
-            tableFields_ = needed;
+            table_.reset();
+            tableFields_.clear();
+            // A failed read leaves the list without rows; the layout still shows.
+            platform::ErrorTrap::run("PrintPreview", "relayout", [&] {
+                if (rows_)
+                    table_ = rows_(*layout_);
+                tableFields_ = needed;
+            });
         }
         const QSizeF paper = PreparePageDevice(printer_, *layout_);
         doc_ = std::make_unique<PrintDocument>(*layout_, table_, paper, ctx_);

@@ -98,11 +98,18 @@ void form_Print::Form_Unload()
 void InstallPrintCommands(sc::Module& m, form_Main& main)
 {
     main.setCommand(QStringLiteral("Print"), [&m, &main] {
-        // One print at a time.
-        if (main.findChild<form_Print*>(QStringLiteral("form_Print"), Qt::FindDirectChildrenOnly))
-            return;
-        auto* f = new form_Print(m, main);
-        if (!f->Form_Load())
-            delete f;
+        // Goes on after an error: the print window shows what it could get.
+        platform::ErrorTrap::run(
+            "form_Main", "mnu_DatabasePrint_Click",
+            [&] {
+                // One print at a time.
+                if (main.findChild<form_Print*>(QStringLiteral("form_Print"), Qt::FindDirectChildrenOnly))
+                    return;
+                std::unique_ptr<form_Print> f(new form_Print(m, main));
+                // Loaded, it stays until its print window is closed.
+                if (f->Form_Load())
+                    f.release();
+            },
+            true);
     });
 }

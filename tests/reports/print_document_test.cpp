@@ -542,6 +542,16 @@ TEST(PrintDocumentTest, PaintsOnImagesAndPdfFiles)
         EXPECT_TRUE(PaintPages(doc, writer, 0, doc.pageCount() - 1, [&](int) { return ++told > 0; }));
         EXPECT_EQ(told, doc.pageCount());
     }
+    // Landscape layouts turn the sheet.
+    l.orientation = int(Orientation::Landscape);
+    {
+        QPdfWriter writer(folder.filePath("wide.pdf"));
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        const QSizeF paper = PreparePageDevice(writer, l);
+        EXPECT_NEAR(paper.width(), kLetter.height(), 1);
+        EXPECT_NEAR(paper.height(), kLetter.width(), 1);
+        EXPECT_EQ(writer.pageLayout().orientation(), QPageLayout::Landscape);
+    }
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

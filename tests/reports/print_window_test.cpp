@@ -1,6 +1,7 @@
 #include "../mainwin/mainwin_fixture.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
 #include "reports/PrintPreview.h"
 #include "reports/form_Print.h"
 
@@ -546,4 +547,27 @@ TEST_F(PrintPreviewTest, EveryControlIsShownWhole)
     }
     EXPECT_GT(p->vp->width(), p->width() / 3);
     EXPECT_TRUE(p->lab_Page->isVisible());
+}
+
+TEST_F(PrintWindowTest, RowsThatCannotBeReadAreReportedAndTheWindowStaysUsable)
+{
+    PrintContext ctx;
+    ctx.recordSource = "DVD";
+    int reads = 0;
+    PrintPreview p(ctx, [&reads](const PrintLayout&) -> std::shared_ptr<const PrintTable> {
+        ++reads;
+        throw platform::Error("Disk or network error.");
+    });
+    p.AccessMode = 1;
+    p.ShowLayoutWindow = true;
+    p.DoReport(layouts + "DVD.vrd");
+    EXPECT_EQ(reads, 1);
+    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Disk or network error.")) << Dialogs::shownTexts().last().toStdString();
+    // The layout is laid out without rows, and Apply tries the rows again.
+    ASSERT_TRUE(p.document());
+    EXPECT_EQ(p.document()->pageCount(), 1);
+    click(p.cmd_Apply);
+    EXPECT_EQ(reads, 2);
+    p.close();
 }
