@@ -33,7 +33,7 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString collection = QFile::decodeName(argv[1]);
-    const QString layoutPath = argc > 2 && argv[2][0] ? QFile::decodeName(argv[2])
-                                                      : platform::installationFolder() + "All.vrd";
+    const QString layoutPath =
+        argc > 2 && argv[2][0] ? QFile::decodeName(argv[2]) : platform::installationFolder() + "All.vrd";
     const QString pdf = argc > 3 && argv[3][0] ? QFile::decodeName(argv[3]) : home.path() + "/list.pdf";
     const int rounds = argc > 4 ? std::max(1, QByteArray(argv[4]).toInt()) : 1;
 
@@ -61,9 +61,11 @@ int main(int argc, char** argv)
             all.start();
             const double cpu0 = cpuSeconds();
             t.start();
-            auto db = OpenPrintingConnection(collection, sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
+            auto db =
+                OpenPrintingConnection(collection, sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
             // The list of all formats is staged; a medium's list reads its table.
-            const QString source = layout.layout->recordSource.isEmpty() ? QStringLiteral("All") : layout.layout->recordSource;
+            const QString source =
+                layout.layout->recordSource.isEmpty() ? QStringLiteral("All") : layout.layout->recordSource;
             if (source.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
                 StageAllTitles(*db);
             auto rs = db->openRecordset(source);
@@ -96,8 +98,8 @@ int main(int argc, char** argv)
             const double painted = t.restart() / 1000.0;
             std::printf("round %d: %lld titles, %d pages, stage %.2f s, read %.2f s, lay out %.2f s, "
                         "first page %.3f s, paint %.2f s, total %.2f s (processor %.2f s), PDF %.1f MB\n",
-                        round + 1, (long long)table->rowCount(), doc.pageCount(), staged, read, laidOut, firstPage,
-                        painted, all.elapsed() / 1000.0, cpuSeconds() - cpu0, QFileInfo(pdf).size() / 1e6);
+                round + 1, (long long)table->rowCount(), doc.pageCount(), staged, read, laidOut, firstPage, painted,
+                all.elapsed() / 1000.0, cpuSeconds() - cpu0, QFileInfo(pdf).size() / 1e6);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

@@ -32,7 +32,7 @@ long peakKilobytes()
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer t;
         t.start();
-        auto db = OpenPrintingConnection(collection, sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
+        auto db =
+            OpenPrintingConnection(collection, sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
         StageAllTitles(*db);
         auto rs = db->openRecordset("All");
         const double staged = t.elapsed() / 1000.0;
@@ -57,9 +58,8 @@ int main(int argc, char** argv)
         ctx.databaseName = QFileInfo(collection).completeBaseName();
         ctx.recordSource = QStringLiteral("All");
         ctx.now = QDateTime::currentDateTime();
-        PrintPreview preview(ctx, [&rs](const PrintLayout& l) {
-            return std::make_shared<const PrintTable>(ReadPrintTable(*rs, l));
-        });
+        PrintPreview preview(
+            ctx, [&rs](const PrintLayout& l) { return std::make_shared<const PrintTable>(ReadPrintTable(*rs, l)); });
         preview.ShowLayoutWindow = true;
         preview.AccessMode = 1;
         preview.DoReport(layoutPath);
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         const double all = t.elapsed() / 1000.0;
         std::printf("%d pages: staged %.2f s, window open with %d page(s) shown %.2f s, all pages in the preview "
                     "%.2f s, peak memory %.0f MB\n",
-                    pages, staged, first, opened, all, peakKilobytes() / 1024.0);
+            pages, staged, first, opened, all, peakKilobytes() / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_print_preview: %s\n", e.what());
         return 1;

@@ -23,11 +23,11 @@ namespace {
 
 constexpr double kTwipsPerPoint = 20;
 constexpr double kTwipsPerInch = 1440;
-constexpr double kCellPad = 60;      // between a cell's text and its sides
-constexpr double kTextPad = 20;      // above and below the text of a line
-constexpr double kGutter = 360;      // between newspaper columns
-constexpr double kBlockGap = 120;    // between header, list and footer
-constexpr double kMinColumn = 720;   // narrowest newspaper column
+constexpr double kCellPad = 60;         // between a cell's text and its sides
+constexpr double kTextPad = 20;         // above and below the text of a line
+constexpr double kGutter = 360;         // between newspaper columns
+constexpr double kBlockGap = 120;       // between header, list and footer
+constexpr double kMinColumn = 720;      // narrowest newspaper column
 constexpr double kDefaultWidth = 720;   // a 0-width column when no room is left
 constexpr int kWhite = 0xFFFFFF;
 
@@ -97,11 +97,11 @@ QString timeWithSeconds(const QTime& t, const QLocale& l)
     return l.toString(t, pattern);
 }
 
-} // namespace
+}   // namespace
 
 // ------------------------------------------------------------ rows
 
-PrintTable::PrintTable(QStringList fields) : fields_(std::move(fields)) {}
+PrintTable::PrintTable(QStringList fields) : fields_(std::move(fields)) { }
 
 int PrintTable::fieldIndex(const QString& name) const
 {
@@ -231,7 +231,7 @@ struct PrintDocument::Impl {
     double width(int s, const QString& text) const;
 
     // Geometry, twips.
-    QRectF bodyRect;             // between header and footer
+    QRectF bodyRect;   // between header and footer
     double contentTop = 0, contentBottom = 0;
     double headerH = 0, footerH = 0, titleH = 0, columnTitlesH = 0;
     int columns = 1;
@@ -257,12 +257,12 @@ struct PrintDocument::Impl {
     struct Line {
         LineKind kind;
         quint8 level;
-        bool keep;    // keep with the next line (widow and orphan control)
-        qint64 index; // row for details, group for group lines
+        bool keep;      // keep with the next line (widow and orphan control)
+        qint64 index;   // row for details, group for group lines
         float height;
     };
     std::vector<Line> lines;
-    std::vector<qint64> order;   // rows in printing order
+    std::vector<qint64> order;                  // rows in printing order
     std::vector<std::vector<int>> groupRanks;   // per grouping level: the rank of each row's value
 
     struct Placed {
@@ -372,14 +372,14 @@ void PrintDocument::Impl::makeGeometry()
             return 0.0;
         double h = 0;
         for (const QString& part : text.split(u'|'))
-            h = std::max(h, double(std::max<qsizetype>(1, ReplaceTokens(part, 1, 1, ctx).count(u'\n') + 1)) *
-                                fm(s).lineSpacing());
+            h = std::max(h,
+                double(std::max<qsizetype>(1, ReplaceTokens(part, 1, 1, ctx).count(u'\n') + 1)) * fm(s).lineSpacing());
         return style(s).before + style(s).after + 2 * kTextPad + h;
     };
     const bool hasHeader = !L.header.trimmed().isEmpty() && L.header.trimmed() != QLatin1String("|") &&
-                           L.header.trimmed() != QLatin1String("||");
+        L.header.trimmed() != QLatin1String("||");
     const bool hasFooter = !L.footer.trimmed().isEmpty() && L.footer.trimmed() != QLatin1String("|") &&
-                           L.footer.trimmed() != QLatin1String("||");
+        L.footer.trimmed() != QLatin1String("||");
     headerH = hasHeader ? blockHeight(StyleHeader, L.header) : 0;
     footerH = hasFooter ? blockHeight(StyleFooter, L.footer) : 0;
     const double bodyTop = top + (headerH > 0 ? headerH + kBlockGap : 0);
@@ -437,7 +437,7 @@ void PrintDocument::Impl::makeGeometry()
     const QString title = ReplaceTokens(L.reportTitle, 1, 1, ctx);
     if (!title.trimmed().isEmpty()) {
         titleH = style(StyleReportTitle).before + style(StyleReportTitle).after + 2 * kTextPad +
-                 textHeight(StyleReportTitle, forWrap(title), width - 2 * kCellPad);
+            textHeight(StyleReportTitle, forWrap(title), width - 2 * kCellPad);
         titleH = std::min(titleH, contentBottom - contentTop);
     }
 }
@@ -492,7 +492,7 @@ void PrintDocument::Impl::sortRows()
         std::vector<int> byValue(distinct.size());
         std::iota(byValue.begin(), byValue.end(), 0);
         std::sort(byValue.begin(), byValue.end(),
-                  [&](int a, int b) { return collator.compare(distinct[size_t(a)], distinct[size_t(b)]) < 0; });
+            [&](int a, int b) { return collator.compare(distinct[size_t(a)], distinct[size_t(b)]) < 0; });
         std::vector<int> rank(distinct.size());
         int current = 0;
         for (size_t i = 0; i < byValue.size(); ++i) {
@@ -520,7 +520,6 @@ void PrintDocument::Impl::sortRows()
                 groupRanks.push_back(ranks[k]);
 }
 
-
 void PrintDocument::Impl::buildLines()
 {
     const qsizetype n = T->rowCount();
@@ -543,7 +542,7 @@ void PrintDocument::Impl::buildLines()
         if (widow && !lines.empty())
             lines.back().keep = true;
         lines.push_back({LineKind::GroupBottom, quint8(level), false, open[size_t(level)],
-                         float(lineHeight(StyleHeading1Bottom - level))});
+            float(lineHeight(StyleHeading1Bottom - level))});
     };
 
     std::vector<std::optional<CellNumber>> numbers(aggregated.size());
@@ -567,7 +566,7 @@ void PrintDocument::Impl::buildLines()
             open[size_t(level)] = qint64(groups.size());
             groups.push_back(std::move(g));
             lines.push_back({LineKind::GroupTop, quint8(level), widow, open[size_t(level)],
-                             float(lineHeight(StyleHeading1Top + level))});
+                float(lineHeight(StyleHeading1Top + level))});
         }
 
         for (size_t k = 0; k < aggregated.size(); ++k) {
@@ -586,7 +585,9 @@ void PrintDocument::Impl::buildLines()
                 const QString& v = T->cell(row, c.field);
                 const double inner = c.width - 2 * kCellPad;
                 if (v.contains(u'\n') || fm(StyleDetailBody).horizontalAdvance(v) > inner)
-                    text = std::max(text, textHeight(StyleDetailBody, forWrap(FormatCell(v, L.fields[size_t(c.layoutField)].format, ctx.locale)), inner));
+                    text = std::max(text,
+                        textHeight(StyleDetailBody,
+                            forWrap(FormatCell(v, L.fields[size_t(c.layoutField)].format, ctx.locale)), inner));
             }
             h = extra + text;
         }
@@ -679,7 +680,8 @@ QString PrintDocument::Impl::aggregateText(int k, const Acc& a) const
     case Aggregate::None: return QString();
     case Aggregate::Count: return show(double(a.nonEmpty), 0, true);
     case Aggregate::Sum: return a.numbers ? show(a.sum, a.decimals, true) : QString();
-    case Aggregate::Average: return a.numbers ? show(a.sum / double(a.numbers), std::max(2, a.decimals), true) : QString();
+    case Aggregate::Average:
+        return a.numbers ? show(a.sum / double(a.numbers), std::max(2, a.decimals), true) : QString();
     case Aggregate::Max: return a.numbers ? show(a.max, a.decimals, false) : QString();
     case Aggregate::Min: return a.numbers ? show(a.min, a.decimals, false) : QString();
     case Aggregate::StdDev: {
@@ -706,8 +708,8 @@ QString PrintDocument::Impl::aggregateText(int k, const Acc& a) const
     return QString();
 }
 
-void PrintDocument::Impl::addLabelAndTotals(PlacedLine& pl, double left, const QString& label,
-                                            const std::vector<Acc>* acc) const
+void PrintDocument::Impl::addLabelAndTotals(
+    PlacedLine& pl, double left, const QString& label, const std::vector<Acc>* acc) const
 {
     const QRectF& box = pl.box;
     const double top = box.top() + kTextPad, height = std::max(0.0, box.height() - 2 * kTextPad);
@@ -755,8 +757,8 @@ PlacedLine PrintDocument::Impl::header(bool top, int page) const
     return pl;
 }
 
-PrintDocument::PrintDocument(PrintLayout layout, std::shared_ptr<const PrintTable> table, QSizeF paper,
-                             PrintContext ctx)
+PrintDocument::PrintDocument(
+    PrintLayout layout, std::shared_ptr<const PrintTable> table, QSizeF paper, PrintContext ctx)
     : d_(std::make_unique<Impl>())
 {
     d_->L = std::move(layout);
@@ -834,21 +836,22 @@ std::vector<PlacedLine> PrintDocument::pageLines(int page) const
             const int a = int(d.L.titleAlign);
             const Qt::Alignment align = a == 1 ? Qt::AlignHCenter : a == 2 ? Qt::AlignRight : Qt::AlignLeft;
             pl.cells.push_back({forWrap(ReplaceTokens(d.L.reportTitle, page + 1, count, d.ctx)),
-                                QRectF(left + kCellPad, cellTop, width - 2 * kCellPad, cellH), align});
+                QRectF(left + kCellPad, cellTop, width - 2 * kCellPad, cellH), align});
             break;
         }
         case LineKind::ColumnTitles:
             for (const DetailColumn& c : d.detail)
-                pl.cells.push_back({oneLine(c.title), QRectF(left + c.x + kCellPad, cellTop, c.width - 2 * kCellPad, cellH),
-                                    c.align});
+                pl.cells.push_back(
+                    {oneLine(c.title), QRectF(left + c.x + kCellPad, cellTop, c.width - 2 * kCellPad, cellH), c.align});
             break;
         case LineKind::Detail: {
             pl.wrap = d.L.wordWrap;
             const qint64 row = d.lines[size_t(p.line)].index;
             for (const DetailColumn& c : d.detail) {
-                const QString v = FormatCell(d.T->cell(row, c.field), d.L.fields[size_t(c.layoutField)].format, d.ctx.locale);
+                const QString v =
+                    FormatCell(d.T->cell(row, c.field), d.L.fields[size_t(c.layoutField)].format, d.ctx.locale);
                 pl.cells.push_back({pl.wrap ? forWrap(v) : oneLine(v),
-                                    QRectF(left + c.x + kCellPad, cellTop, c.width - 2 * kCellPad, cellH), c.align});
+                    QRectF(left + c.x + kCellPad, cellTop, c.width - 2 * kCellPad, cellH), c.align});
             }
             break;
         }
@@ -856,7 +859,8 @@ std::vector<PlacedLine> PrintDocument::pageLines(int page) const
         case LineKind::GroupBottom: {
             const Impl::Group& g = d.groups[size_t(d.lines[size_t(p.line)].index)];
             const LayoutField* f = d.groupFields[size_t(g.level)].lf;
-            const QString value = g.value.isEmpty() ? QStringLiteral("(none)") : oneLine(FormatCell(g.value, f->format, d.ctx.locale));
+            const QString value =
+                g.value.isEmpty() ? QStringLiteral("(none)") : oneLine(FormatCell(g.value, f->format, d.ctx.locale));
             if (pl.kind == LineKind::GroupTop) {
                 const QString name = f->title.trimmed().isEmpty() ? f->id : f->title.trimmed();
                 const bool above = d.L.subtotalPosition != int(SubtotalPosition::Below);
@@ -866,9 +870,7 @@ std::vector<PlacedLine> PrintDocument::pageLines(int page) const
             }
             break;
         }
-        case LineKind::GrandTotal:
-            d.addLabelAndTotals(pl, left, QStringLiteral("Total"), &d.grand);
-            break;
+        case LineKind::GrandTotal: d.addLabelAndTotals(pl, left, QStringLiteral("Total"), &d.grand); break;
         case LineKind::Header:
         case LineKind::Footer: break;
         }
@@ -886,8 +888,10 @@ std::vector<QLineF> PrintDocument::pageRules(int page) const
     if (page < 0 || page >= pageCount())
         return out;
     const int b = int(d.L.pageBorders);
-    const bool top = b == BordersTop || b == BordersTopBottom || b == BordersAround || b == BordersColumnsTopBottom || b == BordersAll;
-    const bool bottom = b == BordersBottom || b == BordersTopBottom || b == BordersAround || b == BordersColumnsTopBottom || b == BordersAll;
+    const bool top = b == BordersTop || b == BordersTopBottom || b == BordersAround || b == BordersColumnsTopBottom ||
+        b == BordersAll;
+    const bool bottom = b == BordersBottom || b == BordersTopBottom || b == BordersAround ||
+        b == BordersColumnsTopBottom || b == BordersAll;
     const bool sides = b == BordersAround || b == BordersAll;
     const bool cols = b == BordersColumns || b == BordersColumnsTopBottom || b == BordersAll;
     const QRectF r = d.bodyRect;
@@ -976,8 +980,8 @@ void PrintDocument::paintPage(QPainter& painter, int page) const
 
 QSizeF PreparePageDevice(QPagedPaintDevice& device, const PrintLayout& layout)
 {
-    device.setPageOrientation(layout.orientation == int(Orientation::Landscape) ? QPageLayout::Landscape
-                                                                                : QPageLayout::Portrait);
+    device.setPageOrientation(
+        layout.orientation == int(Orientation::Landscape) ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (auto* printer = dynamic_cast<QPrinter*>(&device))
         printer->setFullPage(true);
     else
@@ -1018,14 +1022,14 @@ private:
 };
 #else
 struct KeepFreedMemory {
-    explicit KeepFreedMemory(bool) {}
+    explicit KeepFreedMemory(bool) { }
 };
 #endif
 
-} // namespace
+}   // namespace
 
 bool PaintPages(const PrintDocument& doc, QPagedPaintDevice& device, int from, int to,
-                const std::function<bool(int page)>& progress)
+    const std::function<bool(int page)>& progress)
 {
     from = std::max(0, from);
     to = std::min(to, doc.pageCount() - 1);
@@ -1049,4 +1053,4 @@ bool PaintPages(const PrintDocument& doc, QPagedPaintDevice& device, int from, i
     return painter.end();
 }
 
-} // namespace sc::print
+}   // namespace sc::print

@@ -77,10 +77,10 @@ struct PlacedCell {
 
 struct PlacedLine {
     LineKind kind = LineKind::Detail;
-    int level = 0;    // grouping level of group lines, 0 the outermost
-    int style = 0;    // Style
-    QRectF rect;      // the whole line, its spaces before and after included
-    QRectF box;       // the line without those spaces: background and border lines
+    int level = 0;   // grouping level of group lines, 0 the outermost
+    int style = 0;   // Style
+    QRectF rect;     // the whole line, its spaces before and after included
+    QRectF box;      // the line without those spaces: background and border lines
     bool wrap = false;
     std::vector<PlacedCell> cells;
 };
@@ -88,7 +88,7 @@ struct PlacedLine {
 // One column of the detail lines, from the left edge of its newspaper column.
 struct DetailColumn {
     QString id, title;
-    int field = -1;      // in the PrintTable
+    int field = -1;   // in the PrintTable
     int layoutField = -1;
     double x = 0, width = 0;   // twips
     Qt::Alignment align = Qt::AlignLeft;
@@ -142,6 +142,6 @@ QSizeF PreparePageDevice(QPagedPaintDevice& device, const PrintLayout& layout);
 // PreparePageDevice set up; `progress` is told each page done and may answer
 // false to stop. False when the device could not be painted on.
 bool PaintPages(const PrintDocument& doc, QPagedPaintDevice& device, int from, int to,
-                const std::function<bool(int page)>& progress = {});
+    const std::function<bool(int page)>& progress = {});
 
-} // namespace sc::print
+}   // namespace sc::print

@@ -182,7 +182,7 @@ QString formatSection(double value, const std::vector<Token>& toks, const QLocal
     return out;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<CellNumber> NumberIn(QStringView text)
 {
@@ -198,7 +198,7 @@ std::optional<CellNumber> NumberIn(QStringView text)
     const bool negative = start > 0 && text[start - 1] == u'-';
     qsizetype end = start;
     while (end < text.size() &&
-           (isDigit(text[end]) || (isSeparator(text[end]) && end + 1 < text.size() && isDigit(text[end + 1]))))
+        (isDigit(text[end]) || (isSeparator(text[end]) && end + 1 < text.size() && isDigit(text[end + 1]))))
         ++end;
     const QStringView run = text.mid(start, end - start);
     const qsizetype points = run.count(u'.'), commas = run.count(u',');
@@ -287,4 +287,4 @@ QString PlainNumber(double value, int decimals, bool grouped, const QLocale& loc
     return value < 0 && !zero ? u'-' + out : out;
 }
 
-} // namespace sc::print
+}   // namespace sc::print

@@ -41,4 +41,4 @@ QString FormatCell(const QString& text, const QString& format, const QLocale& lo
 // when `grouped`.
 QString PlainNumber(double value, int decimals, bool grouped, const QLocale& locale);
 
-} // namespace sc::print
+}   // namespace sc::print

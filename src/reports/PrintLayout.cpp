@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <variant>
 
 // What the file leaves open, decided here and kept by reader and writer:
 // - Orientation: 0 portrait, 1 landscape.
@@ -81,7 +82,7 @@ struct Broken {
 
 class Reader {
 public:
-    explicit Reader(const QString& text) : sections_(parseProfile(text)) {}
+    explicit Reader(const QString& text) : sections_(parseProfile(text)) { }
 
     const Section* section(const QString& name) const
     {
@@ -130,9 +131,10 @@ public:
             fail(e, QStringLiteral("\"%1\" is not a whole number.").arg(e.value));
         const int n = e.value.toInt();
         if (n < min || n > max)
-            fail(e, what ? QStringLiteral("%1 is not %2.").arg(e.value, QLatin1String(what))
-                         : QStringLiteral("%1 is not between %2 and %3.")
-                               .arg(e.value, QString::number(min), QString::number(max)));
+            fail(e,
+                what ? QStringLiteral("%1 is not %2.").arg(e.value, QLatin1String(what))
+                     : QStringLiteral("%1 is not between %2 and %3.")
+                           .arg(e.value, QString::number(min), QString::number(max)));
         return n;
     }
 
@@ -209,6 +211,79 @@ private:
 QString styleSection(int i) { return QStringLiteral("Style %1").arg(i); }
 QString fieldSection(int i) { return QStringLiteral("Field %1").arg(i); }
 
+// The keys of a section in the order they are written, each with its value
+// form and where it goes: reader and writer both work from these tables.
+enum class Form { Text, Lenient, Strict, Fraction, Flag };
+
+template <class T> struct KeySpec {
+    const char* key;
+    Form form;
+    std::variant<QString T::*, double T::*, int T::*, bool T::*> member;
+    int min = 0, max = 0;            // Strict: the choices; Fraction: max only
+    const char* choices = nullptr;   // Strict: the choices in words
+};
+
+constexpr const char* kBorderChoices = "0 (none), 1 (thin), 2 (medium) or 3 (thick)";
+
+const KeySpec<PrintLayout> kGlobalInfo[] = {
+    {"ReportTitle", Form::Text, &PrintLayout::reportTitle},
+    {"Align", Form::Lenient, &PrintLayout::titleAlign},
+    {"Header", Form::Text, &PrintLayout::header},
+    {"Footer", Form::Text, &PrintLayout::footer},
+    {"Columns", Form::Lenient, &PrintLayout::columns},
+    {"PageBorders", Form::Lenient, &PrintLayout::pageBorders},
+    {"Top", Form::Lenient, &PrintLayout::top},
+    {"Bottom", Form::Lenient, &PrintLayout::bottom},
+    {"Left", Form::Lenient, &PrintLayout::left},
+    {"Right", Form::Lenient, &PrintLayout::right},
+    {"SubtotalPosition", Form::Strict, &PrintLayout::subtotalPosition, 0, 2, "0 (below), 1 (above) or 2 (both)"},
+    {"WordWrap", Form::Flag, &PrintLayout::wordWrap},
+    {"WidowOK", Form::Flag, &PrintLayout::widowOK},
+    {"MaxHeight", Form::Lenient, &PrintLayout::maxHeight},
+    {"Orientation", Form::Strict, &PrintLayout::orientation, 0, 1, "0 (portrait) or 1 (landscape)"},
+};
+
+const KeySpec<TextStyle> kStyle[] = {
+    {"FontName", Form::Text, &TextStyle::fontName},
+    {"FontSize", Form::Lenient, &TextStyle::fontSize},
+    {"FontBold", Form::Flag, &TextStyle::bold},
+    {"FontItalic", Form::Flag, &TextStyle::italic},
+    {"FontUnderline", Form::Flag, &TextStyle::underline},
+    {"FontStrikeThru", Form::Flag, &TextStyle::strikeThru},
+    {"Before", Form::Lenient, &TextStyle::before},
+    {"After", Form::Lenient, &TextStyle::after},
+    {"Top", Form::Strict, &TextStyle::top, 0, 3, kBorderChoices},
+    {"Bottom", Form::Strict, &TextStyle::bottom, 0, 3, kBorderChoices},
+    {"Color", Form::Strict, &TextStyle::color, 0, 0xFFFFFF},
+    {"Text", Form::Strict, &TextStyle::text, 0, 0xFFFFFF},
+    {"Back", Form::Strict, &TextStyle::back, 0, 0xFFFFFF},
+};
+
+const KeySpec<LayoutField> kField[] = {
+    {"ID", Form::Text, &LayoutField::id},
+    {"Title", Form::Text, &LayoutField::title},
+    {"Sort", Form::Strict, &LayoutField::sort, 0, 2, "0 (none), 1 (ascending) or 2 (descending)"},
+    {"Align", Form::Strict, &LayoutField::align, 0, 3, "0 (default), 1 (left), 2 (center) or 3 (right)"},
+    {"Format", Form::Text, &LayoutField::format},
+    {"Aggregate", Form::Strict, &LayoutField::aggregate, 0, 7},
+    {"Width", Form::Fraction, &LayoutField::width, 0, 1000},
+};
+
+template <class T, size_t N>
+void readSection(const Reader& r, const QString& section, T& into, const KeySpec<T> (&keys)[N])
+{
+    for (const KeySpec<T>& k : keys) {
+        const QString key = QLatin1String(k.key);
+        switch (k.form) {
+        case Form::Text: into.*std::get<QString T::*>(k.member) = r.text(section, key); break;
+        case Form::Lenient: into.*std::get<double T::*>(k.member) = r.lenient(section, key); break;
+        case Form::Strict: into.*std::get<int T::*>(k.member) = r.strict(section, key, k.min, k.max, k.choices); break;
+        case Form::Fraction: into.*std::get<double T::*>(k.member) = r.strictFraction(section, key, k.max); break;
+        case Form::Flag: into.*std::get<bool T::*>(k.member) = r.flag(section, key); break;
+        }
+    }
+}
+
 // A list section: Count and Field0 .. Field<Count-1>, each naming a field
 // section's ID.
 QStringList readList(const Reader& r, const QString& sec, int max, const PrintLayout& l)
@@ -231,59 +306,20 @@ PrintLayout readLayout(const Reader& r)
     l.version = r.text(general, QStringLiteral("Version"));
     if (l.version.isEmpty())
         throw Broken{r.section(general)
-                         ? QStringLiteral("line %1: [General] has no Version.").arg(r.sectionLine(general))
-                         : QStringLiteral("the section [General] with its Version is missing.")};
+                ? QStringLiteral("line %1: [General] has no Version.").arg(r.sectionLine(general))
+                : QStringLiteral("the section [General] with its Version is missing.")};
 
     const QString source = QStringLiteral("RecordSource");
     l.databaseName = r.text(source, QStringLiteral("DataBaseName"));
     l.recordSource = r.text(source, QStringLiteral("RecordSource"));
 
-    const QString g = QStringLiteral("GlobalInfo");
-    l.reportTitle = r.text(g, QStringLiteral("ReportTitle"));
-    l.titleAlign = r.lenient(g, QStringLiteral("Align"));
-    l.header = r.text(g, QStringLiteral("Header"));
-    l.footer = r.text(g, QStringLiteral("Footer"));
-    l.columns = r.lenient(g, QStringLiteral("Columns"));
-    l.pageBorders = r.lenient(g, QStringLiteral("PageBorders"));
-    l.top = r.lenient(g, QStringLiteral("Top"));
-    l.bottom = r.lenient(g, QStringLiteral("Bottom"));
-    l.left = r.lenient(g, QStringLiteral("Left"));
-    l.right = r.lenient(g, QStringLiteral("Right"));
-    l.subtotalPosition = r.strict(g, QStringLiteral("SubtotalPosition"), 0, 2, "0 (below), 1 (above) or 2 (both)");
-    l.wordWrap = r.flag(g, QStringLiteral("WordWrap"));
-    l.widowOK = r.flag(g, QStringLiteral("WidowOK"));
-    l.maxHeight = r.lenient(g, QStringLiteral("MaxHeight"));
-    l.orientation = r.strict(g, QStringLiteral("Orientation"), 0, 1, "0 (portrait) or 1 (landscape)");
-
-    for (int i = 0; i < StyleCount; ++i) {
-        const QString s = styleSection(i);
-        TextStyle& st = l.styles[size_t(i)];
-        st.fontName = r.text(s, QStringLiteral("FontName"));
-        st.fontSize = r.lenient(s, QStringLiteral("FontSize"));
-        st.bold = r.flag(s, QStringLiteral("FontBold"));
-        st.italic = r.flag(s, QStringLiteral("FontItalic"));
-        st.underline = r.flag(s, QStringLiteral("FontUnderline"));
-        st.strikeThru = r.flag(s, QStringLiteral("FontStrikeThru"));
-        st.before = r.lenient(s, QStringLiteral("Before"));
-        st.after = r.lenient(s, QStringLiteral("After"));
-        st.top = r.strict(s, QStringLiteral("Top"), 0, 3, "0 (none), 1 (thin), 2 (medium) or 3 (thick)");
-        st.bottom = r.strict(s, QStringLiteral("Bottom"), 0, 3, "0 (none), 1 (thin), 2 (medium) or 3 (thick)");
-        st.color = r.strict(s, QStringLiteral("Color"), 0, 0xFFFFFF);
-        st.text = r.strict(s, QStringLiteral("Text"), 0, 0xFFFFFF);
-        st.back = r.strict(s, QStringLiteral("Back"), 0, 0xFFFFFF);
-    }
-
+    readSection(r, QStringLiteral("GlobalInfo"), l, kGlobalInfo);
+    for (int i = 0; i < StyleCount; ++i)
+        readSection(r, styleSection(i), l.styles[size_t(i)], kStyle);
     const int n = r.strict(QStringLiteral("Fields"), QStringLiteral("Count"), 0, kMaxFields);
     for (int i = 0; i < n; ++i) {
-        const QString s = fieldSection(i);
         LayoutField f;
-        f.id = r.text(s, QStringLiteral("ID"));
-        f.title = r.text(s, QStringLiteral("Title"));
-        f.sort = r.strict(s, QStringLiteral("Sort"), 0, 2, "0 (none), 1 (ascending) or 2 (descending)");
-        f.align = r.strict(s, QStringLiteral("Align"), 0, 3, "0 (default), 1 (left), 2 (center) or 3 (right)");
-        f.format = r.text(s, QStringLiteral("Format"));
-        f.aggregate = r.strict(s, QStringLiteral("Aggregate"), 0, 7);
-        f.width = r.strictFraction(s, QStringLiteral("Width"), 1000);
+        readSection(r, fieldSection(i), f, kField);
         l.fields.push_back(std::move(f));
     }
     l.groups = readList(r, QStringLiteral("Headers"), kMaxGroups, l);
@@ -332,7 +368,15 @@ private:
     QString out_;
 };
 
-} // namespace
+template <class T, size_t N>
+void writeSection(Writer& w, const QString& section, const T& from, const KeySpec<T> (&keys)[N])
+{
+    w.section(section);
+    for (const KeySpec<T>& k : keys)
+        std::visit([&](auto member) { w.key(QLatin1String(k.key), from.*member); }, k.member);
+}
+
+}   // namespace
 
 int PrintLayout::fieldIndex(const QString& id) const
 {
@@ -370,8 +414,8 @@ LayoutReadResult ReadPrintLayout(const QString& path)
         return res;
     }
     if (fi.size() > kMaxFileSize) {
-        res.error = QStringLiteral("The print layout \"%1\" cannot be read: the file is too large to be a layout.")
-                        .arg(path);
+        res.error =
+            QStringLiteral("The print layout \"%1\" cannot be read: the file is too large to be a layout.").arg(path);
         return res;
     }
     QFile f(path);
@@ -392,56 +436,15 @@ std::optional<QByteArray> PrintLayoutBytes(const PrintLayout& l, QString* error)
     w.key(QStringLiteral("DataBaseName"), l.databaseName);
     w.key(QStringLiteral("RecordSource"), l.recordSource);
 
-    w.section(QStringLiteral("GlobalInfo"));
-    w.key(QStringLiteral("ReportTitle"), l.reportTitle);
-    w.key(QStringLiteral("Align"), l.titleAlign);
-    w.key(QStringLiteral("Header"), l.header);
-    w.key(QStringLiteral("Footer"), l.footer);
-    w.key(QStringLiteral("Columns"), l.columns);
-    w.key(QStringLiteral("PageBorders"), l.pageBorders);
-    w.key(QStringLiteral("Top"), l.top);
-    w.key(QStringLiteral("Bottom"), l.bottom);
-    w.key(QStringLiteral("Left"), l.left);
-    w.key(QStringLiteral("Right"), l.right);
-    w.key(QStringLiteral("SubtotalPosition"), l.subtotalPosition);
-    w.key(QStringLiteral("WordWrap"), l.wordWrap);
-    w.key(QStringLiteral("WidowOK"), l.widowOK);
-    w.key(QStringLiteral("MaxHeight"), l.maxHeight);
-    w.key(QStringLiteral("Orientation"), l.orientation);
-
-    for (int i = 0; i < StyleCount; ++i) {
-        const TextStyle& s = l.styles[size_t(i)];
-        w.section(styleSection(i));
-        w.key(QStringLiteral("FontName"), s.fontName);
-        w.key(QStringLiteral("FontSize"), s.fontSize);
-        w.key(QStringLiteral("FontBold"), s.bold);
-        w.key(QStringLiteral("FontItalic"), s.italic);
-        w.key(QStringLiteral("FontUnderline"), s.underline);
-        w.key(QStringLiteral("FontStrikeThru"), s.strikeThru);
-        w.key(QStringLiteral("Before"), s.before);
-        w.key(QStringLiteral("After"), s.after);
-        w.key(QStringLiteral("Top"), s.top);
-        w.key(QStringLiteral("Bottom"), s.bottom);
-        w.key(QStringLiteral("Color"), s.color);
-        w.key(QStringLiteral("Text"), s.text);
-        w.key(QStringLiteral("Back"), s.back);
-    }
-
+    writeSection(w, QStringLiteral("GlobalInfo"), l, kGlobalInfo);
+    for (int i = 0; i < StyleCount; ++i)
+        writeSection(w, styleSection(i), l.styles[size_t(i)], kStyle);
     w.section(QStringLiteral("Fields"));
     w.key(QStringLiteral("Count"), int(l.fields.size()));
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-        const LayoutField& f = l.fields[i];
-        w.section(fieldSection(int(i)));
-        w.key(QStringLiteral("ID"), f.id);
-        w.key(QStringLiteral("Title"), f.title);
-        w.key(QStringLiteral("Sort"), f.sort);
-        w.key(QStringLiteral("Align"), f.align);
-        w.key(QStringLiteral("Format"), f.format);
-        w.key(QStringLiteral("Aggregate"), f.aggregate);
-        w.key(QStringLiteral("Width"), f.width);
-    }
-    for (const auto& [name, ids] : {std::pair{QStringLiteral("Headers"), &l.groups},
-                                    std::pair{QStringLiteral("Detail"), &l.detail}}) {
+    for (size_t i = 0; i < l.fields.size(); ++i)
+        writeSection(w, fieldSection(int(i)), l.fields[i], kField);
+    for (const auto& [name, ids] :
+        {std::pair{QStringLiteral("Headers"), &l.groups}, std::pair{QStringLiteral("Detail"), &l.detail}}) {
         w.section(name);
         w.key(QStringLiteral("Count"), int(ids->size()));
         for (qsizetype i = 0; i < ids->size(); ++i)
@@ -459,8 +462,8 @@ std::optional<QByteArray> PrintLayoutBytes(const PrintLayout& l, QString* error)
                     break;
                 }
             }
-            *error = QStringLiteral("The layout holds a character (\"%1\") that a print layout file cannot store.")
-                         .arg(bad);
+            *error =
+                QStringLiteral("The layout holds a character (\"%1\") that a print layout file cannot store.").arg(bad);
         }
         return std::nullopt;
     }
@@ -481,4 +484,4 @@ bool SavePrintLayout(const PrintLayout& layout, const QString& path, QString* er
     return true;
 }
 
-} // namespace sc::print
+}   // namespace sc::print

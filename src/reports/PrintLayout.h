@@ -42,8 +42,16 @@ enum class Orientation { Portrait = 0, Landscape = 1 };
 
 // Page lines: 0 none, 1 bottom, 2 top, 3 top and bottom, 4 around, 5 between
 // the newspaper columns, 6 columns with top and bottom, 7 all.
-enum PageBorders { BordersNone = 0, BordersBottom, BordersTop, BordersTopBottom, BordersAround,
-                   BordersColumns, BordersColumnsTopBottom, BordersAll };
+enum PageBorders {
+    BordersNone = 0,
+    BordersBottom,
+    BordersTop,
+    BordersTopBottom,
+    BordersAround,
+    BordersColumns,
+    BordersColumnsTopBottom,
+    BordersAll
+};
 
 struct TextStyle {
     QString fontName = QStringLiteral("Sans Serif");
@@ -58,8 +66,8 @@ struct TextStyle {
 };
 
 struct LayoutField {
-    QString id;      // the recordset field shown
-    QString title;   // column title
+    QString id;          // the recordset field shown
+    QString title;       // column title
     int sort = 0;        // SortOrder
     int align = 0;       // Align
     QString format;      // display format of numbers; empty = as stored
@@ -74,16 +82,16 @@ struct PrintLayout {
     QString databaseName, recordSource;   // informative only: never opened
 
     QString reportTitle;
-    double titleAlign = 0;   // 0 left, 1 centre, 2 right
-    QString header, footer;  // "left|centre|right"
-    double columns = 1;      // newspaper columns
-    double pageBorders = 0;  // PageBorders
+    double titleAlign = 0;                                         // 0 left, 1 centre, 2 right
+    QString header, footer;                                        // "left|centre|right"
+    double columns = 1;                                            // newspaper columns
+    double pageBorders = 0;                                        // PageBorders
     double top = 1440, bottom = 1440, left = 1440, right = 1440;   // margins, twips
-    int subtotalPosition = 0;   // SubtotalPosition
+    int subtotalPosition = 0;                                      // SubtotalPosition
     bool wordWrap = false;
     bool widowOK = true;
-    double maxHeight = 0;       // twips; 0 = no limit
-    int orientation = 0;        // Orientation
+    double maxHeight = 0;   // twips; 0 = no limit
+    int orientation = 0;    // Orientation
 
     std::array<TextStyle, StyleCount> styles{};
     std::vector<LayoutField> fields;
@@ -124,4 +132,4 @@ std::optional<QByteArray> PrintLayoutBytes(const PrintLayout& layout, QString* e
 // with a message when it failed (the old file is then unchanged).
 bool SavePrintLayout(const PrintLayout& layout, const QString& path, QString* error);
 
-} // namespace sc::print
+}   // namespace sc::print

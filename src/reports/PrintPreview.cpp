@@ -135,7 +135,7 @@ QComboBox* choices(const QStringList& items, int current)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 void PrintPreview::setPrintPrompt(PrintPrompt prompt) { printPrompt() = std::move(prompt); }
 
@@ -176,12 +176,11 @@ PrintPreview::PrintPreview(PrintContext context, RowReader rows, QWidget* owner)
     setMinimumWidth(tlb_Preview->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth) + 8);
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(std::max(minimumSizeHint().width(), avail.width() * 4 / 5),
-           std::max(minimumSizeHint().height(), avail.height() * 4 / 5));
+        std::max(minimumSizeHint().height(), avail.height() * 4 / 5));
     updatePageLabel();
 }
 
 PrintPreview::~PrintPreview() = default;
-
 
 void PrintPreview::buildToolbar()
 {
@@ -190,8 +189,8 @@ void PrintPreview::buildToolbar()
     tlb_Preview->setMovable(false);
     tlb_Preview->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* st = style();
-    auto action = [this](QAction*& a, const char* name, const QString& text, const QIcon& icon,
-                         const QKeySequence& key, auto slot, bool iconOnly) {
+    auto action = [this](QAction*& a, const char* name, const QString& text, const QIcon& icon, const QKeySequence& key,
+                      auto slot, bool iconOnly) {
         a = new QAction(icon, text, this);
         a->setObjectName(QLatin1String(name));
         if (!key.isEmpty()) {
@@ -210,37 +209,50 @@ void PrintPreview::buildToolbar()
         vp->setCurrentPage(to < 0 ? vp->pageCount() : to);
         updatePageLabel();
     };
-    action(act_First, "act_First", QStringLiteral("First Page"), st->standardIcon(QStyle::SP_MediaSkipBackward),
-           QKeySequence(Qt::CTRL | Qt::Key_Home), [page] { page(1); }, true);
-    action(act_Previous, "act_Previous", QStringLiteral("Previous Page"), st->standardIcon(QStyle::SP_MediaSeekBackward),
-           QKeySequence(Qt::Key_PageUp), [this, page] { page(std::max(1, vp->currentPage() - 1)); }, true);
-    action(act_Next, "act_Next", QStringLiteral("Next Page"), st->standardIcon(QStyle::SP_MediaSeekForward),
-           QKeySequence(Qt::Key_PageDown), [this, page] { page(std::min(vp->pageCount(), vp->currentPage() + 1)); }, true);
-    action(act_Last, "act_Last", QStringLiteral("Last Page"), st->standardIcon(QStyle::SP_MediaSkipForward),
-           QKeySequence(Qt::CTRL | Qt::Key_End), [page] { page(-1); }, true);
+    action(
+        act_First, "act_First", QStringLiteral("First Page"), st->standardIcon(QStyle::SP_MediaSkipBackward),
+        QKeySequence(Qt::CTRL | Qt::Key_Home), [page] { page(1); }, true);
+    action(
+        act_Previous, "act_Previous", QStringLiteral("Previous Page"), st->standardIcon(QStyle::SP_MediaSeekBackward),
+        QKeySequence(Qt::Key_PageUp), [this, page] { page(std::max(1, vp->currentPage() - 1)); }, true);
+    action(
+        act_Next, "act_Next", QStringLiteral("Next Page"), st->standardIcon(QStyle::SP_MediaSeekForward),
+        QKeySequence(Qt::Key_PageDown), [this, page] { page(std::min(vp->pageCount(), vp->currentPage() + 1)); }, true);
+    action(
+        act_Last, "act_Last", QStringLiteral("Last Page"), st->standardIcon(QStyle::SP_MediaSkipForward),
+        QKeySequence(Qt::CTRL | Qt::Key_End), [page] { page(-1); }, true);
     tlb_Preview->addSeparator();
-    action(act_ZoomIn, "act_ZoomIn", QStringLiteral("Zoom In"), drawnIcon(Picture::ZoomIn),
-           QKeySequence::ZoomIn, [this] { vp->zoomIn(); }, true);
-    action(act_ZoomOut, "act_ZoomOut", QStringLiteral("Zoom Out"), drawnIcon(Picture::ZoomOut),
-           QKeySequence::ZoomOut, [this] { vp->zoomOut(); }, true);
-    action(act_FitWidth, "act_FitWidth", QStringLiteral("Fit Width"), drawnIcon(Picture::FitWidth),
-           QKeySequence(), [this] { vp->fitToWidth(); }, true);
-    action(act_FitPage, "act_FitPage", QStringLiteral("Whole Page"), drawnIcon(Picture::WholePage),
-           QKeySequence(), [this] { vp->fitInView(); }, true);
+    action(
+        act_ZoomIn, "act_ZoomIn", QStringLiteral("Zoom In"), drawnIcon(Picture::ZoomIn), QKeySequence::ZoomIn,
+        [this] { vp->zoomIn(); }, true);
+    action(
+        act_ZoomOut, "act_ZoomOut", QStringLiteral("Zoom Out"), drawnIcon(Picture::ZoomOut), QKeySequence::ZoomOut,
+        [this] { vp->zoomOut(); }, true);
+    action(
+        act_FitWidth, "act_FitWidth", QStringLiteral("Fit Width"), drawnIcon(Picture::FitWidth), QKeySequence(),
+        [this] { vp->fitToWidth(); }, true);
+    action(
+        act_FitPage, "act_FitPage", QStringLiteral("Whole Page"), drawnIcon(Picture::WholePage), QKeySequence(),
+        [this] { vp->fitInView(); }, true);
     tlb_Preview->addSeparator();
-    action(act_Print, "act_Print", QStringLiteral("Print..."), drawnIcon(Picture::Print),
-           QKeySequence::Print, [this] { printList(); }, false);
-    action(act_Pdf, "act_Pdf", QStringLiteral("PDF..."), drawnIcon(Picture::Pdf),
-           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveAsPdf(); }, false);
+    action(
+        act_Print, "act_Print", QStringLiteral("Print..."), drawnIcon(Picture::Print), QKeySequence::Print,
+        [this] { printList(); }, false);
+    action(
+        act_Pdf, "act_Pdf", QStringLiteral("PDF..."), drawnIcon(Picture::Pdf),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveAsPdf(); }, false);
     tlb_Preview->addSeparator();
-    action(act_Layout, "act_Layout", QStringLiteral("Layout"), st->standardIcon(QStyle::SP_FileDialogDetailedView),
-           QKeySequence(Qt::CTRL | Qt::Key_L), [this](bool on) { dock_Layout->setVisible(on); }, false);
+    action(
+        act_Layout, "act_Layout", QStringLiteral("Layout"), st->standardIcon(QStyle::SP_FileDialogDetailedView),
+        QKeySequence(Qt::CTRL | Qt::Key_L), [this](bool on) { dock_Layout->setVisible(on); }, false);
     act_Layout->setCheckable(true);
-    action(act_SaveLayout, "act_SaveLayout", QStringLiteral("Save Layout"), st->standardIcon(QStyle::SP_DriveFDIcon),
-           QKeySequence::Save, [this] { saveLayout(); }, false);
+    action(
+        act_SaveLayout, "act_SaveLayout", QStringLiteral("Save Layout"), st->standardIcon(QStyle::SP_DriveFDIcon),
+        QKeySequence::Save, [this] { saveLayout(); }, false);
     tlb_Preview->addSeparator();
-    action(act_Close, "act_Close", QStringLiteral("Close"), st->standardIcon(QStyle::SP_DialogCloseButton),
-           QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); }, false);
+    action(
+        act_Close, "act_Close", QStringLiteral("Close"), st->standardIcon(QStyle::SP_DialogCloseButton),
+        QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); }, false);
 }
 
 void PrintPreview::buildLayoutWindow()
@@ -269,7 +281,8 @@ void PrintPreview::buildLayoutWindow()
     line(txt_ReportTitle, "txt_ReportTitle", QStringLiteral("&Title:"));
     line(txt_Header, "txt_Header", QStringLiteral("&Header:"));
     line(txt_Footer, "txt_Footer", QStringLiteral("&Footer:"));
-    txt_Header->setToolTip(QStringLiteral("Left|Centre|Right. <p> page, <n> pages, <d> date, <t> time, <db> collection"));
+    txt_Header->setToolTip(
+        QStringLiteral("Left|Centre|Right. <p> page, <n> pages, <d> date, <t> time, <db> collection"));
     txt_Footer->setToolTip(txt_Header->toolTip());
     spn_Columns = new QSpinBox;
     spn_Columns->setObjectName(QStringLiteral("spn_Columns"));
@@ -284,13 +297,13 @@ void PrintPreview::buildLayoutWindow()
         connect(c, &QComboBox::activated, this, &PrintPreview::layoutWindowChanged);
     };
     combo(cmb_Orientation, "cmb_Orientation", QStringLiteral("&Orientation:"),
-          {QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+        {QStringLiteral("Portrait"), QStringLiteral("Landscape")});
     combo(cmb_PageBorders, "cmb_PageBorders", QStringLiteral("&Lines:"),
-          {QStringLiteral("None"), QStringLiteral("Bottom"), QStringLiteral("Top"), QStringLiteral("Top & Bottom"),
-           QStringLiteral("Around"), QStringLiteral("Columns"), QStringLiteral("Columns, Top & Bottom"),
-           QStringLiteral("All")});
+        {QStringLiteral("None"), QStringLiteral("Bottom"), QStringLiteral("Top"), QStringLiteral("Top & Bottom"),
+            QStringLiteral("Around"), QStringLiteral("Columns"), QStringLiteral("Columns, Top & Bottom"),
+            QStringLiteral("All")});
     combo(cmb_SubtotalPosition, "cmb_SubtotalPosition", QStringLiteral("T&otals:"),
-          {QStringLiteral("Below the Group"), QStringLiteral("Above the Group"), QStringLiteral("Above and Below")});
+        {QStringLiteral("Below the Group"), QStringLiteral("Above the Group"), QStringLiteral("Above and Below")});
     chk_WordWrap = new QCheckBox(QStringLiteral("&Wrap long texts"));
     chk_WordWrap->setObjectName(QStringLiteral("chk_WordWrap"));
     chk_WidowOK = new QCheckBox(QStringLiteral("&Keep headings with their rows"));
@@ -306,8 +319,7 @@ void PrintPreview::buildLayoutWindow()
     grd_Fields = new QTableWidget(0, ColCount);
     grd_Fields->setObjectName(QStringLiteral("grd_Fields"));
     grd_Fields->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Title"), QStringLiteral("Sort"),
-                                           QStringLiteral("Align"), QStringLiteral("Format"), QStringLiteral("Total"),
-                                           QStringLiteral("Width")});
+        QStringLiteral("Align"), QStringLiteral("Format"), QStringLiteral("Total"), QStringLiteral("Width")});
     grd_Fields->verticalHeader()->setVisible(false);
     grd_Fields->setSelectionMode(QAbstractItemView::SingleSelection);
     grd_Fields->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -403,8 +415,8 @@ void PrintPreview::DoReport(const QString& layoutPath)
     fillLayoutWindow();
     // Room for the field table's columns, the pages keeping the larger part.
     const int frame = 2 * grd_Fields->frameWidth() + grd_Fields->verticalScrollBar()->sizeHint().width();
-    resizeDocks({dock_Layout}, {std::min(width() / 2, grd_Fields->horizontalHeader()->length() + frame + 60)},
-                Qt::Horizontal);
+    resizeDocks(
+        {dock_Layout}, {std::min(width() / 2, grd_Fields->horizontalHeader()->length() + frame + 60)}, Qt::Horizontal);
     dock_Layout->widget()->setEnabled(modify);
     relayout();
 }
@@ -426,11 +438,11 @@ void PrintPreview::fillLayoutWindow()
     chk_WidowOK->setChecked(l.widowOK);
 
     const QStringList sorts{QStringLiteral("None"), QStringLiteral("Ascending"), QStringLiteral("Descending")};
-    const QStringList aligns{QStringLiteral("Default"), QStringLiteral("Left"), QStringLiteral("Center"),
-                             QStringLiteral("Right")};
-    const QStringList totals{QStringLiteral("None"),  QStringLiteral("Sum"), QStringLiteral("Percent"),
-                             QStringLiteral("Count"), QStringLiteral("Average"), QStringLiteral("Max"),
-                             QStringLiteral("Min"),   QStringLiteral("Std. Dev.")};
+    const QStringList aligns{
+        QStringLiteral("Default"), QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
+    const QStringList totals{QStringLiteral("None"), QStringLiteral("Sum"), QStringLiteral("Percent"),
+        QStringLiteral("Count"), QStringLiteral("Average"), QStringLiteral("Max"), QStringLiteral("Min"),
+        QStringLiteral("Std. Dev.")};
     grd_Fields->setRowCount(int(l.fields.size()));
     for (int r = 0; r < int(l.fields.size()); ++r) {
         const LayoutField& f = l.fields[size_t(r)];
@@ -654,8 +666,8 @@ void PrintPreview::updatePageLabel()
 {
     const int count = doc_ ? doc_->pageCount() : 0;
     const bool any = vp->pageCount() > 0;
-    lab_Page->setText(count ? QStringLiteral("Page %1 of %2").arg(vp->currentPage()).arg(count)
-                            : QStringLiteral("No pages"));
+    lab_Page->setText(
+        count ? QStringLiteral("Page %1 of %2").arg(vp->currentPage()).arg(count) : QStringLiteral("No pages"));
     const int page = vp->currentPage();
     act_First->setEnabled(any && page > 1);
     act_Previous->setEnabled(any && page > 1);
@@ -706,15 +718,15 @@ void PrintPreview::saveAsPdf()
     if (!doc_ || doc_->pageCount() == 0 || painting_)
         return;
     const QString start = lastPdfFolder.isEmpty() ? QDir::homePath() : lastPdfFolder;
-    QString file = Dialogs::saveFile(this, {QStringLiteral("PDF Files"), QStringLiteral("*.pdf")},
-                                     QStringLiteral("Save the List as PDF"), start);
+    QString file = Dialogs::saveFile(
+        this, {QStringLiteral("PDF Files"), QStringLiteral("*.pdf")}, QStringLiteral("Save the List as PDF"), start);
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
     if (QFileInfo::exists(file) &&
         Dialogs::message(this, QStringLiteral("\"%1\" already exists.\n\nReplace it?").arg(file),
-                         Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+            Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     lastPdfFolder = QFileInfo(file).absolutePath();
 
@@ -732,8 +744,8 @@ void PrintPreview::saveAsPdf()
     }
     if (!ok || !out.commit())
         Dialogs::message(this,
-                         QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(file, out.errorString()),
-                         Dialogs::Icon::Critical);
+            QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(file, out.errorString()),
+            Dialogs::Icon::Critical);
 }
 
 void PrintPreview::closeEvent(QCloseEvent* event)
@@ -746,8 +758,8 @@ void PrintPreview::closeEvent(QCloseEvent* event)
     }
     closeWanted_ = false;
     if (AccessMode >= 1 && layoutChanged()) {
-        const Dialogs::Answer a = Dialogs::message(
-            this, QStringLiteral("The layout \"%1\" has been changed. Save the changes?").arg(ctx_.layoutFile),
+        const Dialogs::Answer a = Dialogs::message(this,
+            QStringLiteral("The layout \"%1\" has been changed. Save the changes?").arg(ctx_.layoutFile),
             Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel);
         if (a == Dialogs::Answer::Cancel || (a == Dialogs::Answer::Yes && !saveLayout())) {
             event->ignore();

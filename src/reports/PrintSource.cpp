@@ -28,10 +28,10 @@ void StageAllTitles(dao::Database& printing)
                                                         : dao::quoteIdentifier(f.name));
         sql += QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %3 FROM main.%4 ORDER BY %5;\n")
                    .arg(dao::quoteIdentifier(all.name), columns.join(QStringLiteral(", ")),
-                        values.join(QStringLiteral(", ")), dao::quoteIdentifier(table->name),
-                        dao::quoteIdentifier(table->fields.front().name));
+                       values.join(QStringLiteral(", ")), dao::quoteIdentifier(table->name),
+                       dao::quoteIdentifier(table->fields.front().name));
     }
     printing.executeTemporary(sql);
 }
 
-} // namespace sc::print
+}   // namespace sc::print

@@ -22,4 +22,4 @@ std::shared_ptr<dao::Database> OpenPrintingConnection(const QString& collectionP
 // what an earlier staging of this connection left.
 void StageAllTitles(dao::Database& printing);
 
-} // namespace sc::print
+}   // namespace sc::print

@@ -71,9 +71,9 @@ bool form_Print::Form_Load()
     ctx.recordSource = rs_->tableName();
     ctx.now = QDateTime::currentDateTime();
     ctx.locale = QLocale();
-    preview_ = new PrintPreview(ctx, [this](const PrintLayout& l) {
-        return std::make_shared<const PrintTable>(ReadPrintTable(*rs_, l));
-    }, this);
+    preview_ = new PrintPreview(
+        ctx, [this](const PrintLayout& l) { return std::make_shared<const PrintTable>(ReadPrintTable(*rs_, l)); },
+        this);
     preview_->setWindowTitle(windowTitle());
     preview_->ShowLayoutWindow = true;
     preview_->AccessMode = 1;

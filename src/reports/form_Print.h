@@ -17,7 +17,7 @@ class form_Main;
 namespace dao {
 class Database;
 class Recordset;
-}
+}   // namespace dao
 namespace sc {
 struct Module;
 }

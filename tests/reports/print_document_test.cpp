@@ -18,7 +18,7 @@ const QSizeF kLetter(12240, 15840);   // 8.5 x 11 inches in twips
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 
 LayoutField field(const char* id, const char* title, double width, int sort = 0, int aggregate = 0,
-                  const char* format = "", int align = 0)
+    const char* format = "", int align = 0)
 {
     LayoutField f;
     f.id = id;
@@ -43,7 +43,7 @@ PrintLayout mediaLayout()
     l.left = l.right = 1440;
     l.top = l.bottom = 720;
     l.fields = {field("Title", "Title", 3, 1, int(Aggregate::Count)), field("Media", "Medium", 1, 1),
-                field("Price Paid", "Paid", 1, 0, int(Aggregate::Sum), "#,##0.00"), field("Year", "Year", 0.5)};
+        field("Price Paid", "Paid", 1, 0, int(Aggregate::Sum), "#,##0.00"), field("Year", "Year", 0.5)};
     l.groups = {"Media"};
     l.detail = {"Title", "Year", "Price Paid"};
     return l;
@@ -131,7 +131,7 @@ std::vector<Where> everything(const PrintDocument& doc)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST(PrintFormat, NumbersInCellTexts)
 {
@@ -142,10 +142,18 @@ TEST(PrintFormat, NumbersInCellTexts)
         int decimals;
     };
     const Case cases[] = {
-        {"$19.99", true, 19.99, 2},  {"120 min", true, 120, 0},       {"12,99 EUR", true, 12.99, 2},
-        {"1.234,50", true, 1234.5, 2}, {"1,234.50", true, 1234.5, 2}, {"1.234.567", true, 1234567, 0},
-        {"-3", true, -3, 0},          {"Disc 2 of 3", true, 2, 0},    {".5", true, 0.5, 1},
-        {"abc", false, 0, 0},         {"", false, 0, 0},              {"1999-", true, 1999, 0},
+        {"$19.99", true, 19.99, 2},
+        {"120 min", true, 120, 0},
+        {"12,99 EUR", true, 12.99, 2},
+        {"1.234,50", true, 1234.5, 2},
+        {"1,234.50", true, 1234.5, 2},
+        {"1.234.567", true, 1234567, 0},
+        {"-3", true, -3, 0},
+        {"Disc 2 of 3", true, 2, 0},
+        {".5", true, 0.5, 1},
+        {"abc", false, 0, 0},
+        {"", false, 0, 0},
+        {"1999-", true, 1999, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -224,23 +232,24 @@ TEST(PrintDocumentTest, GroupsSubtotalsAndTotals)
     const PrintDocument doc(mediaLayout(), films(), kLetter, context());
     ASSERT_TRUE(doc.problem().isEmpty());
     EXPECT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(describe(doc, 0), (QStringList{
-                                    "title: Films of My Films",
-                                    "columns: Title|Year|Paid",
-                                    "top: Medium: DVD",
-                                    "row: alien|1979|5.50",
-                                    "row: Heat|1995|10.00",
-                                    "bottom: Total DVD: 2|15.50",
-                                    "top: Medium: LaserDisc",
-                                    "row: Vertigo|1958|20.00",
-                                    "bottom: Total LaserDisc: 1|20.00",
-                                    "top: Medium: Tape",
-                                    "row: Alien 2||",
-                                    "row: Alien 10|1986|1.00",
-                                    "row: Brazil|1985|3.25",
-                                    "bottom: Total Tape: 3|4.25",
-                                    "total: Total: 6|39.75",
-                                }));
+    EXPECT_EQ(describe(doc, 0),
+        (QStringList{
+            "title: Films of My Films",
+            "columns: Title|Year|Paid",
+            "top: Medium: DVD",
+            "row: alien|1979|5.50",
+            "row: Heat|1995|10.00",
+            "bottom: Total DVD: 2|15.50",
+            "top: Medium: LaserDisc",
+            "row: Vertigo|1958|20.00",
+            "bottom: Total LaserDisc: 1|20.00",
+            "top: Medium: Tape",
+            "row: Alien 2||",
+            "row: Alien 10|1986|1.00",
+            "row: Brazil|1985|3.25",
+            "bottom: Total Tape: 3|4.25",
+            "total: Total: 6|39.75",
+        }));
 }
 
 TEST(PrintDocumentTest, SubtotalPositionsAndAggregates)
@@ -264,8 +273,12 @@ TEST(PrintDocumentTest, SubtotalPositionsAndAggregates)
 
     // Each aggregate over the prices 10, 5.50, 20, 3.25, 1 (one row empty).
     const std::pair<Aggregate, const char*> cases[] = {
-        {Aggregate::Sum, "39.75"},   {Aggregate::Count, "5"},    {Aggregate::Average, "7.95"},
-        {Aggregate::Max, "20.00"},   {Aggregate::Min, "1.00"},   {Aggregate::StdDev, "7.51"},
+        {Aggregate::Sum, "39.75"},
+        {Aggregate::Count, "5"},
+        {Aggregate::Average, "7.95"},
+        {Aggregate::Max, "20.00"},
+        {Aggregate::Min, "1.00"},
+        {Aggregate::StdDev, "7.51"},
         {Aggregate::Percent, "100.0%"},
     };
     for (const auto& [kind, expected] : cases) {
@@ -292,8 +305,9 @@ TEST(PrintDocumentTest, SortingIgnoresCaseOrdersNumbersAndCanDescend)
     l.fields[0].sort = int(SortOrder::Descending);
     const PrintDocument doc(l, films(), kLetter, context());
     const QStringList rows = describe(doc, 0).filter("row:");
-    EXPECT_EQ(rows, (QStringList{"row: Vertigo|1958|20.00", "row: Heat|1995|10.00", "row: Brazil|1985|3.25",
-                                 "row: Alien 10|1986|1.00", "row: Alien 2||", "row: alien|1979|5.50"}));
+    EXPECT_EQ(rows,
+        (QStringList{"row: Vertigo|1958|20.00", "row: Heat|1995|10.00", "row: Brazil|1985|3.25",
+            "row: Alien 10|1986|1.00", "row: Alien 2||", "row: alien|1979|5.50"}));
 
     // Without any sort the rows keep the recordset's order.
     l.fields[0].sort = 0;
@@ -497,7 +511,8 @@ TEST(PrintDocumentTest, WhatCannotBeShownIsLeftOutAndSaid)
     // An empty recordset still prints its page with the totals.
     const PrintDocument empty(mediaLayout(), std::make_shared<PrintTable>(films()->fields()), kLetter, context());
     EXPECT_EQ(empty.pageCount(), 1);
-    EXPECT_EQ(describe(empty, 0), (QStringList{"title: Films of My Films", "columns: Title|Year|Paid", "total: Total: 0|"}));
+    EXPECT_EQ(
+        describe(empty, 0), (QStringList{"title: Films of My Films", "columns: Title|Year|Paid", "total: Total: 0|"}));
 }
 
 TEST(PrintDocumentTest, PaintsOnImagesAndPdfFiles)
@@ -557,7 +572,8 @@ TEST(PrintDocumentTest, PaintsOnImagesAndPdfFiles)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     qsizetype pages = 0;
-    for (auto it = QRegularExpression("/Type\\s*/Page[^s]").globalMatch(QString::fromLatin1(bytes)); it.hasNext(); it.next())
+    for (auto it = QRegularExpression("/Type\\s*/Page[^s]").globalMatch(QString::fromLatin1(bytes)); it.hasNext();
+         it.next())
         ++pages;
     EXPECT_EQ(pages, doc.pageCount());
 }

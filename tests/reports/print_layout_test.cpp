@@ -12,7 +12,10 @@ using namespace sc::print;
 
 namespace {
 
-QString fixture(const QString& name) { return QStringLiteral(SCENECASE_TEST_SOURCE_DIR "/reports/fixtures/print/") + name; }
+QString fixture(const QString& name)
+{
+    return QStringLiteral(SCENECASE_TEST_SOURCE_DIR "/reports/fixtures/print/") + name;
+}
 
 QByteArray fixtureBytes()
 {
@@ -68,9 +71,9 @@ const sc::schema::Table& recordsetOf(const QString& file)
     return sc::schema::allTable();
 }
 
-} // namespace
+}   // namespace
 
-class PrintLayoutTest : public TempHome {};
+class PrintLayoutTest : public TempHome { };
 
 TEST_F(PrintLayoutTest, ShippedLayoutsReadWriteByteForByteAndNameOnlyTheirFields)
 {
@@ -214,7 +217,8 @@ TEST_F(PrintLayoutTest, ValueFormsFollowTheirRules)
         {"GlobalInfo", "Top = 1000", "Top = x12", [](const PrintLayout& l) { return l.top == 0; }},
         {"GlobalInfo", "Top = 1000", nullptr, [](const PrintLayout& l) { return l.top == 0; }},
         {"GlobalInfo", "Columns = 2", "Columns = 0", [](const PrintLayout& l) { return l.columns == 0; }},
-        {"Style 3", "FontSize = 11", "FontSize = 8.25pt", [](const PrintLayout& l) { return l.styles[3].fontSize == 8.25; }},
+        {"Style 3", "FontSize = 11", "FontSize = 8.25pt",
+            [](const PrintLayout& l) { return l.styles[3].fontSize == 8.25; }},
         // Flags: True, False or a number.
         {"Style 1", "FontBold = True", "FontBold = 0", [](const PrintLayout& l) { return !l.styles[1].bold; }},
         {"Style 0", "FontBold = False", "FontBold = -1", [](const PrintLayout& l) { return l.styles[0].bold; }},
@@ -222,7 +226,7 @@ TEST_F(PrintLayoutTest, ValueFormsFollowTheirRules)
         // Texts: missing is empty, at most 257 characters.
         {"RecordSource", "RecordSource = All", nullptr, [](const PrintLayout& l) { return l.recordSource.isEmpty(); }},
         {"GlobalInfo", "ReportTitle = [<rs>] Report Generated at <tt> on <dd>", longLine.constData(),
-         [&](const PrintLayout& l) { return l.reportTitle == longText.left(257); }},
+            [&](const PrintLayout& l) { return l.reportTitle == longText.left(257); }},
         // The first of two equal keys counts.
         {"GlobalInfo", "Align = 2", "Align = 1\r\nAlign = 2", [](const PrintLayout& l) { return l.titleAlign == 1; }},
     };
@@ -241,8 +245,8 @@ TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
         const char* section;
         const char* line;
         const char* replacement;
-        const char* expected;   // part of the message
-        bool lineOfReplacement; // the message names the replaced line
+        const char* expected;     // part of the message
+        bool lineOfReplacement;   // the message names the replaced line
     };
     const std::vector<Case> cases = {
         {"General", "Version = Layout Designer 5 (5.0.12)", "Version =", "[General] has no Version", false},
@@ -255,7 +259,8 @@ TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
         {"Style 2", "Color = 131586", "Color = -1", "Color \"-1\" is not a whole number", true},
         {"Style 2", "Color = 131586", "Color = 16777216", "Color 16777216 is not between 0 and 16777215", true},
         {"GlobalInfo", "SubtotalPosition = 2", "SubtotalPosition = 1.0", "SubtotalPosition \"1.0\"", true},
-        {"GlobalInfo", "Orientation = 1", "Orientation = 2", "Orientation 2 is not 0 (portrait) or 1 (landscape)", true},
+        {"GlobalInfo", "Orientation = 1", "Orientation = 2", "Orientation 2 is not 0 (portrait) or 1 (landscape)",
+            true},
         {"GlobalInfo", "WordWrap = True", nullptr, "[GlobalInfo] has no WordWrap value", false},
         {"Field 1", "Sort = 2", "Sort = 3", "Sort 3", true},
         {"Field 1", "Aggregate = 0", "Aggregate = 8", "Aggregate 8 is not between 0 and 7", true},
@@ -277,8 +282,8 @@ TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
             << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(c.expected)) << r.error.toStdString();
         const QRegularExpression where = c.lineOfReplacement
-                                             ? QRegularExpression(QStringLiteral("line %1:").arg(lineOf(bytes, c.section, c.line)))
-                                             : QRegularExpression("line \\d+:|is missing");
+            ? QRegularExpression(QStringLiteral("line %1:").arg(lineOf(bytes, c.section, c.line)))
+            : QRegularExpression("line \\d+:|is missing");
         EXPECT_TRUE(r.error.contains(where)) << r.error.toStdString();
     }
 

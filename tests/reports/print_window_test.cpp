@@ -82,7 +82,7 @@ void askToPrint(form_Main& main)
     QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
 }
 
-} // namespace
+}   // namespace
 
 class PrintWindowTest : public MainWindowTest {
 protected:
@@ -190,9 +190,10 @@ TEST_F(PrintWindowTest, AllFormatsHandsOverEveryTitleByMediumAndLeavesTheCollect
 
     const PrintDocument* doc = preview()->document();
     ASSERT_TRUE(doc);
-    EXPECT_EQ(printedCells(*doc, LineKind::GroupTop), (QStringList{"Medium: DVD", "Medium: LaserDisc", "Medium: Tape"}));
+    EXPECT_EQ(
+        printedCells(*doc, LineKind::GroupTop), (QStringList{"Medium: DVD", "Medium: LaserDisc", "Medium: Tape"}));
     EXPECT_EQ(printedCells(*doc, LineKind::Detail),
-              (QStringList{"Alien", "Vertigo", "Heat", "Brazil", "Metropolis", "Nosferatu"}));
+        (QStringList{"Alien", "Vertigo", "Heat", "Brazil", "Metropolis", "Nosferatu"}));
     EXPECT_EQ(printedCells(*doc, LineKind::GrandTotal), QStringList{"Total: 6"});
 
     closePreview();
@@ -212,9 +213,8 @@ TEST_F(PrintWindowTest, EachMediumPagePrintsItsTableWithItsLayout)
         const char* table;
         const char* heading;
         int rows;
-    } cases[] = {{form_Main::PageTape, "Tape", "Tapes", 0},
-                 {form_Main::PageDVD, "DVD", "DVDs", 2},
-                 {form_Main::PageLD, "LD", "LaserDiscs", 1}};
+    } cases[] = {{form_Main::PageTape, "Tape", "Tapes", 0}, {form_Main::PageDVD, "DVD", "DVDs", 2},
+        {form_Main::PageLD, "LD", "LaserDiscs", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         showPage(c.page);
@@ -276,7 +276,8 @@ TEST_F(PrintWindowTest, AMissingLayoutIsReportedAndClosingTheEmptyWindowEndsTheP
     EXPECT_EQ(preview()->document(), nullptr);
     EXPECT_EQ(preview()->shownPages(), 0);
     ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Tape.vrd\" does not exist")) << Dialogs::shownTexts().last().toStdString();
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Tape.vrd\" does not exist"))
+        << Dialogs::shownTexts().last().toStdString();
     EXPECT_FALSE(preview()->act_Print->isEnabled());
     closePreview();
 
@@ -285,7 +286,8 @@ TEST_F(PrintWindowTest, AMissingLayoutIsReportedAndClosingTheEmptyWindowEndsTheP
     Dialogs::clearShown();
     printButton();
     ASSERT_TRUE(preview());
-    EXPECT_TRUE(Dialogs::shownTexts().value(0).contains("line 4: SubtotalPosition")) << Dialogs::shownTexts().value(0).toStdString();
+    EXPECT_TRUE(Dialogs::shownTexts().value(0).contains("line 4: SubtotalPosition"))
+        << Dialogs::shownTexts().value(0).toStdString();
     closePreview();
 }
 
@@ -296,7 +298,8 @@ TEST_F(PrintWindowTest, AReadOnlyCollectionPrintsAndTwoRunningCopiesKeepTheirOwn
     sc::Module other;
     other.AppDir = appDir();
     other.CurrentDatabasePath = m->CurrentDatabasePath;
-    other.CollectionDatabase = dao::Database::open(other.CurrentDatabasePath, sc::schema::collectionConnect(other.Settings), true);
+    other.CollectionDatabase =
+        dao::Database::open(other.CurrentDatabasePath, sc::schema::collectionConnect(other.Settings), true);
     form_Main::Options o;
     o.load = false;
     o.endProgramOnClose = false;
@@ -332,7 +335,8 @@ TEST_F(PrintWindowTest, AFailedStagingGoesToTheErrorTrapAndPrintsNothing)
     EXPECT_EQ(launcher(), nullptr);
     EXPECT_EQ(openPreviews(), 0);
     ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().last().contains("form_Print.Form_Load")) << Dialogs::shownTexts().last().toStdString();
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("form_Print.Form_Load"))
+        << Dialogs::shownTexts().last().toStdString();
     EXPECT_TRUE(Dialogs::shownTexts().last().contains("Gone.twdb"));
 }
 
@@ -344,7 +348,8 @@ protected:
         dao::Transaction tx(*db);
         for (int i = 1; i <= 150; ++i)
             addTitle('D', i, QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0')),
-                     {{"Year", QString::number(1950 + i % 50)}, {"Price Paid", "$2.00"}, {"Status", i % 3 ? "Owned" : "Wanted"}});
+                {{"Year", QString::number(1950 + i % 50)}, {"Price Paid", "$2.00"},
+                    {"Status", i % 3 ? "Owned" : "Wanted"}});
         tx.commit();
         showPage(form_Main::PageDVD);
     }
@@ -537,10 +542,9 @@ TEST_F(PrintPreviewTest, EveryControlIsShownWhole)
     }
     // The layout window's controls at least as large as they need to be.
     ASSERT_TRUE(p->dock_Layout->isVisible());
-    const QList<QWidget*> controls{p->txt_ReportTitle, p->txt_Header,   p->txt_Footer,  p->spn_Columns,
-                                   p->cmb_Orientation, p->cmb_PageBorders, p->cmb_SubtotalPosition,
-                                   p->chk_WordWrap,    p->chk_WidowOK,  p->cmb_Group[0], p->cmd_Up,
-                                   p->cmd_Down,        p->cmd_Apply};
+    const QList<QWidget*> controls{p->txt_ReportTitle, p->txt_Header, p->txt_Footer, p->spn_Columns, p->cmb_Orientation,
+        p->cmb_PageBorders, p->cmb_SubtotalPosition, p->chk_WordWrap, p->chk_WidowOK, p->cmb_Group[0], p->cmd_Up,
+        p->cmd_Down, p->cmd_Apply};
     for (QWidget* w : controls) {
         EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
         EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
@@ -563,7 +567,8 @@ TEST_F(PrintWindowTest, RowsThatCannotBeReadAreReportedAndTheWindowStaysUsable)
     p.DoReport(layouts + "DVD.vrd");
     EXPECT_EQ(reads, 1);
     ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
-    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Disk or network error.")) << Dialogs::shownTexts().last().toStdString();
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Disk or network error."))
+        << Dialogs::shownTexts().last().toStdString();
     // The layout is laid out without rows, and Apply tries the rows again.
     ASSERT_TRUE(p.document());
     EXPECT_EQ(p.document()->pageCount(), 1);
