@@ -10,6 +10,7 @@
 #include "store/Module.h"
 #include "store/Schema.h"
 
+#include <QEvent>
 #include <QFileInfo>
 
 using namespace sc::print;
@@ -19,6 +20,19 @@ form_Print::form_Print(sc::Module& m, form_Main& main) : QWidget(&main), m_(m), 
     setObjectName(QStringLiteral("form_Print"));
     setWindowTitle(QStringLiteral("Print"));
     hide();
+    main.installEventFilter(this);
+}
+
+bool form_Print::eventFilter(QObject* watched, QEvent* event)
+{
+    // The main window closes the print window first, which may ask about a
+    // changed layout and be told to stay.
+    if (watched == &main_ && event->type() == QEvent::Close && preview_ && preview_->isVisible() &&
+        !preview_->close()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 form_Print::~form_Print()

@@ -43,6 +43,9 @@ signals:
     // The print window was closed and the launcher unloaded.
     void unloaded();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Form_Unload();
 

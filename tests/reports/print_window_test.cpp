@@ -4,6 +4,7 @@
 #include "platform/ErrorTrap.h"
 #include "reports/PrintPreview.h"
 #include "reports/form_Print.h"
+#include "store/Startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,10 +90,12 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The installed layouts, sorted into their folder as the first run does.
+        sc::SeedProgramFolder(appDir(), shareDir());
+        sc::PrepareProgramFolder(appDir());
         layouts = appDir() + "Reports/Print Reports/";
-        QDir().mkpath(layouts);
         for (const char* name : {"All.vrd", "Tape.vrd", "DVD.vrd", "LD.vrd"})
-            ASSERT_TRUE(QFile::copy(shareDir() + '/' + name, layouts + name));
+            ASSERT_TRUE(QFile::exists(layouts + name)) << name;
         InstallPrintCommands(*m, *f);
         f->updateCommandStates();
         f->resize(1600, 700);
@@ -575,4 +578,29 @@ TEST_F(PrintWindowTest, RowsThatCannotBeReadAreReportedAndTheWindowStaysUsable)
     click(p.cmd_Apply);
     EXPECT_EQ(reads, 2);
     p.close();
+}
+
+TEST_F(PrintPreviewTest, ClosingTheMainWindowAsksForAChangedLayoutFirst)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    p->txt_ReportTitle->setFocus();
+    QTest::keyClicks(p->txt_ReportTitle, " (draft)");
+    ASSERT_TRUE(p->layoutChanged());
+
+    // The fixture owns the window: it must outlive its closing here.
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Cancel);
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(Dialogs::shownTexts().value(0).contains("has been changed"));
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return launcher() == nullptr; }));
+    EXPECT_TRUE(ReadPrintLayout(layouts + "DVD.vrd").layout->reportTitle.endsWith(" (draft)"));
 }
