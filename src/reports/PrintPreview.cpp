@@ -54,8 +54,6 @@ PrintPreview::PrintPrompt& printPrompt()
     return prompt;
 }
 
-QString lastPdfFolder;
-
 enum FieldColumn { ColId = 0, ColTitle, ColSort, ColAlign, ColFormat, ColTotal, ColWidth, ColCount };
 
 // The toolbar's own pictures, drawn at 16 and 32 pixels so they stay sharp
@@ -413,6 +411,9 @@ void PrintPreview::DoReport(const QString& layoutPath)
     }
     saved_ = layout_ = edit_ = read.layout;
     fillLayoutWindow();
+    // Arrow keys and the wheel move over the pages from the start.
+    if (auto* view = vp->findChild<QGraphicsView*>())
+        view->setFocus();
     // Room for the field table's columns, the pages keeping the larger part.
     const int frame = 2 * grd_Fields->frameWidth() + grd_Fields->verticalScrollBar()->sizeHint().width();
     resizeDocks(
@@ -717,7 +718,7 @@ void PrintPreview::saveAsPdf()
 {
     if (!doc_ || doc_->pageCount() == 0 || painting_)
         return;
-    const QString start = lastPdfFolder.isEmpty() ? QDir::homePath() : lastPdfFolder;
+    const QString start = pdfFolder_.isEmpty() ? QDir::homePath() : pdfFolder_;
     QString file = Dialogs::saveFile(
         this, {QStringLiteral("PDF Files"), QStringLiteral("*.pdf")}, QStringLiteral("Save the List as PDF"), start);
     if (file.isEmpty())
@@ -728,7 +729,7 @@ void PrintPreview::saveAsPdf()
         Dialogs::message(this, QStringLiteral("\"%1\" already exists.\n\nReplace it?").arg(file),
             Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
-    lastPdfFolder = QFileInfo(file).absolutePath();
+    pdfFolder_ = QFileInfo(file).absolutePath();
 
     platform::BusyCursor busy;
     QSaveFile out(file);

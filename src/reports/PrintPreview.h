@@ -120,6 +120,7 @@ private:
     sc::print::PrintContext ctx_;
     RowReader rows_;
     QString layoutPath_;
+    QString pdfFolder_;   // where the last PDF of this print went
     QPrinter printer_{QPrinter::HighResolution};
     std::optional<sc::print::PrintLayout> saved_, layout_, edit_;
     std::shared_ptr<const sc::print::PrintTable> table_;
