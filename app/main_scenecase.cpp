@@ -3,6 +3,7 @@
 #include "reports/form_Print.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
+#include "settings/SettingsCommands.h"
 #include "settings/form_Splash.h"
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { online::InstallOnlineCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { InstallPrintCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallSettingsCommands(module, *static_cast<form_Main*>(w)); });
     try {
         sc::Main(module, [&module] {
             auto* splash = new form_Splash(module);
