@@ -2,6 +2,7 @@
 #include "reports/SearchCommands.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
+#include "exchange/TitleFileCommands.h"
 #include "settings/form_Splash.h"
 #include "online/form_Download.h"
 #include "store/Module.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { InstallReportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallTitleFileCommands(module, *static_cast<form_Main*>(w)); });
     sc::Main(module, [&module] {
         auto* splash = new form_Splash(module);
         splash->show();

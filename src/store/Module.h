@@ -98,6 +98,9 @@ public:
     // (the online look-up, the bar-code look-up); unset = not available.
     std::function<void(QWidget* editor)> OpenLookup;
     std::function<void(QWidget* editor)> OpenUPCSearch;
+    // Adds the title of a single-title file to the open collection (false:
+    // no title file); set by the title-file commands, used by drops.
+    std::function<bool(const QString& path)> ImportTitleFile;
     QWidget* MainWindow = nullptr;
 };
 
