@@ -33,15 +33,6 @@ std::shared_ptr<dao::Recordset> sharedTable(Module& m, QChar letter)
 
 QChar letterOf(const QString& letter) { return letter.size() == 1 ? letter.at(0) : QChar(); }
 
-// Every field of the current record, by position (a NULL stays NULL).
-std::vector<QVariant> readRecord(dao::Recordset& rs)
-{
-    std::vector<QVariant> values(size_t(rs.fieldCount()));
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        values[size_t(i)] = rs.value(i);
-    return values;
-}
-
 // The two fields of a loan, emptied unless "DragRent" keeps them.
 void applyDragRent(const Module& m, dao::Recordset& target)
 {
@@ -162,7 +153,7 @@ bool DuplicateTitle(Module& m, long long sourceId, const QString& letter, long l
     dao::Recordset* rs = OpenTitleTable(m, l);
     if (!rs || !rs->findKey(sourceId))
         return false;
-    const std::vector<QVariant> values = readRecord(*rs);
+    const std::vector<QVariant> values = rs->values();
     addCopy(*rs, values, 1, newId, nullptr);
     notifyAdded(m, l, newId);
     return true;
@@ -178,9 +169,10 @@ bool ConvertTitle(Module& m, long long sourceId, const QString& sourceLetter, lo
     dao::Recordset* target = OpenTitleTable(m, to);
     if (!source || !target || !m.CollectionDatabase || !source->findKey(sourceId))
         return false;
+    const std::vector<QVariant> record = source->values();
     QList<QVariant> shared;
     for (const QString& name : schema::sharedTitleFields())
-        shared.append(source->value(name));
+        shared.append(record[size_t(source->fieldIndex(name))]);
 
     // The new title and the removal of the old one stand or fall together.
     dao::Transaction t(*m.CollectionDatabase);
@@ -221,7 +213,7 @@ bool AddSendTo(Module& m, const QString& letter, long long id, long long newId, 
     dao::Recordset* into = target.table(l);
     if (!source || !into || !source->findKey(id))
         return false;
-    addCopy(*into, readRecord(*source), 1, newId, &m);
+    addCopy(*into, source->values(), 1, newId, &m);
     return true;
 }
 
@@ -236,7 +228,7 @@ bool AddDrag(Module& m, QChar letter, long long id, long long newId, OtherCollec
     if (!from || !into || !from->findKey(id))
         return false;
     BusyCursor busy;
-    addCopy(*into, readRecord(*from), 0, newId, &m);
+    addCopy(*into, from->values(), 0, newId, &m);
     m.CurrentID = newId;
     m.CurrentMedium = QString(letter);
     into->findKey(newId);
