@@ -1,3 +1,5 @@
+#include "testutil.h"
+
 #include "exchange/TitleFile.h"
 #include "platform/Win1252.h"
 #include "store/Schema.h"
@@ -7,10 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace tf = sc::titlefile;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 

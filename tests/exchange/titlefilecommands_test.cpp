@@ -50,17 +50,17 @@ TEST_F(TitleFileCommandsTest, ExportWritesAFileForEachSelectedTitleIntoTheChosen
     selectKeys(all, {"T1", "D2"});
 
     Dialogs::setNextFolder(QString());
-    popupCommand(all, all->row("D2"), {f->mnu_ListExport});
+    popupCommand(all, all->row("D2"), {"mnu_ListExport"});
     ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().kind, "folder");
     EXPECT_EQ(Dialogs::shown().back().title, "Select Export Folder");
     EXPECT_TRUE(filesIn(out).isEmpty());
 
     Dialogs::setNextFolder(out);
-    popupCommand(all, all->row("D2"), {f->mnu_ListExport});
+    popupCommand(all, all->row("D2"), {"mnu_ListExport"});
     EXPECT_EQ(filesIn(out), (QStringList{"AC_DC_ Live.twd", "Alien.twt"}));
     Dialogs::setNextFolder(out + "/");
-    popupCommand(all, all->row("D2"), {f->mnu_ListExport});
+    popupCommand(all, all->row("D2"), {"mnu_ListExport"});
     EXPECT_EQ(filesIn(out), (QStringList{"AC_DC_ Live 01.twd", "AC_DC_ Live.twd", "Alien 01.twt", "Alien.twt"}));
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
     EXPECT_FALSE(f->prg_Main->isVisible());
@@ -99,9 +99,7 @@ TEST_F(TitleFileCommandsTest, ImportAddsTheChosenFilesAsNewTitles)
     openWithCommands(own);
 
     Dialogs::setNextFileNames({in + "/Heat.twd", in + "/Notes.twl", in + "/Ran.twt"});
-    f->OpenMenu();
-    clickMenuItem(f->mnu_PopMenu, f->mnu_MenuTitle->menuAction());
-    clickMenuItem(f->mnu_MenuTitle, f->mnu_TitleImport);
+    mainMenuCommand({"mnu_MenuTitle", "mnu_TitleImport"});
     ASSERT_FALSE(Dialogs::shown().empty());
     const Dialogs::Shown& dialog = Dialogs::shown().front();
     EXPECT_EQ(dialog.kind, "open");

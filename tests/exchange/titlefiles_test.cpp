@@ -13,10 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
 struct AddedRows : sc::MainWindowHooks {

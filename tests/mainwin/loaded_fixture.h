@@ -4,6 +4,7 @@
 // uses: clicks on list rows, the list pop-up and its submenus, toolbar
 // buttons and keys.
 
+#include "UserInput.h"
 #include "testutil.h"
 
 #include "mainwin/ListView.h"
@@ -23,13 +24,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 class LoadedWindowTest : public TempHome {
 protected:
@@ -137,6 +135,8 @@ protected:
     }
 
     // --- input as a person gives it ---
+    // One mouse event at a point of the widget (a drag needs the button held
+    // while moving, which the test library does not send).
     static void mouse(QWidget* to, QEvent::Type type, const QPoint& p, Qt::MouseButton button,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -147,8 +147,7 @@ protected:
     static void click(QWidget* to, const QPoint& p, Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        mouse(to, QEvent::MouseButtonPress, p, button, mods);
-        mouse(to, QEvent::MouseButtonRelease, p, button, mods);
+        QTest::mouseClick(to, button, mods, p);
     }
     static QPoint rowPoint(ListView* l, qsizetype row)
     {
@@ -171,46 +170,28 @@ protected:
             rows << l->row(k);
         selectRows(l, rows);
     }
-    static void key(QWidget* to, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QKeyEvent press(QEvent::KeyPress, k, mods);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods);
-        QApplication::sendEvent(to, &release);
-    }
-    // Clicks an item of a shown menu; a submenu item opens its submenu.
-    static void clickMenuItem(QMenu* menu, QAction* item)
-    {
-        ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
-        ASSERT_TRUE(item->isEnabled() && item->isVisible()) << item->objectName().toStdString();
-        const QPoint p = menu->actionGeometry(item).center();
-        mouse(menu, QEvent::MouseMove, p, Qt::NoButton);
-        click(menu, p);
-        QApplication::processEvents();
-    }
-    // A right click on a row of the list shown: the row is selected alone
-    // (unless it is selected already) and the list pop-up opens; then the
-    // items are clicked one after the other.
-    void popupCommand(ListView* l, qsizetype row, std::initializer_list<QAction*> path)
+    static void key(QWidget* to, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { input::key(to, k, mods); }
+    // A right click on a row of the list shown (the row is selected alone
+    // unless it is selected already) pops the list menu up; then its items
+    // are chosen by their object names.
+    void popupCommand(ListView* l, qsizetype row, const QStringList& path)
     {
         click(l->viewport(), rowPoint(l, row), Qt::RightButton);
+        input::choose(f->mnu_List, path);
         QApplication::processEvents();
-        QMenu* menu = f->mnu_List;
-        for (QAction* item : path) {
-            clickMenuItem(menu, item);
-            if (item->menu())
-                menu = item->menu();
-        }
         if (f->mnu_List->isVisible())
             f->mnu_List->hide();
     }
+    // The main menu below its button, then its items by object name.
+    void mainMenuCommand(const QStringList& path)
+    {
+        f->OpenMenu();
+        input::choose(f->mnu_PopMenu, path);
+        QApplication::processEvents();
+    }
     void toolbarButton(const char* name)
     {
-        QAction* a = f->tlb_Main->findChild<QAction*>(QLatin1String(name));
-        ASSERT_TRUE(a && a->isEnabled()) << name;
-        QWidget* button = f->tlb_Main->widgetForAction(a);
-        ASSERT_TRUE(button);
-        click(button, button->rect().center());
+        input::click(f->tlb_Main, f->tlb_Main->findChild<QAction*>(QLatin1String(name)));
         QApplication::processEvents();
     }
 

@@ -92,7 +92,7 @@ TEST_F(TitleCommandsTest, AReferenceCollectionRefusesDeleteButConvertsAndDuplica
     key(f->lst_All, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(ids('T'), (QList<qint64>{1, 2}));
     Dialogs::setNextAnswer(A::Yes);
-    popupCommand(f->lst_All, f->lst_All->row("T1"), {f->mnu_ListConvert->menuAction(), f->mnu_ListConvertDVD});
+    popupCommand(f->lst_All, f->lst_All->row("T1"), {"mnu_ListConvert", "mnu_ListConvertDVD"});
     EXPECT_EQ(ids('D'), QList<qint64>{1});
 }
 
@@ -111,7 +111,7 @@ TEST_F(TitleCommandsTest, ConvertTakesTheNextIdsOfTheTargetAndKeepsOrMovesTheSou
         f->tab_Main->setCurrentIndex(form_Main::PageDVD);
         selectKeys(f->lst_DVD, {"D3", "D5"});
         Dialogs::setNextAnswer(c.answer);
-        popupCommand(f->lst_DVD, f->lst_DVD->row("D5"), {f->mnu_ListConvert->menuAction(), f->mnu_ListConvertTape});
+        popupCommand(f->lst_DVD, f->lst_DVD->row("D5"), {"mnu_ListConvert", "mnu_ListConvertTape"});
         EXPECT_EQ(Dialogs::shownTexts(), QStringList{m7("Tape")});
         EXPECT_EQ(lastMessage()->buttons, Dialogs::Buttons::YesNoCancel);
         EXPECT_EQ(ids('T'), c.tapes);
@@ -150,10 +150,7 @@ TEST_F(TitleCommandsTest, DuplicateCopiesEachSelectedTitleUnderTheNextIdOfItsMed
     EXPECT_TRUE(f->lst_Rent->contains("T5"));
 
     // Through the Title menu the same.
-    f->OpenMenu();
-    clickMenuItem(f->mnu_PopMenu, f->mnu_MenuTitle->menuAction());
-    clickMenuItem(f->mnu_MenuTitle, f->mnu_TitleConvert->menuAction());
-    clickMenuItem(f->mnu_TitleConvert, f->mnu_TitleDuplicate);
+    mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleDuplicate"});
     EXPECT_EQ(ids('T'), (QList<qint64>{1, 4, 5, 6}));
     EXPECT_EQ(ids('D'), (QList<qint64>{2, 3, 4, 5}));
 }
@@ -203,7 +200,7 @@ TEST_F(TitleCommandsTest, SendToCopiesIntoTheEntrysCollectionAndLeavesTheOpenOne
             maximum = f->prg_Main->maximum();
         }
     });
-    popupCommand(all, all->row("T7"), {f->mnu_ListSendTos->menuAction(), f->mnu_ListSendTo[2]});
+    popupCommand(all, all->row("T7"), {"mnu_ListSendTos", "mnu_ListSendTo(2)"});
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
     EXPECT_EQ(value, 2);
     EXPECT_EQ(maximum, 10);
@@ -243,12 +240,12 @@ TEST_F(TitleCommandsTest, SendToAMissingOrForeignCollectionCopiesNothing)
     EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Warning);
 
     Dialogs::clearShown();
-    popupCommand(f->lst_All, 0, {f->mnu_ListSendTos->menuAction(), f->mnu_ListSendTo[2]});
+    popupCommand(f->lst_All, 0, {"mnu_ListSendTos", "mnu_ListSendTo(2)"});
     EXPECT_EQ(Dialogs::shownTexts(),
               QStringList{"Database " + gone + " does not exist.\n\nPlease check your SendTo Settings."});
 
     Dialogs::clearShown();
-    popupCommand(f->lst_All, 0, {f->mnu_ListSendTos->menuAction(), f->mnu_ListSendTo[3]});
+    popupCommand(f->lst_All, 0, {"mnu_ListSendTos", "mnu_ListSendTo(3)"});
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
     EXPECT_TRUE(Dialogs::shownTexts().first().contains("version 2.0")) << Dialogs::shownTexts().first().toStdString();
     EXPECT_EQ(readAll(old), oldBytes);
@@ -348,15 +345,15 @@ TEST_F(TitleCommandsTest, ThePopupNewFollowsThePageAndEditOnRentedTitlesRents)
     for (const char* c : {"NewTape", "NewDVD", "NewLD", "Edit", "Rent"})
         f->setCommand(c, [&ran, c] { ran << c; });
     f->tab_Main->setCurrentIndex(form_Main::PageDVD);
-    popupCommand(f->lst_DVD, 0, {f->mnu_ListNew});
+    popupCommand(f->lst_DVD, 0, {"mnu_ListNew"});
     EXPECT_EQ(ran, QStringList{"NewDVD"});
     f->tab_Main->setCurrentIndex(form_Main::PageAll);
     click(f->lst_All->viewport(), rowPoint(f->lst_All, 0), Qt::RightButton);
     EXPECT_TRUE(f->mnu_List->isVisible());
     EXPECT_FALSE(f->mnu_ListNew->isVisible());
-    clickMenuItem(f->mnu_List, f->mnu_ListEdit);
+    input::choose(f->mnu_List, {"mnu_ListEdit"});
     EXPECT_EQ(ran, (QStringList{"NewDVD", "Edit"}));
     f->tab_Main->setCurrentIndex(form_Main::PageRent);
-    popupCommand(f->lst_Rent, 0, {f->mnu_ListEdit});
+    popupCommand(f->lst_Rent, 0, {"mnu_ListEdit"});
     EXPECT_EQ(ran, (QStringList{"NewDVD", "Edit", "Rent"}));
 }
