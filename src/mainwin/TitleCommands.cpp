@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <functional>
 #include <map>
 
 namespace sc {
@@ -37,7 +38,6 @@ bool askYesNo(form_Main& f, const QString& text)
     return Dialogs::message(&f, text, Dialogs::Icon::Question, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
 }
 
-
 // The focused list shows its current row again.
 void showFocusedRow()
 {
@@ -53,72 +53,43 @@ std::map<QChar, long long> highestIds(dao::Recordset* tape, dao::Recordset* ld, 
             {QLatin1Char('D'), dvd ? HighestID(*dvd) : 0}};
 }
 
-void deleteCustomers(Module& m, form_Main& f)
+// Deletes the selected rows of a list of the customers database (keyed by a
+// letter and the row's value of keyField) after asking, then refills it.
+void deleteCustomerRows(Module& m, form_Main& f, ListView* list, dao::Recordset* rs, const QString& keyField,
+                        const QString& question, const QString& heading, const std::function<void()>& refill)
 {
-    ListView* list = f.lst_Customers;
-    if (!m.CustomersDatabase || !m.CustomersRecordset || list->selectedRows().isEmpty())
+    if (!m.CustomersDatabase || !rs || list->selectedRows().isEmpty())
         return;
-    if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Customers?")))
+    if (!askYesNo(f, question))
         return;
     BusyCursor busy;
+    ProgressWalk progress(f, list->count());
+    list->setUpdatesEnabled(false);
     {
-        ProgressWalk progress(f, list->count());
-        list->setUpdatesEnabled(false);
         TitleBatch batch(m, f, *m.CustomersDatabase, false);
         for (qsizetype r = 0; r < list->count(); ++r) {
             if (list->isRowSelected(r)) {
                 const long long id = list->key(r).mid(1).toLongLong();
                 batch.step(list->text(r, 0), [&] {
-                    if (!m.CustomersRecordset->findFirstEqual(QStringLiteral("CustomerID"), id))
+                    if (!rs->findFirstEqual(keyField, id))
                         return false;
-                    m.CustomersRecordset->deleteRecord();
+                    rs->deleteRecord();
                     return true;
                 });
             }
             progress.step();
         }
-        batch.finish(QStringLiteral("These Customers could not be deleted:"));
-        RefreshCustomer(m, f);
-        list->setUpdatesEnabled(true);
+        batch.finish(heading);
     }
-}
-
-void deleteHistory(Module& m, form_Main& f)
-{
-    ListView* list = f.lst_History;
-    if (!m.CustomersDatabase || !m.HistoryRecordset || list->selectedRows().isEmpty())
-        return;
-    if (!askYesNo(f, QStringLiteral("Do you really want to remove the selected Titles from the Customer's Rent "
-                                    "History?")))
-        return;
-    BusyCursor busy;
-    {
-        ProgressWalk progress(f, list->count());
-        list->setUpdatesEnabled(false);
-        TitleBatch batch(m, f, *m.CustomersDatabase, false);
-        for (qsizetype r = 0; r < list->count(); ++r) {
-            if (list->isRowSelected(r)) {
-                const long long id = list->key(r).mid(1).toLongLong();
-                batch.step(list->text(r, 0), [&] {
-                    if (!m.HistoryRecordset->findFirstEqual(QStringLiteral("ID"), id))
-                        return false;
-                    m.HistoryRecordset->deleteRecord();
-                    return true;
-                });
-            }
-            progress.step();
-        }
-        batch.finish(QStringLiteral("These Titles could not be removed from the Rent History:"));
-        ShowHistory(m, f, f.cmb_Customers->currentText());
-        list->setUpdatesEnabled(true);
-    }
+    refill();
+    list->setUpdatesEnabled(true);
 }
 
 // Walks SelectedKeys as SelectedTitles left them (one element per row of
 // the command's list when the walk began): fn(key) for each selected title,
 // made current first; each(i) after every element.
-template <typename Fn, typename Each>
-void walkSelection(Module& m, Fn fn, Each each)
+template <typename Fn, typename Each = void (*)(qsizetype)>
+void walkSelection(Module& m, Fn fn, Each each = [](qsizetype) {})
 {
     const qsizetype n = qsizetype(m.SelectedKeys.size()) - 1;
     for (qsizetype i = 1; i <= n; ++i) {
@@ -157,10 +128,20 @@ void DeleteCommand(Module& m, form_Main& f)
 {
     ErrorTrap::run(kFile, "mnu_TitleDelete_Click", [&] {
         if (f.currentPage() == form_Main::PageRent) {
+            // Customers and their rent history: the titles lent stay as they are.
             if (f.tab_Rent->currentIndex() == form_Main::RentCustomers)
-                return deleteCustomers(m, f);
+                return deleteCustomerRows(m, f, f.lst_Customers, m.CustomersRecordset.get(),
+                                          QStringLiteral("CustomerID"),
+                                          QStringLiteral("Do you really want to Delete the selected Customers?"),
+                                          QStringLiteral("These Customers could not be deleted:"),
+                                          [&] { RefreshCustomer(m, f); });
             if (f.tab_Rent->currentIndex() == form_Main::RentHistory)
-                return deleteHistory(m, f);
+                return deleteCustomerRows(
+                    m, f, f.lst_History, m.HistoryRecordset.get(), QStringLiteral("ID"),
+                    QStringLiteral("Do you really want to remove the selected Titles from the Customer's Rent "
+                                   "History?"),
+                    QStringLiteral("These Titles could not be removed from the Rent History:"),
+                    [&] { ShowHistory(m, f, f.cmb_Customers->currentText()); });
         }
         ListView* list = CommandList(f);
         if (!list || list->count() == 0)
@@ -227,8 +208,7 @@ void ConvertCommand(Module& m, form_Main& f, const QString& word)
                 const long long id = ++next;
                 batch.step(labels.value(key, key),
                            [&] { return ConvertTitle(m, m.CurrentID, m.CurrentMedium, id, word, keep); });
-            },
-            [](qsizetype) {});
+            });
         batch.finish(QStringLiteral("These Titles could not be converted:"));
     });
 }
@@ -254,8 +234,7 @@ void DuplicateCommand(Module& m, form_Main& f)
                 const long long id = ++next[letter];
                 batch.step(labels.value(key, key),
                            [&] { return DuplicateTitle(m, m.CurrentID, m.CurrentMedium, id); });
-            },
-            [](qsizetype) {});
+            });
         batch.finish(QStringLiteral("These Titles could not be duplicated:"));
     });
 }
@@ -301,8 +280,7 @@ void SendToCommand(Module& m, form_Main& f, int index)
                                [&] { return AddSendTo(m, m.CurrentMedium, m.CurrentID, id, target); });
                 }
                 progress.step();
-            },
-            [](qsizetype) {});
+            });
         batch.finish(QStringLiteral("These Titles could not be sent to ") + path + QLatin1Char(':'));
     });
 }
