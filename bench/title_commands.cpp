@@ -81,6 +81,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         ListView* all = f.lst_All;
         const qsizetype before = all->count();
+        platform::Dialogs::clearShown();
 
         QElapsedTimer t;
         selectSpread(all, selected);
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
             sent += db->openRecordset(QLatin1String(table))->recordCount();
         db.reset();
         std::printf("round %d: titles %lld, after Duplicate %lld, after Delete %lld, target %lld; "
-                    "Duplicate %.3f s, Send To %.3f s, Delete %.3f s; messages %lld\n",
+                    "Duplicate %.3f s, Send To %.3f s, Delete %.3f s; messages besides the question %lld\n",
                     round, (long long)before, (long long)afterDuplicate, (long long)afterDelete, sent,
                     times["Duplicate"].back(), times["Send To"].back(), times["Delete"].back(),
                     (long long)platform::Dialogs::shownTexts().size() - 1);
