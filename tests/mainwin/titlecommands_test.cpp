@@ -357,3 +357,22 @@ TEST_F(TitleCommandsTest, ThePopupNewFollowsThePageAndEditOnRentedTitlesRents)
     popupCommand(f->lst_Rent, 0, {"mnu_ListEdit"});
     EXPECT_EQ(ran, (QStringList{"NewDVD", "Edit", "Rent"}));
 }
+
+TEST_F(TitleCommandsTest, EditWithoutASelectedTitleOpensNoEditor)
+{
+    addTitles(own, {{"D", 2, "Brazil"}});
+    open(own);
+    QStringList ran;
+    for (const char* c : {"ShowDVDEditor", "ShowTapeEditor", "ShowLDEditor"})
+        f->setCommand(c, [&ran, c] { ran << c; });
+    // Edit does what a double-click on the page's list does.
+    f->setCommand("Edit", [this] { f->lst_DblClick(f->pageList(f->currentPage())); });
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    selectRows(f->lst_DVD, {0});
+    key(f->lst_DVD, Qt::Key_F2);
+    EXPECT_EQ(ran, QStringList{"ShowDVDEditor"});
+    click(f->lst_DVD->viewport(), rowPoint(f->lst_DVD, 0), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(f->lst_DVD->selectedRows().isEmpty());
+    key(f->lst_DVD, Qt::Key_F2);
+    EXPECT_EQ(ran, QStringList{"ShowDVDEditor"});
+}
