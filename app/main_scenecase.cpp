@@ -2,6 +2,7 @@
 #include "reports/SearchCommands.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
+#include "exchange/ExportImportCommands.h"
 #include "settings/form_Splash.h"
 #include "online/form_Download.h"
 #include "platform/ErrorTrap.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { InstallReportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallExportImportCommands(module, *static_cast<form_Main*>(w)); });
     try {
         sc::Main(module, [&module] {
             auto* splash = new form_Splash(module);
