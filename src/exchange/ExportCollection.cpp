@@ -8,7 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QVariant>
+#include <string>
 #include <vector>
 
 namespace sc::exchange {
@@ -19,7 +19,7 @@ const QStringList kMemos = {QStringLiteral("Extras"), QStringLiteral("Cast"), QS
                             QStringLiteral("Alternative Titles")};
 
 // Written out in pieces of about this size.
-constexpr qsizetype kChunk = 1 << 20;
+constexpr size_t kChunk = 1 << 20;
 constexpr qint64 kProgressEvery = 512;
 
 QString cannotWrite(const QString& path, const QString& why)
@@ -28,26 +28,46 @@ QString cannotWrite(const QString& path, const QString& why)
 }
 
 // Appends UTF-8 text as Windows-1252 bytes; a character the code page
-// lacks becomes "?" and clears *lossless.
-void appendAnsi(QByteArray& out, QByteArrayView utf8, bool* lossless)
+// lacks (or a broken sequence) becomes "?" and clears *lossless. Runs of
+// plain ASCII, by far the most text, are copied as they are.
+void appendAnsi(std::string& out, QByteArrayView utf8, bool* lossless)
 {
-    bool ascii = true;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const auto* run = p;
+        while (p < end && *p < 0x80)
+            ++p;
+        if (p > run)
+            out.append(reinterpret_cast<const char*>(run), size_t(p - run));
+        if (p == end)
             break;
+        const unsigned char b = *p;
+        const qsizetype left = end - p;
+        char32_t cp = 0xFFFD;
+        int len = 1;
+        if (b >= 0xC2 && b <= 0xDF && left >= 2) {
+            cp = char32_t(b & 0x1F) << 6 | (p[1] & 0x3F);
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0 && left >= 3) {
+            cp = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0 && left >= 4) {
+            cp = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            len = 4;
         }
-    if (ascii) {
-        out.append(utf8.data(), utf8.size());
-        return;
+        unsigned char byte = 0;
+        if (platform::win1252::fromUnicode(cp, &byte)) {
+            out.push_back(char(byte));
+        } else {
+            out.push_back('?');
+            *lossless = false;
+        }
+        p += len;
     }
-    const QString text = QString::fromUtf8(utf8);
-    if (*lossless && !platform::win1252::canEncode(text))
-        *lossless = false;
-    out.append(platform::win1252::encode(text));
 }
 
-void appendAnsi(QByteArray& out, const QString& text, bool* lossless)
+void appendAnsi(std::string& out, const QString& text, bool* lossless)
 {
     const QByteArray u = text.toUtf8();
     appendAnsi(out, QByteArrayView(u), lossless);
@@ -56,7 +76,7 @@ void appendAnsi(QByteArray& out, const QString& text, bool* lossless)
 class ChunkedOutput {
 public:
     explicit ChunkedOutput(platform::AtomicFileWriter& w) : w_(w) { buf_.reserve(kChunk + (kChunk >> 2)); }
-    QByteArray& buffer() { return buf_; }
+    std::string& buffer() { return buf_; }
     void maybeFlush()
     {
         if (buf_.size() >= kChunk)
@@ -64,14 +84,14 @@ public:
     }
     void flush()
     {
-        if (!buf_.isEmpty() && !w_.write(buf_))
+        if (!buf_.empty() && !w_.write(buf_.data(), qsizetype(buf_.size())))
             throw platform::Error(cannotWrite(w_.path(), w_.errorString()));
-        buf_.clear();
+        buf_.clear();   // keeps the room for the next piece
     }
 
 private:
     platform::AtomicFileWriter& w_;
-    QByteArray buf_;
+    std::string buf_;
 };
 
 void openWriter(platform::AtomicFileWriter& w)
@@ -157,18 +177,18 @@ TextExportResult ExportText(dao::Recordset* titles, const QStringList& columns, 
     platform::AtomicFileWriter writer(path);
     openWriter(writer);
     ChunkedOutput out(writer);
-    QByteArray& buf = out.buffer();
+    std::string& buf = out.buffer();
     bool* lossless = &result.lossless;
 
-    QByteArray separator, quote;
+    std::string separator, quote;
     appendAnsi(separator, o.separator, lossless);
     appendAnsi(quote, o.quote, lossless);
     const bool table = o.style == TextStyle::Table;
 
     // Column names as they are written: "name: " for Cascading.
-    std::vector<QByteArray> names;
+    std::vector<std::string> names;
     for (const QString& c : columns) {
-        QByteArray n;
+        std::string n;
         appendAnsi(n, c, lossless);
         names.push_back(n);
     }
@@ -262,10 +282,10 @@ void ExportDatabase(dao::Recordset& tape, dao::Recordset& ld, dao::Recordset& dv
             std::vector<int> fields(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 fields[size_t(i)] = i;
-            std::vector<QVariant> values(static_cast<size_t>(n));
+            std::vector<QByteArrayView> values(static_cast<size_t>(n));
             rs->readAll(fields, [&](const dao::Recordset::RowView& row) {
                 for (int i = 0; i < n; ++i)
-                    values[size_t(i)] = row.isNull(i) ? QVariant() : QVariant(row.text(i));
+                    values[size_t(i)] = row.utf8(i);   // null for NULL
                 into->addRecord(values);
                 ++done;
                 if (progress && done % kProgressEvery == 0)

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QVariant>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sc::exchange {
@@ -32,6 +35,18 @@ public:
     void feed(const char* p, qsizetype n)
     {
         for (qsizetype i = 0; i < n && ok_; ++i) {
+            if (need_ == 0) {
+                // Plain ASCII eight bytes at a time.
+                while (i + 8 <= n) {
+                    quint64 word;
+                    std::memcpy(&word, p + i, 8);
+                    if (word & 0x8080808080808080ULL)
+                        break;
+                    i += 8;
+                }
+                if (i >= n)
+                    break;
+            }
             const auto b = static_cast<unsigned char>(p[i]);
             if (need_ == 0) {
                 if (b < 0x80)
@@ -74,6 +89,31 @@ private:
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+// Windows-1252 bytes as UTF-8 (at most three bytes each).
+void appendUtf8From1252(std::string& out, QByteArrayView bytes)
+{
+    const size_t at = out.size();
+    out.resize(at + size_t(bytes.size()) * 3);
+    char* w = out.data() + at;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            *w++ = c;
+            continue;
+        }
+        const char16_t u = platform::win1252::toUnicode(b).unicode();
+        if (u < 0x800) {
+            *w++ = char(0xC0 | (u >> 6));
+            *w++ = char(0x80 | (u & 0x3F));
+        } else {
+            *w++ = char(0xE0 | (u >> 12));
+            *w++ = char(0x80 | ((u >> 6) & 0x3F));
+            *w++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    out.resize(size_t(w - out.data()));
+}
+
 } // namespace
 
 int CountChar(const QString& line, int position, const QString& ch)
@@ -106,9 +146,17 @@ QStringList SplitLine(const QString& line, const QString& separator, const QStri
         return values;
 
     auto piece = [&](qsizetype from, qsizetype to) {
-        QString v = line.mid(from, to - from);
-        if (quoted)
-            v.remove(q);
+        if (!quoted || QStringView(line).mid(from, to - from).indexOf(q) < 0) {
+            values << line.mid(from, to - from);
+            return;
+        }
+        QString v(to - from, Qt::Uninitialized);
+        QChar* out = v.data();
+        qsizetype n = 0;
+        for (qsizetype i = from; i < to; ++i)
+            if (line.at(i) != q)
+                out[n++] = line.at(i);
+        v.truncate(n);
         values << v;
     };
     int quotes = 0;
@@ -168,12 +216,12 @@ void TextLines::scan()
         first = false;
         lines_ += chunk.count('\n');
         last = chunk.back();
-        if (!bom)
-            check.feed(chunk.constData(), chunk.size());
+        check.feed(chunk.constData(), chunk.size());
     }
     if (last != '\n')
         ++lines_;
     utf8_ = bom || check.valid();
+    cleanUtf8_ = check.valid();
     if (!file_->seek(0))
         throw platform::Error(cannotRead(path_, file_->errorString()));
     if (bom)
@@ -199,7 +247,7 @@ bool TextLines::fill()
     return true;
 }
 
-bool TextLines::next(QString* line)
+bool TextLines::nextBytes(QByteArrayView* line)
 {
     qsizetype from = at_, nl;
     while ((nl = buf_.indexOf('\n', from)) < 0) {
@@ -215,10 +263,72 @@ bool TextLines::next(QString* line)
     qsizetype end = nl;
     if (end > at_ && buf_.at(end - 1) == '\r')
         --end;
-    const char* p = buf_.constData() + at_;
-    *line = utf8_ ? QString::fromUtf8(p, end - at_) : platform::win1252::decode(p, end - at_);
+    *line = QByteArrayView(buf_.constData() + at_, end - at_);
     at_ = qMin(nl + 1, buf_.size());
     return true;
+}
+
+QString TextLines::decode(QByteArrayView bytes) const
+{
+    return utf8_ ? QString::fromUtf8(bytes) : platform::win1252::decode(bytes.data(), bytes.size());
+}
+
+bool TextLines::next(QString* line)
+{
+    QByteArrayView bytes;
+    if (!nextBytes(&bytes))
+        return false;
+    *line = decode(bytes);
+    return true;
+}
+
+// ---------------------------------------------------------------- Utf8LineSplitter
+
+bool Utf8LineSplitter::handles(const QString& separator, const QString& quote)
+{
+    auto ascii = [](const QString& s) { return s.isEmpty() || s.at(0).unicode() < 0x80; };
+    return ascii(separator) && ascii(quote);
+}
+
+Utf8LineSplitter::Utf8LineSplitter(const QString& separator, const QString& quote)
+    : cut_(!separator.isEmpty()), quoted_(!quote.isEmpty()),
+      separator_(cut_ ? char(separator.at(0).unicode()) : '\0'), quote_(quoted_ ? char(quote.at(0).unicode()) : '\0')
+{
+}
+
+const std::vector<QByteArrayView>& Utf8LineSplitter::split(QByteArrayView line)
+{
+    values_.clear();
+    spans_.clear();
+    bool onlyQuotes = true;
+    for (char c : line)
+        if (!quoted_ || c != quote_) {
+            onlyQuotes = false;
+            break;
+        }
+    if (onlyQuotes)
+        return values_;
+    // Every piece without its quotation marks, one after the other.
+    buf_.resize(size_t(line.size()));
+    char* const begin = buf_.data();
+    char* w = begin;
+    char* start = begin;
+    int quotes = 0;
+    for (char c : line) {
+        const bool mark = quoted_ && c == quote_;
+        if (mark)
+            ++quotes;
+        if (cut_ && c == separator_ && quotes % 2 == 0) {
+            spans_.push_back({size_t(start - begin), size_t(w - start)});
+            start = w;
+        } else if (!mark) {
+            *w++ = c;
+        }
+    }
+    spans_.push_back({size_t(start - begin), size_t(w - start)});
+    for (const auto& [at, size] : spans_)
+        values_.push_back(QByteArrayView(buf_.data() + at, qsizetype(size)));
+    return values_;
 }
 
 QStringList FirstLineValues(const QString& path, const QString& separator, const QString& quote)
@@ -241,11 +351,17 @@ QString PictureImport::take(const QString& value)
 {
     if (value.isEmpty())
         return QString();
-    const QFileInfo source(QDir::cleanPath(QDir(textFolder_).absoluteFilePath(value)));
+    // The kind by the name first: most values never need the disk.
     static const QSet<QString> kinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
                                         QStringLiteral("bmp"), QStringLiteral("png")};
-    if (!source.isFile() || !kinds.contains(source.suffix().toLower()) || source.size() > maxBytes_)
+    const qsizetype dot = value.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || !kinds.contains(value.mid(dot + 1).toLower()))
         return QString();
+    const QString path = QDir::isAbsolutePath(value) ? value : textFolder_ + QLatin1Char('/') + value;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes_)
+        return QString();
+    const QFileInfo source(QDir::cleanPath(path));
     const QString canonical = source.canonicalFilePath();
     if (const auto it = done_.constFind(canonical); it != done_.constEnd())
         return *it;
@@ -340,9 +456,9 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
         const int pictureField = layout->indexOf(QStringLiteral("Picture"));
 
         const int n = layout->fieldCount();
-        std::vector<QVariant> empty(static_cast<size_t>(n), QVariant(QStringLiteral("")));
+        std::vector<QByteArrayView> empty(static_cast<size_t>(n), QByteArrayView("", 0));
         for (const char* stars : {"StarsMovie", "StarsVideo", "StarsAudio", "StarsExtras"})
-            empty[size_t(layout->indexOf(QLatin1String(stars)))] = QVariant(QStringLiteral("0"));
+            empty[size_t(layout->indexOf(QLatin1String(stars)))] = QByteArrayView("0", 1);
 
         qint64 nextId = 1;
         if (titles->recordCount() > 0) {
@@ -351,26 +467,51 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
         }
 
         PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder);
-        QString line;
-        std::vector<QVariant> record;
-        while (lines.next(&line)) {
+        // Lines are cut as bytes where the separator and the quotation mark
+        // are plain ASCII, else as text.
+        const bool asBytes = Utf8LineSplitter::handles(r.separator, r.quote) && (lines.cleanUtf8() || !lines.utf8());
+        Utf8LineSplitter splitter(r.separator, r.quote);
+        std::string converted;
+        std::vector<QByteArray> held;   // the values of a line cut as text
+        std::vector<QByteArrayView> textValues, record;
+        QByteArray id, picture;
+        QByteArrayView raw;
+        while (lines.nextBytes(&raw)) {
             ++result.lines;
             if (progress.step && result.lines % kProgressEvery == 0)
                 progress.step(result.lines);
-            if (line.isEmpty())
+            if (raw.isEmpty())
                 continue;
-            const QStringList values = SplitLine(line, r.separator, r.quote);
+            const std::vector<QByteArrayView>* values = &textValues;
+            if (asBytes) {
+                if (!lines.utf8()) {
+                    converted.clear();
+                    appendUtf8From1252(converted, raw);
+                    raw = QByteArrayView(converted.data(), qsizetype(converted.size()));
+                }
+                values = &splitter.split(raw);
+            } else {
+                held.clear();
+                textValues.clear();
+                for (const QString& v : SplitLine(lines.decode(raw), r.separator, r.quote))
+                    held.push_back(v.toUtf8());
+                for (const QByteArray& v : held)
+                    textValues.push_back(QByteArrayView(v.isNull() ? "" : v.constData(), v.size()));
+            }
             record = empty;
-            const size_t k = qMin(size_t(values.size()), fieldOf.size());
+            const size_t k = qMin(values->size(), fieldOf.size());
             for (size_t i = 0; i < k; ++i)
                 if (fieldOf[i] > 0)
-                    record[size_t(fieldOf[i])] = values[qsizetype(i)];
-            QVariant& picture = record[size_t(pictureField)];
-            if (!picture.toString().isEmpty())
-                picture = pictures.take(picture.toString());
-            if (record[size_t(titleField)].toString().isEmpty())
+                    record[size_t(fieldOf[i])] = (*values)[i];
+            QByteArrayView& pictureValue = record[size_t(pictureField)];
+            if (!pictureValue.isEmpty()) {
+                picture = pictures.take(QString::fromUtf8(pictureValue)).toUtf8();
+                pictureValue = QByteArrayView(picture.isNull() ? "" : picture.constData(), picture.size());
+            }
+            if (record[size_t(titleField)].isEmpty())
                 continue;
-            record[0] = nextId++;
+            id = QByteArray::number(nextId++);
+            record[0] = id;
             titles->addRecord(record);
             ++result.titles;
         }

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QFile;
 class QStringDecoder;
@@ -31,6 +34,23 @@ int CountChar(const QString& line, int position, const QString& ch);
 // trimmed.
 QStringList SplitLine(const QString& line, const QString& separator, const QString& quote);
 
+// SplitLine on the UTF-8 bytes of a line, for a separator and a quotation
+// mark that are plain ASCII (the usual case), without a copy of each value:
+// the values point into the splitter and last until the next split.
+class Utf8LineSplitter {
+public:
+    static bool handles(const QString& separator, const QString& quote);
+    Utf8LineSplitter(const QString& separator, const QString& quote);
+    const std::vector<QByteArrayView>& split(QByteArrayView line);
+
+private:
+    bool cut_, quoted_;
+    char separator_, quote_;
+    std::string buf_;
+    std::vector<std::pair<size_t, size_t>> spans_;
+    std::vector<QByteArrayView> values_;
+};
+
 // The properties an import can fill for a medium ("T", "L", "D"): every field
 // of its table but ID and (DVD) Cart, in table order.
 QStringList ImportableProperties(QChar medium);
@@ -47,12 +67,18 @@ public:
     TextLines& operator=(const TextLines&) = delete;
 
     bool utf8() const { return utf8_; }
+    // The file is valid UTF-8 throughout (plain ASCII included).
+    bool cleanUtf8() const { return cleanUtf8_; }
     // Every line, empty ones included (a final line break ends the last
     // line; it does not start another).
     qint64 lineCount() const { return lines_; }
     // The next line into *line; false at the end. Throws platform::Error
     // when the file cannot be read.
     bool next(QString* line);
+    // The next line's bytes, without its line break; they last until the
+    // next call. decode() makes them text.
+    bool nextBytes(QByteArrayView* line);
+    QString decode(QByteArrayView bytes) const;
 
 private:
     void scan();
@@ -60,7 +86,7 @@ private:
 
     QString path_;
     std::unique_ptr<QFile> file_;
-    bool utf8_ = false;
+    bool utf8_ = false, cleanUtf8_ = false;
     qint64 lines_ = 0;
     QByteArray buf_;
     qsizetype at_ = 0;

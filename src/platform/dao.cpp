@@ -302,10 +302,14 @@ public:
     Stmt& operator=(const Stmt&) = delete;
 
     void bind(int i, qint64 v) { check(sqlite3_bind_int64(s_, i, v)); }
-    // Text that outlives the step: SQLite reads it in place.
-    void bindStatic(int i, const QString& v)
+    // UTF-8 text that outlives the step: SQLite reads it in place.
+    void bindStatic(int i, QByteArrayView utf8)
     {
-        check(sqlite3_bind_text16(s_, i, v.utf16(), int(v.size() * 2), SQLITE_STATIC));
+        if (utf8.isNull())
+            check(sqlite3_bind_null(s_, i));
+        else
+            check(sqlite3_bind_text64(s_, i, utf8.isEmpty() ? "" : utf8.data(), sqlite3_uint64(utf8.size()),
+                                      SQLITE_STATIC, SQLITE_UTF8));
     }
     void bind(int i, const QVariant& v)
     {
@@ -1211,7 +1215,7 @@ void Recordset::addNew()
     d_->pending.assign(size_t(d_->n()), std::nullopt);
 }
 
-qint64 Recordset::addRecord(const std::vector<QVariant>& values)
+qint64 Recordset::addRecord(const std::vector<QByteArrayView>& values)
 {
     auto& d = *d_;
     d.ensureOpen();
@@ -1234,13 +1238,8 @@ qint64 Recordset::addRecord(const std::vector<QVariant>& values)
     }
     {
         Stmt s(*d.c, d.addSql);
-        for (size_t i = 0; i < values.size(); ++i) {
-            const QVariant& v = values[i];
-            if (v.typeId() == QMetaType::QString)
-                s.bindStatic(int(i + 1), *static_cast<const QString*>(v.constData()));
-            else
-                s.bind(int(i + 1), v);
-        }
+        for (size_t i = 0; i < values.size(); ++i)
+            s.bindStatic(int(i + 1), values[i]);
         s.step();
     }
     const qint64 key = sqlite3_last_insert_rowid(d.c->db);

@@ -44,10 +44,24 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
         // Without a separator the line is one value.
         {"a;b", "", "\"", {"a;b"}},
         {"x\ty", "\t", "", {"x", "y"}},
+        {"Amélie;\"天使;x\";€", ";", "\"", {"Amélie", "天使;x", "€"}},
+        // A separator that is the quotation mark too cuts where the count is even.
+        {"a\"b\"c", "\"", "\"", {"ab", "c"}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ex::SplitLine(QString::fromUtf8(c.line), c.separator, c.quote), c.values)
             << c.line << " / " << c.separator << " / " << c.quote;
+        // The import cuts the UTF-8 bytes the same way.
+        ASSERT_TRUE(ex::Utf8LineSplitter::handles(c.separator, c.quote));
+        ex::Utf8LineSplitter bytes(c.separator, c.quote);
+        QStringList fromBytes;
+        for (QByteArrayView v : bytes.split(QByteArrayView(c.line)))
+            fromBytes << QString::fromUtf8(v);
+        EXPECT_EQ(fromBytes, c.values) << c.line << " / " << c.separator << " / " << c.quote;
+    }
+    EXPECT_FALSE(ex::Utf8LineSplitter::handles("§", "\""));
+    EXPECT_FALSE(ex::Utf8LineSplitter::handles(";", "«"));
+    EXPECT_EQ(ex::SplitLine("Amélie§«2001»", "§", "«"), QStringList({"Amélie", "2001»"}));
 }
 
 TEST(SplitLine, CountCharCountsUpToAndIncludingThePosition)
@@ -262,6 +276,23 @@ TEST_F(TextImportTest, QuotesOffKeepTheMarksAndCutAtEverySeparator)
     import("\"Alien; the first\";1979\r\n", 'T', {"Title", "Year", "Genre"}, "");
     EXPECT_EQ(titles("Tape", {"Title", "Year", "Genre"}),
               (QList<QStringList>{{"1", "\"Alien", " the first\"", "1979"}}));
+}
+
+TEST_F(TextImportTest, SeparatorsBeyondASCIIAndBrokenUTF8AreCutAsText)
+{
+    // Windows-1252 text with "§" between the values.
+    import("Am\xE9lie\xA7\x80 5\xA7" "2001\r\n", 'D', {"Title", "Price", "Year"}, "", "§");
+    EXPECT_EQ(titles("DVD", {"Title", "Price", "Year"}), (QList<QStringList>{{"1", "Amélie", "€ 5", "2001"}}));
+    // A byte order mark, then a byte that is no UTF-8: replaced, never stored broken.
+    import("\xEF\xBB\xBF" "Am\xE9lie;2001\r\nHeat;1995\r\n", 'T', {"Title", "Year"});
+    EXPECT_EQ(titles("Tape", {"Title", "Year"}),
+              (QList<QStringList>{{"1", QString("Am") + QChar(0xFFFD) + "lie", "2001"}, {"2", "Heat", "1995"}}));
+    // The same lines in Windows-1252 and in UTF-8 give the same titles.
+    import("Am\xE9lie;\"\x80 5\"\r\n", 'L', {"Title", "Price"});
+    const auto from1252 = titles("LD", {"Title", "Price"});
+    import(QString("Amélie;\"€ 5\"\r\n").toUtf8(), 'L', {"Title", "Price"});
+    EXPECT_EQ(titles("LD", {"Title", "Price"}), from1252);
+    EXPECT_EQ(from1252, (QList<QStringList>{{"1", "Amélie", "€ 5"}}));
 }
 
 TEST_F(TextImportTest, PositionsAssignTheirPropertyAndTheLaterPositionWins)

@@ -22,10 +22,11 @@ TEST_F(DaoAddRecordTest, StoresByPositionAndTheDynasetSeesTheRecords)
     EXPECT_EQ(other->recordCount(), 0);
     {
         dao::Transaction tx(*db);
-        EXPECT_EQ(rs->addRecord({QVariant(5), QVariant("Alien"), QVariant("1979"), QVariant("")}), 5);
-        // Fewer values and invalid ones store NULL; no ID takes the next key.
-        EXPECT_EQ(rs->addRecord({QVariant(), QVariant("Heat")}), 6);
-        EXPECT_EQ(rs->addRecord({QVariant(2), QVariant("Ünïcode ✓"), QVariant(), QVariant("a\r\nb")}), 2);
+        EXPECT_EQ(rs->addRecord({"5", "Alien", "1979", QByteArrayView("", 0)}), 5);
+        // Fewer values and null ones store NULL; no ID takes the next key.
+        EXPECT_EQ(rs->addRecord({QByteArrayView(), "Heat"}), 6);
+        const QByteArray text = QString("Ünïcode ✓").toUtf8();
+        EXPECT_EQ(rs->addRecord({"2", text, QByteArrayView(), "a\r\nb"}), 2);
         tx.commit();
     }
     EXPECT_EQ(rs->lastModified(), 2);
@@ -40,11 +41,12 @@ TEST_F(DaoAddRecordTest, StoresByPositionAndTheDynasetSeesTheRecords)
     EXPECT_EQ(rs->field("Title"), "Heat");
     EXPECT_TRUE(rs->isNull("Notes"));
     ASSERT_TRUE(other->findKey(5));
-    EXPECT_FALSE(other->isNull("Notes"));
+    EXPECT_FALSE(other->isNull("Notes"));   // empty text is not NULL
+    EXPECT_EQ(other->value("ID").typeId(), QMetaType::LongLong);
     EXPECT_EQ(other->fieldValues("Title"), QStringList({"Ünïcode ✓", "Alien", "Heat"}));
 
     // A key that is taken, or more values than fields: refused, nothing stored.
-    EXPECT_FALSE(errorOf([&] { rs->addRecord({QVariant(5), QVariant("Again")}); }).isEmpty());
-    EXPECT_EQ(errorOf([&] { rs->addRecord({1, "a", "b", "c", "d"}); }), "Item not found in this collection.");
+    EXPECT_FALSE(errorOf([&] { rs->addRecord({"5", "Again"}); }).isEmpty());
+    EXPECT_EQ(errorOf([&] { rs->addRecord({"1", "a", "b", "c", "d"}); }), "Item not found in this collection.");
     EXPECT_EQ(rs->recordCount(), 3);
 }
