@@ -57,7 +57,9 @@ QAction* addButton(QToolBar* bar, const QString& key, const QString& tip, const 
     QAction* a = bar->addAction(icon, tip);
     a->setObjectName(key);
     a->setToolTip(tip);
-    bar->widgetForAction(a)->setObjectName(QStringLiteral("tlb_") + key);
+    QWidget* button = bar->widgetForAction(a);
+    button->setObjectName(QStringLiteral("tlb_") + key);
+    button->setFocusPolicy(Qt::TabFocus);   // reachable with Tab, pressed with Space
     return a;
 }
 
@@ -167,6 +169,15 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
     connect(lst_ColumnsShow, &QListWidget::itemDoubleClicked, this, [this] {
         tlb_Columns_ButtonClick(QStringLiteral("Remove"));
     });
+
+    // Tab goes from the available columns through the column buttons to the shown ones.
+    QWidget* previous = lst_ColumnsAll;
+    for (const char* key : {"Add", "Remove", "Up", "Down"}) {
+        QWidget* b = tlb_Columns->widgetForAction(columnButton(QLatin1String(key)));
+        setTabOrder(previous, b);
+        previous = b;
+    }
+    setTabOrder(previous, lst_ColumnsShow);
 
     auto* mediumRow = new QHBoxLayout;
     mediumRow->addWidget(tlb_ColumnsLists);

@@ -69,7 +69,9 @@ QAction* addButton(QToolBar* bar, const QString& key, const QString& tip, const 
     QAction* a = bar->addAction(icon, tip);
     a->setObjectName(key);
     a->setToolTip(tip);
-    bar->widgetForAction(a)->setObjectName(QStringLiteral("tlb_") + key);
+    QWidget* button = bar->widgetForAction(a);
+    button->setObjectName(QStringLiteral("tlb_") + key);
+    button->setFocusPolicy(Qt::TabFocus);   // reachable with Tab, pressed with Space
     return a;
 }
 

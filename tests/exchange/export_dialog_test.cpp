@@ -219,6 +219,15 @@ TEST_F(ExportDialogTest, ColumnButtonsMoveEntriesBetweenAndWithinTheLists)
     doubleClickRow(d->lst_ColumnsAll, d->lst_ColumnsAll->row(number.first()));
     EXPECT_EQ(d->shownColumns().last(), "Number");
 
+    // By keys: Tab from the available list to Add, Space presses it.
+    clickRow(d->lst_ColumnsAll, 0);
+    const QString first = d->lst_ColumnsAll->item(0)->text();
+    input::key(d->lst_ColumnsAll, Qt::Key_Tab);
+    QWidget* addButton = d->tlb_Columns->widgetForAction(add);
+    ASSERT_TRUE(addButton->hasFocus());
+    input::key(addButton, Qt::Key_Space);
+    EXPECT_EQ(d->shownColumns().last(), first);
+
     // Emptying the shown list turns Remove, Up and Down off.
     while (d->lst_ColumnsShow->count() > 0) {
         clickRow(d->lst_ColumnsShow, 0);
