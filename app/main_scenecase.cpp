@@ -1,10 +1,14 @@
 #include "mainwin/form_Main.h"
 #include "reports/SearchCommands.h"
+#include "reports/form_Print.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
 #include "exchange/ExportImportCommands.h"
+#include "exchange/TitleFileCommands.h"
 #include "settings/form_Splash.h"
+#include "online/OnlineCommands.h"
 #include "online/form_Download.h"
+#include "online/form_UPCSearch.h"
 #include "platform/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
@@ -15,6 +19,7 @@ int main(int argc, char** argv)
     platform::GuardedApplication app(argc, argv);
     sc::Module module;
     online::InstallLookup(module);
+    online::InstallUPCSearch(module);
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallEditorCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
@@ -23,6 +28,12 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallExportImportCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallTitleFileCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { online::InstallOnlineCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { InstallPrintCommands(module, *static_cast<form_Main*>(w)); });
     try {
         sc::Main(module, [&module] {
             auto* splash = new form_Splash(module);

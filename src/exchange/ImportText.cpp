@@ -393,17 +393,17 @@ QString PictureImport::take(const QString& value)
             }
             continue;
         }
-        platform::AtomicFileWriter out(target.filePath());
         QString why;
-        bool exists = false;
-        if (out.open(&why) && out.write(data) && out.commitNew(&exists, &why)) {
+        switch (platform::writeNewFile(target.filePath(), data, &why)) {
+        case platform::NewFileResult::Written:
             done_.insert(canonical, name);
             return name;
-        }
-        if (!exists)
+        case platform::NewFileResult::Exists:
+            break;   // taken meanwhile: try the next name
+        case platform::NewFileResult::Failed:
             throw platform::Error(QStringLiteral("The Picture '%1' could not be copied to '%2'.\n%3")
-                                      .arg(canonical, target.filePath(), why.isEmpty() ? out.errorString() : why));
-        // Taken meanwhile: try the next name.
+                                      .arg(canonical, target.filePath(), why));
+        }
     }
 }
 

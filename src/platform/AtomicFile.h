@@ -13,7 +13,15 @@ namespace platform {
 // in *error) on any failure.
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-// Test seam: when set, called before the commit of every atomic write; a
+// Writes a whole new file: the data goes to a temporary file that is then
+// given the name only when no file of that name exists, so an existing file
+// is never touched and a failed write leaves nothing behind. On failure
+// returns false with a reason in *error; *exists is set when a file of that
+// name was already there.
+enum class NewFileResult { Written, Exists, Failed };
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Test seam: when set, called before the commit of every atomic or new-file write; a
 // false answer makes the write fail as a full disk would.
 void setAtomicWriteHook(std::function<bool(const QString& path)> hook);
 
@@ -43,12 +51,8 @@ public:
 
     // Gives the finished file its name, replacing a file of that name.
     bool commit(QString* error = nullptr);
-    // Gives the finished file its name only while no file has it; *exists
-    // tells that one had (nothing was replaced).
-    bool commitNew(bool* exists, QString* error = nullptr);
 
 private:
-    bool finish(QString* error);
     bool fail(QString* error, const QString& why);
 
     QString path_;

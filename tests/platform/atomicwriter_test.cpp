@@ -80,27 +80,3 @@ TEST_F(AtomicWriterTest, WithoutACommitOrWithARefusedOneNothingChanges)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(missing.commit());
 }
-
-TEST_F(AtomicWriterTest, ANewFileNeverReplacesOneOfItsName)
-{
-    const QString target = path("out/cover.png");
-    writeAll(target, "theirs");
-    bool exists = false;
-    {
-        AtomicFileWriter w(target);
-        ASSERT_TRUE(w.open());
-        w.write("mine");
-        EXPECT_FALSE(w.commitNew(&exists));
-        EXPECT_TRUE(exists);
-    }
-    EXPECT_EQ(readAll(target), "theirs");
-    EXPECT_EQ(entries(path("out")), QStringList{"cover.png"});
-
-    AtomicFileWriter w(path("out/cover (2).png"));
-    ASSERT_TRUE(w.open());
-    w.write("mine");
-    EXPECT_TRUE(w.commitNew(&exists));
-    EXPECT_FALSE(exists);
-    EXPECT_EQ(readAll(path("out/cover (2).png")), "mine");
-    EXPECT_EQ(entries(path("out")), QStringList({"cover (2).png", "cover.png"}));
-}
