@@ -218,7 +218,8 @@ void benchImport(std::unique_ptr<dao::Recordset> (&tables)[3], qint64 titles, in
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_exchange_text <collection> [rounds] [export|import|both] [engine password]\n");
+        std::fprintf(stderr,
+                     "usage: bench_exchange_text <collection> [rounds] [export|import|both] [engine password]\n");
         return 2;
     }
     QTemporaryDir home;

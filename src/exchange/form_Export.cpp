@@ -1,6 +1,7 @@
 #include "exchange/form_Export.h"
 
 #include "exchange/ExchangeImages.h"
+#include "exchange/ExchangeWidgets.h"
 #include "exchange/ExportCollection.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
@@ -37,11 +38,11 @@ using platform::BusyCursor;
 using platform::Dialogs;
 using platform::ErrorTrap;
 namespace ex = sc::exchange;
+namespace widgets = sc::exchange::widgets;
 
 namespace {
 
 constexpr const char* kFile = "form_Export";
-constexpr int kTwipsPerPixel = 15;
 
 struct MediumButton {
     const char* key;   // also the tool tip
@@ -49,38 +50,9 @@ struct MediumButton {
     const char* tooltip;
 };
 // Buttons 1 to 3.
-const MediumButton kMediumButtons[] = {
-    {"Tapes", QLatin1Char('T'), "Tapes"}, {"DVDs", QLatin1Char('D'), "DVDs"}, {"LaserDiscs", QLatin1Char('L'), "LaserDiscs"}};
-
-QAction* addButton(QToolBar* bar, const QString& key, const QString& tip, const QIcon& icon)
-{
-    QAction* a = bar->addAction(icon, tip);
-    a->setObjectName(key);
-    a->setToolTip(tip);
-    QWidget* button = bar->widgetForAction(a);
-    button->setObjectName(QStringLiteral("tlb_") + key);
-    button->setFocusPolicy(Qt::TabFocus);   // reachable with Tab, pressed with Space
-    return a;
-}
-
-QToolBar* toolBar(QWidget* parent, const char* name, Qt::Orientation o = Qt::Horizontal)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(QLatin1String(name));
-    bar->setOrientation(o);
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return bar;
-}
-
-QLabel* picture(QWidget* parent, const QString& name, const QPixmap& p)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setPixmap(p);
-    l->setFixedSize(p.deviceIndependentSize().toSize());
-    return l;
-}
+const MediumButton kMediumButtons[] = {{"Tapes", QLatin1Char('T'), "Tapes"},
+                                       {"DVDs", QLatin1Char('D'), "DVDs"},
+                                       {"LaserDiscs", QLatin1Char('L'), "LaserDiscs"}};
 
 // The status of Data as a number, as the engine reads a leading number.
 int statusNumber(const QString& text)
@@ -95,27 +67,24 @@ int statusNumber(const QString& text)
 } // namespace
 
 form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
-    : QDialog(parent ? parent : &main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_(m), main_(main)
+    : QDialog(parent ? parent : &main, widgets::fixedDialogFlags()), m_(m), main_(main)
 {
     setObjectName(QStringLiteral("form_Export"));
     setWindowTitle(QStringLiteral("Export Database"));
     setModal(true);
     namespace img = sc::exchange::images;
 
-    img_Icon[0] = picture(this, QStringLiteral("img_Icon(0)"), img::header(false));
+    img_Icon[0] = widgets::picture(this, QStringLiteral("img_Icon(0)"), img::header(false));
     lab_Header = new QLabel(
         QStringLiteral("Export a Korvel Scenecase Database to a Microsoft Access 97 Database or a Text File"), this);
     lab_Header->setObjectName(QStringLiteral("lab_Header"));
-    lab_Header->setWordWrap(true);
 
     opt_Access = new QRadioButton(QStringLiteral("Microsoft Access 97 Database"), this);
     opt_Access->setObjectName(QStringLiteral("opt_Access"));
     opt_Text = new QRadioButton(QStringLiteral("Text File"), this);
     opt_Text->setObjectName(QStringLiteral("opt_Text"));
-    img_Icon[1] = picture(this, QStringLiteral("img_Icon(1)"), img::target(false));
-    img_Icon[2] = picture(this, QStringLiteral("img_Icon(2)"), img::target(true));
+    img_Icon[1] = widgets::picture(this, QStringLiteral("img_Icon(1)"), img::target(false));
+    img_Icon[2] = widgets::picture(this, QStringLiteral("img_Icon(2)"), img::target(true));
     for (int i : {1, 2})
         img_Icon[size_t(i)]->installEventFilter(this);
 
@@ -124,15 +93,15 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
     tab_TextFile->setObjectName(QStringLiteral("tab_TextFile"));
 
     auto* columnsPage = new QWidget(tab_TextFile);
-    tlb_ColumnsLists = toolBar(columnsPage, "tlb_ColumnsLists");
+    tlb_ColumnsLists = widgets::toolBar(columnsPage, "tlb_ColumnsLists");
     const QList<QIcon> mediumIcons = img::media();
     for (int i = 0; i < 3; ++i) {
         const MediumButton& b = kMediumButtons[i];
-        QAction* a = addButton(tlb_ColumnsLists, QLatin1String(b.key), QLatin1String(b.tooltip), mediumIcons.value(i));
+        QAction* a =
+            widgets::addButton(tlb_ColumnsLists, QLatin1String(b.key), QLatin1String(b.tooltip), mediumIcons.value(i));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, key = QString::fromLatin1(b.key)] {
-            tlb_ColumnsLists_ButtonClick(key);
-        });
+        connect(a, &QAction::triggered, this,
+                [this, key = QString::fromLatin1(b.key)] { tlb_ColumnsLists_ButtonClick(key); });
     }
     lab_Columns = new QLabel(columnsPage);
     lab_Columns->setObjectName(QStringLiteral("lab_Columns"));
@@ -150,25 +119,26 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
     for (QListWidget* l : {lst_ColumnsAll, lst_ColumnsShow})
         l->setMinimumSize(120, 150);
 
-    tlb_Columns = toolBar(columnsPage, "tlb_Columns", Qt::Vertical);
-    const std::pair<const char*, const char*> columnButtons[] = {
-        {"Add", "Add Column"}, {"Remove", "Remove Column"}, {nullptr, nullptr}, {"Up", "Move Column Up"},
-        {"Down", "Move Column Down"}};
+    tlb_Columns = widgets::toolBar(columnsPage, "tlb_Columns", Qt::Vertical);
+    const std::pair<const char*, const char*> columnButtons[] = {{"Add", "Add Column"},
+                                                                 {"Remove", "Remove Column"},
+                                                                 {nullptr, nullptr},
+                                                                 {"Up", "Move Column Up"},
+                                                                 {"Down", "Move Column Down"}};
     for (const auto& [key, tip] : columnButtons) {
         if (!key) {
             tlb_Columns->addSeparator();
             continue;
         }
-        QAction* a = addButton(tlb_Columns, QLatin1String(key), QLatin1String(tip), img::column(QLatin1String(key)));
+        QAction* a =
+            widgets::addButton(tlb_Columns, QLatin1String(key), QLatin1String(tip), img::column(QLatin1String(key)));
         connect(a, &QAction::triggered, this, [this, k = QString::fromLatin1(key)] { tlb_Columns_ButtonClick(k); });
     }
     connect(lst_ColumnsShow, &QListWidget::itemSelectionChanged, this, [this] { lst_ColumnsShow_Click(); });
-    connect(lst_ColumnsAll, &QListWidget::itemDoubleClicked, this, [this] {
-        tlb_Columns_ButtonClick(QStringLiteral("Add"));
-    });
-    connect(lst_ColumnsShow, &QListWidget::itemDoubleClicked, this, [this] {
-        tlb_Columns_ButtonClick(QStringLiteral("Remove"));
-    });
+    connect(lst_ColumnsAll, &QListWidget::itemDoubleClicked, this,
+            [this] { tlb_Columns_ButtonClick(QStringLiteral("Add")); });
+    connect(lst_ColumnsShow, &QListWidget::itemDoubleClicked, this,
+            [this] { tlb_Columns_ButtonClick(QStringLiteral("Remove")); });
 
     // Tab goes from the available columns through the column buttons to the shown ones.
     QWidget* previous = lst_ColumnsAll;
@@ -201,8 +171,8 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
         opt_Style[size_t(i)] = new QRadioButton(QLatin1String(styleNames[i]), stylePage);
         opt_Style[size_t(i)]->setObjectName(QStringLiteral("opt_Style(%1)").arg(i));
         styles->addButton(opt_Style[size_t(i)], i);
-        stylesRow->addWidget(picture(stylePage, QStringLiteral("img_Style(%1)").arg(i), img::style(i == 1)), 0, i,
-                             Qt::AlignCenter);
+        stylesRow->addWidget(widgets::picture(stylePage, QStringLiteral("img_Style(%1)").arg(i), img::style(i == 1)), 0,
+                             i, Qt::AlignCenter);
         stylesRow->addWidget(opt_Style[size_t(i)], 1, i, Qt::AlignCenter);
         connect(opt_Style[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -232,24 +202,15 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
     txt_Folder->setObjectName(QStringLiteral("txt_Folder"));
     txt_Folder->setReadOnly(true);
     folderLabel->setBuddy(txt_Folder);
-    tlb_Browse = toolBar(this, "tlb_Browse");
-    connect(addButton(tlb_Browse, QStringLiteral("Browse"), QStringLiteral("Browse for Folder"), img::browse()),
-            &QAction::triggered, this, [this] { tlb_Browse_ButtonClick(); });
+    tlb_Browse = widgets::toolBar(this, "tlb_Browse");
+    connect(
+        widgets::addButton(tlb_Browse, QStringLiteral("Browse"), QStringLiteral("Browse for Folder"), img::browse()),
+        &QAction::triggered, this, [this] { tlb_Browse_ButtonClick(); });
     connect(txt_Folder, &QLineEdit::textChanged, this, [this] { txt_Folder_Change(); });
 
-    prg_Export = new QProgressBar(this);
-    prg_Export->setObjectName(QStringLiteral("prg_Export"));
-    prg_Export->setTextVisible(false);
-    QSizePolicy keep = prg_Export->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    prg_Export->setSizePolicy(keep);
-    prg_Export->hide();
-    cmd_OK = new QPushButton(QStringLiteral("OK"), this);
-    cmd_OK->setObjectName(QStringLiteral("cmd_OK"));
-    cmd_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmd_Cancel->setObjectName(QStringLiteral("cmd_Cancel"));
-    for (QPushButton* b : {cmd_OK, cmd_Cancel})
-        b->setAutoDefault(false);
+    prg_Export = widgets::progressBar(this, "prg_Export");
+    cmd_OK = widgets::pushButton(this, QStringLiteral("OK"), "cmd_OK");
+    cmd_Cancel = widgets::pushButton(this, QStringLiteral("Cancel"), "cmd_Cancel");
     connect(cmd_OK, &QPushButton::clicked, this, [this] { cmd_OK_Click(); });
     connect(cmd_Cancel, &QPushButton::clicked, this, [this] { cmd_Cancel_Click(); });
 
@@ -265,9 +226,6 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
             opt_Text_Click();
     });
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(img_Icon[0], 0, Qt::AlignTop);
-    header->addWidget(lab_Header, 1);
     auto* targetsGrid = new QGridLayout;
     targetsGrid->addWidget(img_Icon[1], 0, 0);
     // Left-aligned: a button answers clicks on its box and text only.
@@ -278,20 +236,14 @@ form_Export::form_Export(sc::Module& m, form_Main& main, QWidget* parent)
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(txt_Folder, 1);
     folderRow->addWidget(tlb_Browse);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(prg_Export, 1);
-    buttons->addWidget(cmd_OK);
-    buttons->addWidget(cmd_Cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
+    layout->addLayout(widgets::headerRow(img_Icon[0], lab_Header));
     layout->addLayout(targetsGrid);
     layout->addWidget(tab_TextFile, 1);
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
-    layout->addLayout(buttons);
-
-    // Fixed size: the designed 5235 x 5835 twips, or more where the fonts need it.
-    setFixedSize(layout->sizeHint().expandedTo(QSize(5235 / kTwipsPerPixel, 5835 / kTwipsPerPixel)));
+    layout->addLayout(widgets::buttonRow(prg_Export, cmd_OK, cmd_Cancel));
+    widgets::fixSize(this, layout, 5235, 5835);
 
     opt_Style[0]->setChecked(true);
     chk_QuotationMarks->setChecked(true);
@@ -345,7 +297,8 @@ void form_Export::Form_Load()
             const char* key;
             ListView* list;
             const char* setting;
-        } order[] = {{"LaserDiscs", main_.lst_LD, "TabLDs"}, {"DVDs", main_.lst_DVD, "TabDVDs"},
+        } order[] = {{"LaserDiscs", main_.lst_LD, "TabLDs"},
+                     {"DVDs", main_.lst_DVD, "TabDVDs"},
                      {"Tapes", main_.lst_Tape, "TabTapes"}};
         for (const auto& o : order) {
             QAction* button = mediumButton(QLatin1String(o.key));
@@ -384,7 +337,8 @@ void form_Export::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    ErrorTrap::run(kFile, "Form_Unload", [&] { sc::saveSetting(m_, QStringLiteral("ExportFolder"), txt_Folder->text()); });
+    ErrorTrap::run(kFile, "Form_Unload",
+                   [&] { sc::saveSetting(m_, QStringLiteral("ExportFolder"), txt_Folder->text()); });
 }
 
 void form_Export::done(int result)
@@ -571,8 +525,8 @@ bool form_Export::exportFile(const QString& folder)
 {
     BusyCursor busy;
     const bool access = opt_Access->isChecked();
-    const QString target =
-        folder + ex::ExportBaseName(m_.CurrentDatabasePath) + (access ? QStringLiteral(".mdb") : QStringLiteral(".txt"));
+    const QString target = folder + ex::ExportBaseName(m_.CurrentDatabasePath) +
+                           (access ? QStringLiteral(".mdb") : QStringLiteral(".txt"));
     // A collection named like its own export would be written over.
     if (platform::samePath(target, m_.CurrentDatabasePath)) {
         Dialogs::message(this,

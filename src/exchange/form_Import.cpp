@@ -1,6 +1,7 @@
 #include "exchange/form_Import.h"
 
 #include "exchange/ExchangeImages.h"
+#include "exchange/ExchangeWidgets.h"
 #include "exchange/ImportText.h"
 #include "mainwin/Commands.h"
 #include "mainwin/ListView.h"
@@ -41,11 +42,11 @@ using platform::BusyCursor;
 using platform::Dialogs;
 using platform::ErrorTrap;
 namespace ex = sc::exchange;
+namespace widgets = sc::exchange::widgets;
 
 namespace {
 
 constexpr const char* kFile = "form_Import";
-constexpr int kTwipsPerPixel = 15;
 
 struct FormatButton {
     const char* key;
@@ -54,34 +55,6 @@ struct FormatButton {
 };
 const FormatButton kFormats[] = {
     {"Tapes", "Tapes", QLatin1Char('T')}, {"DVDs", "DVDs", QLatin1Char('D')}, {"LDs", "LaserDiscs", QLatin1Char('L')}};
-
-QToolBar* toolBar(QWidget* parent, const char* name)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(QLatin1String(name));
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return bar;
-}
-
-QAction* addButton(QToolBar* bar, const QString& key, const QString& tip, const QIcon& icon)
-{
-    QAction* a = bar->addAction(icon, tip);
-    a->setObjectName(key);
-    a->setToolTip(tip);
-    QWidget* button = bar->widgetForAction(a);
-    button->setObjectName(QStringLiteral("tlb_") + key);
-    button->setFocusPolicy(Qt::TabFocus);   // reachable with Tab, pressed with Space
-    return a;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString pictureFolder(const sc::Module& m)
 {
@@ -94,41 +67,38 @@ QString pictureFolder(const sc::Module& m)
 } // namespace
 
 form_Import::form_Import(sc::Module& m, form_Main& main, QWidget* parent)
-    : QDialog(parent ? parent : &main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_(m), main_(main)
+    : QDialog(parent ? parent : &main, widgets::fixedDialogFlags()), m_(m), main_(main)
 {
     setObjectName(QStringLiteral("form_Import"));
     setWindowTitle(QStringLiteral("Import Database"));
     setModal(true);
     namespace img = sc::exchange::images;
 
-    img_Icon = new QLabel(this);
-    img_Icon->setObjectName(QStringLiteral("img_Icon"));
-    img_Icon->setPixmap(img::header(true));
+    img_Icon = widgets::picture(this, QStringLiteral("img_Icon"), img::header(true));
     lab_Header = new QLabel(QStringLiteral("Import a Korvel Scenecase Database from a Text File"), this);
     lab_Header->setObjectName(QStringLiteral("lab_Header"));
-    lab_Header->setWordWrap(true);
 
     auto* fileLabel = new QLabel(QStringLiteral("Text File to Import from:"), this);
     txt_ImportFile = new QLineEdit(this);
     txt_ImportFile->setObjectName(QStringLiteral("txt_ImportFile"));
     txt_ImportFile->setReadOnly(true);
     fileLabel->setBuddy(txt_ImportFile);
-    tlb_Browse = toolBar(this, "tlb_Browse");
-    connect(addButton(tlb_Browse, QStringLiteral("Browse"), QStringLiteral("Browse for Text File"), img::browse()),
-            &QAction::triggered, this, [this] { tlb_Browse_ButtonClick(); });
+    tlb_Browse = widgets::toolBar(this, "tlb_Browse");
+    connect(
+        widgets::addButton(tlb_Browse, QStringLiteral("Browse"), QStringLiteral("Browse for Text File"), img::browse()),
+        &QAction::triggered, this, [this] { tlb_Browse_ButtonClick(); });
 
     auto* formats = new QGroupBox(this);
     formats->setObjectName(QStringLiteral("frm_Formats"));
     auto* formatLabel = new QLabel(QStringLiteral("Format to Import:"), formats);
-    tlb_Formats = toolBar(formats, "tlb_Formats");
+    tlb_Formats = widgets::toolBar(formats, "tlb_Formats");
     const QList<QIcon> icons = img::media();
     for (int i = 0; i < 3; ++i) {
         const FormatButton& f = kFormats[i];
-        QAction* a = addButton(tlb_Formats, QLatin1String(f.key), QLatin1String(f.tooltip), icons.value(i));
+        QAction* a = widgets::addButton(tlb_Formats, QLatin1String(f.key), QLatin1String(f.tooltip), icons.value(i));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, key = QString::fromLatin1(f.key)] { tlb_Formats_ButtonClick(key); });
+        connect(a, &QAction::triggered, this,
+                [this, key = QString::fromLatin1(f.key)] { tlb_Formats_ButtonClick(key); });
     }
     auto* formatsRow = new QHBoxLayout(formats);
     formatsRow->addWidget(formatLabel);
@@ -147,7 +117,7 @@ form_Import::form_Import(sc::Module& m, form_Main& main, QWidget* parent)
     chk_QuotationMarks->setChecked(true);
     txt_String = QStringLiteral("\"");
     connect(chk_QuotationMarks, &QCheckBox::toggled, this, [this] { chk_QuotationMarks_Click(); });
-    cmd_ViewProperties = button(this, QStringLiteral("View Properties"), "cmd_ViewProperties");
+    cmd_ViewProperties = widgets::pushButton(this, QStringLiteral("View Properties"), "cmd_ViewProperties");
     cmd_ViewProperties->setEnabled(false);
     connect(cmd_ViewProperties, &QPushButton::clicked, this, [this] { cmd_ViewProperties_Click(); });
 
@@ -171,28 +141,19 @@ form_Import::form_Import(sc::Module& m, form_Main& main, QWidget* parent)
     cmb_Property->setEditable(false);
     cmb_Property->setMaxVisibleItems(20);
     cmb_Property->setEnabled(false);
-    cmd_Assign = button(this, QStringLiteral("Assign Property"), "cmd_Assign");
+    cmd_Assign = widgets::pushButton(this, QStringLiteral("Assign Property"), "cmd_Assign");
     cmd_Assign->setEnabled(false);
     connect(cmd_Assign, &QPushButton::clicked, this, [this] { cmd_Assign_Click(); });
     for (QWidget* w : {static_cast<QWidget*>(lst_Import), static_cast<QWidget*>(cmb_Property)})
         w->installEventFilter(this);
 
-    prg_Import = new QProgressBar(this);
-    prg_Import->setObjectName(QStringLiteral("prg_Import"));
-    prg_Import->setTextVisible(false);
-    QSizePolicy keep = prg_Import->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    prg_Import->setSizePolicy(keep);
-    prg_Import->hide();
-    cmd_OK = button(this, QStringLiteral("OK"), "cmd_OK");
+    prg_Import = widgets::progressBar(this, "prg_Import");
+    cmd_OK = widgets::pushButton(this, QStringLiteral("OK"), "cmd_OK");
     cmd_OK->setEnabled(false);
-    cmd_Cancel = button(this, QStringLiteral("Cancel"), "cmd_Cancel");
+    cmd_Cancel = widgets::pushButton(this, QStringLiteral("Cancel"), "cmd_Cancel");
     connect(cmd_OK, &QPushButton::clicked, this, [this] { cmd_OK_Click(); });
     connect(cmd_Cancel, &QPushButton::clicked, this, [this] { cmd_Cancel_Click(); });
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(img_Icon, 0, Qt::AlignTop);
-    header->addWidget(lab_Header, 1);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(txt_ImportFile, 1);
     fileRow->addWidget(tlb_Browse);
@@ -205,12 +166,8 @@ form_Import::form_Import(sc::Module& m, form_Main& main, QWidget* parent)
     auto* assignRow = new QHBoxLayout;
     assignRow->addWidget(cmb_Property, 1);
     assignRow->addWidget(cmd_Assign);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(prg_Import, 1);
-    buttons->addWidget(cmd_OK);
-    buttons->addWidget(cmd_Cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
+    layout->addLayout(widgets::headerRow(img_Icon, lab_Header));
     layout->addWidget(fileLabel);
     layout->addLayout(fileRow);
     layout->addWidget(formats);
@@ -220,10 +177,8 @@ form_Import::form_Import(sc::Module& m, form_Main& main, QWidget* parent)
     layout->addWidget(previewLabel);
     layout->addWidget(lst_Import, 1);
     layout->addLayout(assignRow);
-    layout->addLayout(buttons);
-
-    // Fixed size: the designed 4650 x 6720 twips, or more where the fonts need it.
-    setFixedSize(layout->sizeHint().expandedTo(QSize(4650 / kTwipsPerPixel, 6720 / kTwipsPerPixel)));
+    layout->addLayout(widgets::buttonRow(prg_Import, cmd_OK, cmd_Cancel));
+    widgets::fixSize(this, layout, 4650, 6720);
     Form_Load();
 }
 
@@ -272,10 +227,10 @@ bool form_Import::eventFilter(QObject* watched, QEvent* event)
 void form_Import::tlb_Browse_ButtonClick()
 {
     ErrorTrap::run(kFile, "tlb_Browse_ButtonClick", [&] {
-        const sc::FileDialogResult r =
-            sc::BrowseOpen(m_, this, {QStringLiteral("Text Files"), QStringLiteral("*.txt"), QStringLiteral("All Files"),
-                                      QStringLiteral("*.*")},
-                           QStringLiteral("Choose a Text File"), QDir::currentPath(), false);
+        const sc::FileDialogResult r = sc::BrowseOpen(
+            m_, this,
+            {QStringLiteral("Text Files"), QStringLiteral("*.txt"), QStringLiteral("All Files"), QStringLiteral("*.*")},
+            QStringLiteral("Choose a Text File"), QDir::currentPath(), false);
         if (r.Cancelled || r.Files.isEmpty())
             return;
         txt_ImportFile->setText(r.Folder + r.Files.first());
@@ -385,7 +340,8 @@ bool form_Import::cmd_OK_Click()
             return;
         }
         if (QFileInfo::exists(name) &&
-            Dialogs::message(this, QStringLiteral("The File '%1' already exists.\n\nDo you want to replace it?").arg(name),
+            Dialogs::message(this,
+                             QStringLiteral("The File '%1' already exists.\n\nDo you want to replace it?").arg(name),
                              Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
             return;
         path = name;

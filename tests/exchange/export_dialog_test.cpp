@@ -421,7 +421,8 @@ TEST_F(ExportDialogTest, CharactersTheCodePageLacksAreReported)
     press(d->tlb_ColumnsLists, "DVDs");
     input::click(d->cmd_OK);
     EXPECT_EQ(Dialogs::shownTexts(),
-              QStringList{"Some Properties hold characters that a Text File cannot carry; they were written as \"?\"."});
+              QStringList{"Some Properties hold characters that a Text File cannot carry; they were written as "
+                          "\"?\"."});
     EXPECT_TRUE(readAll(out + "/My Collection.txt").contains("Title: ????\r\n"));
 }
 

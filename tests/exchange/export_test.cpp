@@ -137,7 +137,8 @@ TEST_F(TextExportTest, StylesLayOutNamesAndValuesAsWrittenInTheirOrder)
         EXPECT_EQ(exportText('T', columns, c.options), c.expected) << c.name;
 
     // A memo of two lines keeps its line break inside the block.
-    EXPECT_TRUE(exportText('T', {"Notes"}, {}).startsWith("Notes: In space no one\r\ncan hear you scream.\r\n\r\nNotes: \r\n"));
+    EXPECT_TRUE(exportText('T', {"Notes"}, {})
+                    .startsWith("Notes: In space no one\r\ncan hear you scream.\r\n\r\nNotes: \r\n"));
 }
 
 TEST_F(TextExportTest, WithoutTitlesOrColumnsOnlyTheLayoutIsWritten)
@@ -283,7 +284,8 @@ TEST_F(DatabaseExportTest, FailuresLeaveNoFileAndAnEarlierExportUntouched)
         QString templatePath;
         QString error;   // start of the text
     } cases[] = {
-        {"template missing", {}, {}, root() + "/none.kll", "The export template '" + root() + "/none.kll' could not be read."},
+        {"template missing", {}, {}, root() + "/none.kll",
+         "The export template '" + root() + "/none.kll' could not be read."},
         {"engine fails while copying", [] { dao::setStatementHook([](const QString& sql) {
              return sql.startsWith("INSERT") ? SQLITE_FULL : SQLITE_OK; }); },
          [] { dao::setStatementHook({}); }, templ, "Disk or network error."},

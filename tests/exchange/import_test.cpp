@@ -242,7 +242,8 @@ TEST_F(TextImportTest, EveryNonEmptyLineWithATitleBecomesATitleNumberedInFileOrd
     writeAll(file, text);
     ex::TextImportRequest r{file, 'D', ";", "\"", properties, pictures};
     const auto result =
-        ex::ImportTextFile(r, templ, connect, target, {[&](qint64 n) { total = n; }, [&](qint64 n) { seen.push_back(n); }});
+        ex::ImportTextFile(r, templ, connect, target,
+                           {[&](qint64 n) { total = n; }, [&](qint64 n) { seen.push_back(n); }});
     EXPECT_EQ(total, 11);
     EXPECT_EQ(result.lines, 11);
     EXPECT_EQ(result.titles, 7);
@@ -259,7 +260,8 @@ TEST_F(TextImportTest, EveryNonEmptyLineWithATitleBecomesATitleNumberedInFileOrd
                                   {"7", "Last", "", "", ""}}));
     // Fields no value reached are empty text, the ratings "0"; the other
     // tables stay empty; the collection is the user's own.
-    EXPECT_EQ(titles("DVD", {"Notes", "Cart", "StarsMovie", "StarsVideo", "StarsAudio", "StarsExtras", "Picture"}).value(1),
+    EXPECT_EQ(titles("DVD", {"Notes", "Cart", "StarsMovie", "StarsVideo", "StarsAudio", "StarsExtras", "Picture"})
+                  .value(1),
               (QStringList{"2", "", "", "0", "0", "0", "0", ""}));
     EXPECT_TRUE(titles("Tape", {"Title"}).isEmpty());
     EXPECT_TRUE(titles("LD", {"Title"}).isEmpty());
