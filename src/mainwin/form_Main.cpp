@@ -853,8 +853,11 @@ bool form_Main::eventFilter(QObject* watched, QEvent* event)
                 cmd_Exit->click();
                 return true;
             }
-            if (t == QEvent::KeyRelease)
-                Form_KeyUp(key->key(), key->modifiers());
+            // A served key goes no further: passed on to the parents after a
+            // modal dialog it opened has closed, it would meet this window
+            // again while the focus is not yet back, and run twice.
+            if (t == QEvent::KeyRelease && Form_KeyUp(key->key(), key->modifiers()))
+                return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,10 +1,13 @@
 #include "settings_fixture.h"
 
+#include "mainwin/form_Picture.h"
 #include "store/PrefRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
@@ -46,6 +49,9 @@ TEST_F(SettingsDialogTest, OpensFromTheMenuTheToolbarAndF12WithTheUserInterfaceP
     const struct {
         const char* how;
         std::function<void()> input;
+        // On a desktop the main window gets its focus back some time after
+        // the dialog has gone; here it is taken away to stand for that.
+        bool focusLateBack = false;
     } ways[] = {
         {"menu item", [this] {
              f->OpenMenu();
@@ -60,6 +66,10 @@ TEST_F(SettingsDialogTest, OpensFromTheMenuTheToolbarAndF12WithTheUserInterfaceP
              QTest::mouseClick(f->txt_Search, Qt::LeftButton);
              input::key(f->txt_Search, Qt::Key_F12);
          }},
+        {"F12 with the focus late back", [this] {
+             QTest::mouseClick(f->lst_All->viewport(), Qt::LeftButton);
+             input::key(f->lst_All, Qt::Key_F12);
+         }, true},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
@@ -73,7 +83,8 @@ TEST_F(SettingsDialogTest, OpensFromTheMenuTheToolbarAndF12WithTheUserInterfaceP
         // Every settings dialog that comes up is looked at and cancelled:
         // one input must open exactly one.
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&seen] {
+        const bool focusLateBack = way.focusLateBack;
+        QObject::connect(&watch, &QTimer::timeout, [&seen, focusLateBack] {
             auto* s = qobject_cast<form_Settings*>(QApplication::activeModalWidget());
             if (!s || !s->isVisible() || s->property("seen").toBool())
                 return;
@@ -89,6 +100,8 @@ TEST_F(SettingsDialogTest, OpensFromTheMenuTheToolbarAndF12WithTheUserInterfaceP
                     seen.groupsOpen = seen.groupsOpen && s->tvw_Main->topLevelItem(i)->isExpanded();
             }
             input::click(s->cmd_Cancel);
+            if (focusLateBack && QApplication::focusWidget())
+                QApplication::focusWidget()->clearFocus();
         });
         watch.start(10);
         way.input();
@@ -355,5 +368,49 @@ TEST_F(SettingsDialogTest, EveryPageShowsItsControlsWhole)
                 EXPECT_TRUE(bar->rect().contains(b->geometry())) << a->objectName().toStdString();
             }
         }
+    }
+}
+
+TEST_F(SettingsDialogTest, OkBordersAShownPictureAndRebuildsThePickMenus)
+{
+    QDir().mkpath(path("Pictures"));
+    m->Settings.save("PictureFolder", path("Pictures"));
+    m->Settings.save("PictureBorder", "0");
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(path("Pictures/cover.png")));
+    addTitle('D', 1, "Has Cover", {{"Picture", "cover.png"}});
+    refreshEverything();
+    f->lst_All->setCurrentRow(f->lst_All->row("D1"));
+    f->runCommand("ShowPicture");
+    form_Picture* picture = f->pictureWindow();
+    ASSERT_TRUE(picture && picture->isVisible());
+    auto genreMenu = [this] {
+        QStringList shown;
+        for (QAction* a : f->mnu_Genre)
+            if (a->isVisible())
+                shown << a->text();
+        return shown;
+    };
+    ASSERT_FALSE(genreMenu().contains("Noir"));
+
+    for (const bool border : {true, false}) {
+        SCOPED_TRACE(border ? "border on" : "border off");
+        open();
+        clickNode("Picture");
+        ASSERT_NE(d->chk_ShowPicture->isChecked(), border);
+        tick(d->chk_ShowPicture);
+        if (border) {
+            clickNode("Values");
+            choose(d->cmb_Value, "Genre");
+            type(d->txt_Value, "Noir");
+            input::click(d->cmd_ValueAdd);
+            // Not in the menu before OK.
+            EXPECT_FALSE(genreMenu().contains("Noir"));
+        }
+        input::click(d->cmd_OK);
+        EXPECT_EQ(setting("PictureBorder"), border ? "1" : "0");
+        EXPECT_EQ(picture->img_Picture->frameShape(), border ? QFrame::Box : QFrame::NoFrame);
+        EXPECT_TRUE(genreMenu().contains("Noir"));
     }
 }
