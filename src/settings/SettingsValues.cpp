@@ -165,6 +165,19 @@ void form_Settings::updateValueLimit()
 
 void form_Settings::txt_Value_Change() { updateValueLimit(); }
 
+void form_Settings::storeValueRows(const char* procedure)
+{
+    ErrorTrap::run(kFile, procedure, [this] {
+        sc::EditRows rows;
+        for (qsizetype r = 0; r < lst_Value->count(); ++r) {
+            const QColor c = lst_Value->rowColor(r);
+            rows.rows.push_back({lst_Value->text(r, 0), QString(),
+                                 c.isValid() ? sc::ValuesRecord::fromColor(c) : 0, lst_Value->rowBold(r)});
+        }
+        sc::UpdateValues(values_, cmb_Value->currentText(), rows, m_.ListsNeedRefresh);
+    });
+}
+
 void form_Settings::cmd_ValueAdd_Click()
 {
     if (lst_Value->count() >= kMaxValues)
@@ -184,15 +197,7 @@ void form_Settings::cmd_ValueAdd_Click()
     if (cmb_Value->currentText() == kStatus)
         row.color = QColor(0, 0, 0);
     lst_Value->addRow(row);
-    ErrorTrap::run(kFile, "cmd_ValueAdd_Click", [this] {
-        sc::EditRows rows;
-        for (qsizetype r = 0; r < lst_Value->count(); ++r) {
-            const QColor c = lst_Value->rowColor(r);
-            rows.rows.push_back({lst_Value->text(r, 0), QString(),
-                                 c.isValid() ? sc::ValuesRecord::fromColor(c) : 0, lst_Value->rowBold(r)});
-        }
-        sc::UpdateValues(values_, cmb_Value->currentText(), rows, m_.ListsNeedRefresh);
-    });
+    storeValueRows("cmd_ValueAdd_Click");
     txt_Value->clear();
     cmd_ValueRemove->setEnabled(true);
     lst_Value->setCurrentRow(0);
@@ -207,15 +212,7 @@ void form_Settings::cmd_ValueRemove_Click()
         return;
     const qsizetype next = row == lst_Value->count() - 1 ? row - 1 : row;
     lst_Value->removeRow(row);
-    ErrorTrap::run(kFile, "cmd_ValueRemove_Click", [this] {
-        sc::EditRows rows;
-        for (qsizetype r = 0; r < lst_Value->count(); ++r) {
-            const QColor c = lst_Value->rowColor(r);
-            rows.rows.push_back({lst_Value->text(r, 0), QString(),
-                                 c.isValid() ? sc::ValuesRecord::fromColor(c) : 0, lst_Value->rowBold(r)});
-        }
-        sc::UpdateValues(values_, cmb_Value->currentText(), rows, m_.ListsNeedRefresh);
-    });
+    storeValueRows("cmd_ValueRemove_Click");
     if (lst_Value->count() > 0)
         lst_Value->setCurrentRow(std::max<qsizetype>(0, next));
     else

@@ -245,6 +245,8 @@ private:
     void setValueAddDefault(bool on);
     void setStandardAddDefault(bool on);
     void updateValueLimit();
+    // The value list's rows into the pick list the drop-down names.
+    void storeValueRows(const char* procedure);
     QString pressedStandardsMedium() const;
 
     sc::Module& m_;
