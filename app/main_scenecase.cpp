@@ -4,14 +4,14 @@
 #include "editors/Editors.h"
 #include "settings/form_Splash.h"
 #include "online/form_Download.h"
+#include "platform/ErrorTrap.h"
+#include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     sc::Module module;
     online::InstallLookup(module);
     module.MainWindowExtensions.push_back(
@@ -20,9 +20,15 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { InstallReportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
-    sc::Main(module, [&module] {
-        auto* splash = new form_Splash(module);
-        splash->show();
-    });
+    try {
+        sc::Main(module, [&module] {
+            auto* splash = new form_Splash(module);
+            splash->show();
+        });
+    } catch (const std::exception& e) {
+        // Before the first window there is nothing to go on with.
+        platform::ErrorTrap::report(QStringLiteral("Module.Main"), platform::errorText(e));
+        return 1;
+    }
     return app.exec();
 }

@@ -86,8 +86,9 @@ public:
 
     // --- the window's procedures ---
     void Form_Load();   // also run by the first showing
-    // Loads the title whose ID is CurrentID (ShowTape, ShowLD, ShowDVD).
-    void ShowTitle();
+    // Loads the title whose ID is CurrentID (ShowTape, ShowLD, ShowDVD);
+    // false when it could not be read (the controls are left as they were).
+    bool ShowTitle();
     // Returns true when the title was stored.
     bool cmd_Apply_Click();
     void cmd_Save_Click();

@@ -1,7 +1,7 @@
 #include "platform/dao.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -106,6 +106,19 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     } catch (...) {
         sqlite3_result_error(ctx, "Invalid pattern string.", -1);
     }
+}
+
+StatementHook& statementHook()
+{
+    static StatementHook hook;
+    return hook;
+}
+
+// What the test seam makes of a statement: SQLITE_OK lets it run.
+int hookResult(const char* sql)
+{
+    const StatementHook& hook = statementHook();
+    return hook ? hook(QString::fromUtf8(sql)) : SQLITE_OK;
 }
 
 int noCaseCollation(void*, int la, const void* a, int lb, const void* b)
@@ -218,7 +231,10 @@ public:
     void exec(const QString& sql)
     {
         ensureOpen();
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        const QByteArray u = sql.toUtf8();
+        int rc = hookResult(u.constData());
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc);
     }
@@ -312,6 +328,11 @@ public:
     }
     bool step()
     {
+        if (!stepped_) {
+            stepped_ = true;
+            if (const int rc = hookResult(sqlite3_sql(s_)); rc != SQLITE_OK)
+                c_.fail(rc);
+        }
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW)
             return true;
@@ -330,6 +351,7 @@ private:
     }
     Connection& c_;
     sqlite3_stmt* s_;
+    bool stepped_ = false;
 };
 
 qint64 Connection::dataVersion()
@@ -478,6 +500,8 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
 // ---------------------------------------------------------------------------
 // Database
 
+void setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
+
 Database::Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
 
 Database::~Database() { close(); }
@@ -574,7 +598,9 @@ void Database::commitTrans()
         --c_->depth;
         return;
     }
-    const int rc = sqlite3_exec(c_->db, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = hookResult("COMMIT");
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c_->db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // A commit that did not happen must not look like one.
         if (!sqlite3_get_autocommit(c_->db))

@@ -5,6 +5,8 @@
 // against. Failures throw platform::Error with the engine's kind of text
 // ("No current record.", "Not a valid password.").
 
+#include "platform/Error.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,13 @@ namespace dao {
 
 class Connection;
 class Recordset;
+
+// Test seam for engine failures: while a hook is set, each statement asks it
+// before it runs, with its SQL text; a result other than 0 (an SQLite result
+// code such as SQLITE_IOERR or SQLITE_BUSY) makes the statement fail as if
+// the engine had returned it. An empty hook removes the seam.
+using StatementHook = std::function<int(const QString& sql)>;
+void setStatementHook(StatementHook hook);
 
 class Database {
 public:

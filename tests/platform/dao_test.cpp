@@ -1,7 +1,7 @@
 #include "testutil.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 #include "platform/dao.h"
 
 #include <QFile>
@@ -12,17 +12,6 @@ using dao::Database;
 using dao::Recordset;
 
 namespace {
-
-// The error text a call throws, or "" when it throws nothing.
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
 
 // The IDs a find loop visits.
 QList<qint64> findAll(Recordset& rs, const QString& criteria)
