@@ -241,7 +241,19 @@ LendingWrite::LendingWrite(Module& m, bool history) : m_(m)
         history_.emplace(*m.CustomersDatabase);
 }
 
-LendingWrite::~LendingWrite() = default;
+LendingWrite::~LendingWrite()
+{
+    if (committed_)
+        return;
+    // A write that failed half-way leaves no pending edit behind.
+    for (const auto& rs : {m_.TapeRecordset, m_.LDRecordset, m_.DVDRecordset, m_.HistoryRecordset}) {
+        try {
+            if (rs && rs->isOpen() && rs->editMode() != dao::Recordset::EditMode::None)
+                rs->cancelUpdate();
+        } catch (const platform::Error&) {
+        }
+    }
+}
 
 void LendingWrite::commit()
 {
@@ -249,6 +261,7 @@ void LendingWrite::commit()
         history_->commit();
     try {
         titles_->commit();
+        committed_ = true;
     } catch (const platform::Error&) {
         if (!history_ || changes.historyIDs.empty())
             throw;

@@ -74,6 +74,7 @@ public:
 
 private:
     Module& m_;
+    bool committed_ = false;
     std::optional<dao::Transaction> titles_, history_;
 };
 

@@ -469,6 +469,8 @@ bool form_Customers::cmd_Apply_Click()
             rs->update();
             tx.commit();
         } catch (const platform::Error& e) {
+            if (rs->editMode() != dao::Recordset::EditMode::None)
+                rs->cancelUpdate();
             Dialogs::message(this, QStringLiteral("The Customer could not be stored.\n\n") + e.text(),
                              Dialogs::Icon::Warning);
             return;

@@ -1,5 +1,7 @@
 #include "lending_fixture.h"
 
+#include "DatabaseFault.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -309,4 +311,42 @@ TEST_F(CustomersTest, TheCustomersFileIsReadableByItsOwnerOnly)
     EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
     EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
     EXPECT_TRUE(f->tab_Rent->isTabEnabled(form_Main::RentCustomers));
+}
+
+TEST_F(CustomersTest, WhenTheEngineFailsNothingIsStoredOrDeletedAndTheInputStays)
+{
+    addCustomer(1, {"Anna"});
+    addCustomer(2, {"Bob"});
+    open();
+    showRentPage(form_Main::RentCustomers);
+    withDialog("New", [&](form_Customers* d) {
+        ui::type(d->box(0), "Carla");
+        {
+            DatabaseFault fault({"INSERT"});
+            ui::click(d->cmd_OK);
+            EXPECT_EQ(fault.failures(), 1);
+        }
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(Dialogs::shownTexts().value(0).startsWith("The Customer could not be stored.\n\n"));
+        EXPECT_EQ(m->DialogMode, "New");
+        // The same OK works once the engine does.
+        ui::click(d->cmd_OK);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
+
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    {
+        DatabaseFault fault({"DELETE"}, 1);
+        mainKey(Qt::Key_Delete);
+    }
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    EXPECT_TRUE(Dialogs::shownTexts()[1].startsWith("The selected Customers could not be deleted; nothing was "
+                                                    "changed."));
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C1", "C2", "C3"}));
+    EXPECT_FALSE(f->prg_Main->isVisible());
 }
