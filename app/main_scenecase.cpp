@@ -3,7 +3,9 @@
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
 #include "settings/form_Splash.h"
+#include "online/OnlineCommands.h"
 #include "online/form_Download.h"
+#include "online/form_UPCSearch.h"
 #include "platform/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
@@ -14,12 +16,15 @@ int main(int argc, char** argv)
     platform::GuardedApplication app(argc, argv);
     sc::Module module;
     online::InstallLookup(module);
+    online::InstallUPCSearch(module);
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallEditorCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { InstallReportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { online::InstallOnlineCommands(module, *static_cast<form_Main*>(w)); });
     try {
         sc::Main(module, [&module] {
             auto* splash = new form_Splash(module);

@@ -1078,6 +1078,14 @@ void TitleEditor::displayPicture(const QString& path)
     DisplayPicture(m_, path, this, context);
 }
 
+void TitleEditor::showPicture(const QString& path)
+{
+    // The picture page must not be filled from the record afterwards.
+    picturePending_ = PicturePending::None;
+    displayPicture(path);
+    buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
+}
+
 void TitleEditor::showPicturePage()
 {
     const PicturePending pending = picturePending_;

@@ -83,6 +83,9 @@ public:
 
     // The picture file name the title carries (the frame's tool tip).
     QString pictureName() const;
+    // Makes a picture file of the picture folder the title's picture, shown
+    // at once with Remove enabled (a cover shot fetched for the title).
+    void showPicture(const QString& path);
 
     // --- the window's procedures ---
     void Form_Load();   // also run by the first showing
