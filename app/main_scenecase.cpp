@@ -1,5 +1,6 @@
 #include "mainwin/form_Main.h"
 #include "reports/SearchCommands.h"
+#include "reports/form_Print.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
 #include "settings/form_Splash.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { online::InstallOnlineCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { InstallPrintCommands(module, *static_cast<form_Main*>(w)); });
     try {
         sc::Main(module, [&module] {
             auto* splash = new form_Splash(module);

@@ -365,11 +365,17 @@ void Connection::loadTables()
     tables.clear();
     tableOrder.clear();
     QStringList names;
-    {
-        Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-        while (s.step())
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    // Temporary tables of this connection come last: an unqualified name
+    // means the temporary table where both exist, for the engine and here.
+    for (const char* catalogue : {"sqlite_master", "sqlite_temp_master"}) {
+        Stmt s(*this, QStringLiteral("SELECT name FROM %1 WHERE type = 'table' "
+                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")
+                          .arg(QLatin1String(catalogue)));
+        while (s.step()) {
+            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            names.removeIf([&n](const QString& o) { return o.compare(n, Qt::CaseInsensitive) == 0; });
+            names << n;
+        }
     }
     for (const QString& n : std::as_const(names)) {
         if (n.compare(kLockTable, Qt::CaseInsensitive) == 0)
@@ -561,6 +567,46 @@ void Database::execute(const QString& sql)
     if (c_->readOnly)
         throw Error(kReadOnly);
     c_->exec(sql);
+    c_->finalizeAll();
+    c_->loadTables();
+    c_->bumpAll();
+}
+
+namespace {
+
+// Lets a statement read anything but change only temporary tables.
+int temporaryOnly(void*, int action, const char*, const char*, const char* database, const char*)
+{
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return database && std::strcmp(database, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+void Database::executeTemporary(const QString& sql)
+{
+    c_->ensureOpen();
+    sqlite3_set_authorizer(c_->db, temporaryOnly, nullptr);
+    try {
+        c_->exec(sql);
+    } catch (...) {
+        sqlite3_set_authorizer(c_->db, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(c_->db, nullptr, nullptr);
     c_->finalizeAll();
     c_->loadTables();
     c_->bumpAll();

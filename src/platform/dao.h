@@ -63,6 +63,12 @@ public:
     // hand it text from outside the program.
     void execute(const QString& sql);
 
+    // Runs statements of the program's own that create, fill or drop
+    // temporary tables of this connection, also on a read-only one; any
+    // change to the file is refused. A temporary table hides a file table of
+    // the same name for this connection and vanishes when it closes.
+    void executeTemporary(const QString& sql);
+
     // Records a new engine password (the empty text removes it).
     void setPassword(const QString& password);
 

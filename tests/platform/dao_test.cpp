@@ -5,6 +5,7 @@
 #include "platform/dao.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <sqlite3.h>
 
@@ -497,6 +498,40 @@ TEST_F(DaoTest, ReadOnlyDatabaseRefusesEveryChange)
     EXPECT_EQ(errorOf([&] { db->setPassword("x"); }), ro);
     db->close();
     EXPECT_EQ(readAll(file()), before);
+}
+
+TEST_F(DaoTest, TemporaryTablesHideFileTablesAndNeverTouchTheFile)
+{
+    makeDb()->close();
+    const QByteArray before = readAll(file());
+    auto db = Database::open(file(), QString(), true);
+    db->executeTemporary(R"(CREATE TEMP TABLE "tape" ("Title" TEXT, "Media" TEXT);
+                            INSERT INTO temp."tape" SELECT "Title", 'Tape' FROM main."Tape" ORDER BY "ID")");
+    // The temporary table is the one the connection sees, by any case.
+    auto rs = db->openRecordset("Tape");
+    EXPECT_EQ(db->fieldNames("TAPE"), (QStringList{"Title", "Media"}));
+    ASSERT_EQ(rs->recordCount(), 4);
+    rs->moveFirst();
+    EXPECT_EQ(rs->field("Title"), "Alien");
+    EXPECT_EQ(rs->field("media"), "Tape");
+    EXPECT_EQ(db->tableNames().filter(QRegularExpression("^tape$", QRegularExpression::CaseInsensitiveOption)).size(), 1);
+
+    // Only temporary tables may change, whatever the statement tries.
+    for (const char* sql : {R"(DELETE FROM main."Tape")", R"(CREATE TABLE "Other" (x TEXT))",
+                            R"(INSERT INTO main."Tape" ("Title") VALUES ('x'))", R"(DROP TABLE main."Tape")",
+                            "ATTACH DATABASE ':memory:' AS other"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(errorOf([&] { db->executeTemporary(QString::fromUtf8(sql)); }).isEmpty());
+    }
+    db->executeTemporary(R"(DROP TABLE temp."tape")");
+    EXPECT_EQ(db->fieldNames("Tape").size(), 8);
+    db->close();
+    EXPECT_EQ(readAll(file()), before);
+
+    // On a writable connection the file stays as it was too.
+    auto rw = Database::open(file());
+    EXPECT_FALSE(errorOf([&] { rw->executeTemporary(R"(DELETE FROM "Tape")"); }).isEmpty());
+    EXPECT_EQ(rw->openRecordset("Tape")->recordCount(), 4);
 }
 
 TEST_F(DaoTest, FailedTransactionLeavesNothingBehind)
