@@ -1,6 +1,7 @@
 #include "lending_fixture.h"
 
 #include <QPlainTextEdit>
+#include <QScreen>
 
 // The lending dialogs at the scale factor the test program runs with (the
 // suite runs once more with QT_SCALE_FACTOR=2): every control shown whole.
@@ -36,6 +37,8 @@ protected:
             }
         }
         EXPECT_GT(checked, 5);
+        // The window itself fits the screen it is shown on.
+        EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     }
 };
 
