@@ -67,9 +67,10 @@ bool deleteSelected(form_Main& f, dao::Database& db, dao::Recordset& rs, ListVie
 
 void deleteCustomers(Module& m, form_Main& f)
 {
-    if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Customers?")))
+    // Like the titles' Delete: no question while nothing is selected.
+    if (!m.CustomersDatabase || !m.CustomersRecordset || f.lst_Customers->selectedRows().isEmpty())
         return;
-    if (!m.CustomersDatabase || !m.CustomersRecordset)
+    if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Customers?")))
         return;
     deleteSelected(f, *m.CustomersDatabase, *m.CustomersRecordset, f.lst_Customers,
                    QStringLiteral("The selected Customers could not be deleted; nothing was changed."));
@@ -83,10 +84,10 @@ void deleteCustomers(Module& m, form_Main& f)
 
 void deleteHistory(Module& m, form_Main& f)
 {
+    if (!m.CustomersDatabase || !m.HistoryRecordset || f.lst_History->selectedRows().isEmpty())
+        return;
     if (!askYesNo(f, QStringLiteral("Do you really want to remove the selected Titles from the Customer's Rent "
                                     "History?")))
-        return;
-    if (!m.CustomersDatabase || !m.HistoryRecordset)
         return;
     deleteSelected(f, *m.CustomersDatabase, *m.HistoryRecordset, f.lst_History,
                    QStringLiteral("The selected Titles could not be removed from the Rent History; nothing was "

@@ -207,6 +207,9 @@ void form_Main::lst_DblClick(ListView* list)
                             : list == lst_LD  ? QStringLiteral("L")
                                               : QString();
         if (list->count() > 0) {
+            // Rows but none selected: there is no title to edit.
+            if (list->selectedRows().isEmpty())
+                return;
             m.DialogMode = QStringLiteral("Edit");
             const QString command = editorCommand(mediumList ? own : m.CurrentMedium);
             if (!command.isEmpty())

@@ -1238,6 +1238,33 @@ void Recordset::setField(int index, const QVariant& v)
     d_->pending[size_t(index)] = v;
 }
 
+std::vector<QVariant> Recordset::values()
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    if (d.mode != EditMode::None)
+        throw Error(kNoCurrent);
+    d.sync(false);
+    if (d.pos == Impl::Pos::Bof || d.pos == Impl::Pos::Eof)
+        throw Error(kNoCurrent);
+    if (d.pos == Impl::Pos::Deleted)
+        throw Error(kDeleted);
+    if (!(d.singleValid && d.single.key == d.curKey)) {
+        if (!d.fetchSingle(d.curKey, d.single))
+            d.vanished();
+        d.singleValid = true;
+    }
+    std::vector<QVariant> out(size_t(d.n()));
+    for (int i = 0; i < d.n(); ++i) {
+        const int off = d.single.span[size_t(2 * i)], len = d.single.span[size_t(2 * i + 1)];
+        if (len < 0)
+            continue;
+        const QString text = QString::fromUtf8(d.single.data.constData() + off, len);
+        out[size_t(i)] = i == d.t->keyColumn ? QVariant(text.toLongLong()) : QVariant(text);
+    }
+    return out;
+}
+
 Recordset::EditMode Recordset::editMode() const { return d_->mode; }
 
 void Recordset::addNew()

@@ -133,6 +133,10 @@ public:
     bool isNull(int index) const;
     void setField(const QString& name, const QVariant& v);
     void setField(int index, const QVariant& v);
+    // Every field of the current record by position (a NULL as an invalid
+    // QVariant), read on its own: after a jump to a far record its
+    // neighbours are not read along.
+    std::vector<QVariant> values();
 
     enum class EditMode { None, Edit, Add };
     EditMode editMode() const;

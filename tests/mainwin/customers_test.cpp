@@ -282,8 +282,15 @@ TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
     EXPECT_EQ(keys(f->lst_History), QStringList{"T1"});
     EXPECT_EQ(f->lab_Count->text(), "1");
 
-    // Two customers; their loans stay on the rented-titles list.
+    // Two customers; their loans stay on the rented-titles list. Nothing
+    // selected: nothing asked.
     ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentCustomers));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
+    ASSERT_TRUE(f->lst_Customers->selectedRows().isEmpty());
+    Dialogs::clearShown();
+    mainKey(Qt::Key_Delete);
+    EXPECT_TRUE(Dialogs::shown().empty());
     ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
     ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C3", Qt::ControlModifier));
     Dialogs::clearShown();

@@ -632,6 +632,32 @@ TEST_F(DaoTest, CursorsOfOneDatabaseSeeEachOthersChanges)
     EXPECT_EQ(b->value("ID").toLongLong(), 70);
 }
 
+TEST_F(DaoTest, ValuesReadTheWholeCurrentRecordAsItIsNow)
+{
+    auto db = makeDb();
+    auto rs = db->openRecordset("Tape");
+    auto other = db->openRecordset("Tape");
+    ASSERT_TRUE(rs->findKey(10));
+    std::vector<QVariant> v = rs->values();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[0], QVariant(qint64(10)));
+    EXPECT_EQ(v[1].toString(), "Alien");
+    EXPECT_EQ(v[5].toString(), "EP");
+    EXPECT_FALSE(v[7].isValid());   // NULL
+    // A change through another cursor is seen, by values() and field().
+    other->findKey(10);
+    other->edit();
+    other->setField("Title", "Aliens");
+    other->update();
+    EXPECT_EQ(rs->values()[1].toString(), "Aliens");
+    EXPECT_EQ(rs->field("Notes"), "");
+    other->deleteRecord();
+    EXPECT_EQ(errorOf([&] { rs->values(); }), "Record is deleted.");
+    rs->moveLast();
+    rs->moveNext();
+    EXPECT_EQ(errorOf([&] { rs->values(); }), "No current record.");
+}
+
 TEST_F(DaoTest, CloseReleasesTheFile)
 {
     auto db = makeDb();
