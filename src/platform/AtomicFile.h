@@ -1,14 +1,18 @@
 #pragma once
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
 // Writes a whole file through a temporary file renamed over the old one, so
 // a failed write leaves the old file as it was. Returns false (with a reason
-// in *error) on any failure.
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+// in *error) on any failure. The new file gets permissions when given (it
+// never shows other ones on the way), else those of the file it replaces.
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr,
+                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Test seam: when set, called before the commit of every atomic write; a
 // false answer makes the write fail as a full disk would.
