@@ -537,7 +537,7 @@ TEST(ParsersAtTheFetchLimit, CreditsWithoutRowOrCellEnds)
     o.CastMax = INT_MAX;
     const QString names = QStringLiteral("<a href=/Name?x>N</a>").repeated(kBig);
     PropertyList l;
-    ParseIMDbCredits(">Produced by<" + names + "</table>>Cast<" + names + "</table>", o, l);
+    ParseIMDbCredits("<title>T</title>>Produced by<" + names + "</table>>Cast<" + names + "</table>", o, l);
     EXPECT_EQ(l.value("Producer").size(), 3 * kBig - 2);
     EXPECT_EQ(l.value("Cast").size(), 3 * kBig - 2);
 }
@@ -545,7 +545,7 @@ TEST(ParsersAtTheFetchLimit, CreditsWithoutRowOrCellEnds)
 TEST(ParsersAtTheFetchLimit, SearchAndTitlePagesAndTheDecoder)
 {
     const QString aka = ">Movies</A></H2><a href=\"/Title?0034583\">X</A><BR>...aka <I>A</I>" +
-                        QStringLiteral("\r<B>").repeated(kBig);
+                        QString(4 * kBig, QLatin1Char('\r'));
     const TitlesResult r = ParseIMDbTitles(aka);
     ASSERT_EQ(r.Candidates.size(), 1u);
     EXPECT_EQ(r.Candidates[0].Children, QStringList{"A"});
