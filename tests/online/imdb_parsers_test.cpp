@@ -509,7 +509,7 @@ namespace {
 constexpr int kBig = 1 << 19;   // repetitions; each page is several megabytes
 }
 
-TEST(ParsersAtTheFetchLimit, EditionsPagesAreReadBlockByBlock)
+TEST(ParsersAtTheFetchLimit, DvdEditionsAreReadBlockByBlock)
 {
     const QString shortBlocks = QStringLiteral("<h3>a>b</h3>").repeated(kBig);
     EXPECT_EQ(ParseIMDbDiscsDVD(shortBlocks).size(), size_t(kBig));
@@ -524,7 +524,10 @@ TEST(ParsersAtTheFetchLimit, EditionsPagesAreReadBlockByBlock)
     const auto joined = ParseIMDbDiscsDVD(title);
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_EQ(joined[0].Title.size(), 3 * kBig);
+}
 
+TEST(ParsersAtTheFetchLimit, LaserDiscEditionsAreReadBlockByBlock)
+{
     const QString discs = QStringLiteral("Disc Title: smalltxt>x</font>").repeated(kBig);
     EXPECT_EQ(ParseIMDbDiscsLD(discs).size(), size_t(kBig));
     const QString unended = QStringLiteral("Disc Title: smalltxt>x").repeated(kBig);
