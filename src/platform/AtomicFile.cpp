@@ -1,6 +1,16 @@
 #include "platform/AtomicFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -36,6 +46,72 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
         return false;
     }
     return true;
+}
+
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return NewFileResult::Failed;
+    };
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return NewFileResult::Exists;
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.scenecase-XXXXXX"));
+    if (!temp.open())
+        return fail(temp.errorString());
+    // A temporary file is private; the new file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(temp.handle(), 0666 & ~mask) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (temp.write(data) != data.size() || !temp.flush())
+        return fail(temp.errorString());
+    if (::fsync(temp.handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (g_hook && !g_hook(path))
+        return fail(QStringLiteral("No space left on device"));
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    // Never over an existing file: rename only when the name is free, or
+    // give the data a second name where the file system cannot do that.
+    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc == 0) {
+        temp.setAutoRemove(false);
+        return NewFileResult::Written;
+    }
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        rc = ::link(from.constData(), to.constData());
+        if (rc == 0)
+            return NewFileResult::Written;   // the temporary name goes with temp
+    }
+    if (errno == EEXIST)
+        return NewFileResult::Exists;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // A file system with neither (a memory stick): write the new name
+    // itself, created only when it does not exist, and remove it on failure.
+    temp.close();
+    temp.remove();
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? NewFileResult::Exists : fail(QString::fromLocal8Bit(std::strerror(errno)));
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? n : 0;
+    }
+    const QString why = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(to.constData());
+        return fail(why.isEmpty() ? QStringLiteral("The file could not be written.") : why);
+    }
+    return NewFileResult::Written;
 }
 
 } // namespace platform

@@ -14,7 +14,15 @@ namespace platform {
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr,
                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// Test seam: when set, called before the commit of every atomic write; a
+// Writes a whole new file: the data goes to a temporary file that is then
+// given the name only when no file of that name exists, so an existing file
+// is never touched and a failed write leaves nothing behind. On failure
+// returns false with a reason in *error; *exists is set when a file of that
+// name was already there.
+enum class NewFileResult { Written, Exists, Failed };
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Test seam: when set, called before the commit of every atomic or new-file write; a
 // false answer makes the write fail as a full disk would.
 void setAtomicWriteHook(std::function<bool(const QString& path)> hook);
 

@@ -1,7 +1,7 @@
 #include "platform/dao.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -107,6 +107,19 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     } catch (...) {
         sqlite3_result_error(ctx, "Invalid pattern string.", -1);
     }
+}
+
+StatementHook& statementHook()
+{
+    static StatementHook hook;
+    return hook;
+}
+
+// What the test seam makes of a statement: SQLITE_OK lets it run.
+int hookResult(const char* sql)
+{
+    const StatementHook& hook = statementHook();
+    return hook ? hook(QString::fromUtf8(sql)) : SQLITE_OK;
 }
 
 int noCaseCollation(void*, int la, const void* a, int lb, const void* b)
@@ -219,7 +232,10 @@ public:
     void exec(const QString& sql)
     {
         ensureOpen();
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        const QByteArray u = sql.toUtf8();
+        int rc = hookResult(u.constData());
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc);
     }
@@ -313,6 +329,11 @@ public:
     }
     bool step()
     {
+        if (!stepped_) {
+            stepped_ = true;
+            if (const int rc = hookResult(sqlite3_sql(s_)); rc != SQLITE_OK)
+                c_.fail(rc);
+        }
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW)
             return true;
@@ -331,6 +352,7 @@ private:
     }
     Connection& c_;
     sqlite3_stmt* s_;
+    bool stepped_ = false;
 };
 
 qint64 Connection::dataVersion()
@@ -344,11 +366,17 @@ void Connection::loadTables()
     tables.clear();
     tableOrder.clear();
     QStringList names;
-    {
-        Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-        while (s.step())
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    // Temporary tables of this connection come last: an unqualified name
+    // means the temporary table where both exist, for the engine and here.
+    for (const char* catalogue : {"sqlite_master", "sqlite_temp_master"}) {
+        Stmt s(*this, QStringLiteral("SELECT name FROM %1 WHERE type = 'table' "
+                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")
+                          .arg(QLatin1String(catalogue)));
+        while (s.step()) {
+            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            names.removeIf([&n](const QString& o) { return o.compare(n, Qt::CaseInsensitive) == 0; });
+            names << n;
+        }
     }
     for (const QString& n : std::as_const(names)) {
         if (n.compare(kLockTable, Qt::CaseInsensitive) == 0)
@@ -484,6 +512,8 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
 // ---------------------------------------------------------------------------
 // Database
 
+void setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
+
 Database::Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
 
 Database::~Database() { close(); }
@@ -548,6 +578,46 @@ void Database::execute(const QString& sql)
     c_->bumpAll();
 }
 
+namespace {
+
+// Lets a statement read anything but change only temporary tables.
+int temporaryOnly(void*, int action, const char*, const char*, const char* database, const char*)
+{
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return database && std::strcmp(database, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+void Database::executeTemporary(const QString& sql)
+{
+    c_->ensureOpen();
+    sqlite3_set_authorizer(c_->db, temporaryOnly, nullptr);
+    try {
+        c_->exec(sql);
+    } catch (...) {
+        sqlite3_set_authorizer(c_->db, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(c_->db, nullptr, nullptr);
+    c_->finalizeAll();
+    c_->loadTables();
+    c_->bumpAll();
+}
+
 void Database::setPassword(const QString& password)
 {
     c_->ensureOpen();
@@ -580,7 +650,9 @@ void Database::commitTrans()
         --c_->depth;
         return;
     }
-    const int rc = sqlite3_exec(c_->db, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = hookResult("COMMIT");
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c_->db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // A commit that did not happen must not look like one.
         if (!sqlite3_get_autocommit(c_->db))
@@ -1170,6 +1242,33 @@ void Recordset::setField(int index, const QVariant& v)
     if (d_->mode == EditMode::None)
         throw Error(kNoEdit);
     d_->pending[size_t(index)] = v;
+}
+
+std::vector<QVariant> Recordset::values()
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    if (d.mode != EditMode::None)
+        throw Error(kNoCurrent);
+    d.sync(false);
+    if (d.pos == Impl::Pos::Bof || d.pos == Impl::Pos::Eof)
+        throw Error(kNoCurrent);
+    if (d.pos == Impl::Pos::Deleted)
+        throw Error(kDeleted);
+    if (!(d.singleValid && d.single.key == d.curKey)) {
+        if (!d.fetchSingle(d.curKey, d.single))
+            d.vanished();
+        d.singleValid = true;
+    }
+    std::vector<QVariant> out(size_t(d.n()));
+    for (int i = 0; i < d.n(); ++i) {
+        const int off = d.single.span[size_t(2 * i)], len = d.single.span[size_t(2 * i + 1)];
+        if (len < 0)
+            continue;
+        const QString text = QString::fromUtf8(d.single.data.constData() + off, len);
+        out[size_t(i)] = i == d.t->keyColumn ? QVariant(text.toLongLong()) : QVariant(text);
+    }
+    return out;
 }
 
 Recordset::EditMode Recordset::editMode() const { return d_->mode; }
