@@ -25,7 +25,7 @@ constexpr int kLastNumber = 100000;
 bool switchOn(const Module& m, const QString& key)
 {
     bool ok = false;
-    const double v = m.Settings.get(key).trimmed().toDouble(&ok);
+    const double v = platform::SettingsStore::parseNumber(m.Settings.get(key), &ok);
     return ok && v == 1.0;
 }
 

@@ -140,7 +140,7 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     // Enter in a memo box starts a new line rather than pressing OK.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
         if (isMemo(old))
             setOkDefault(cmd_Save->isEnabled());
@@ -151,6 +151,9 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
 
 TitleEditor::~TitleEditor()
 {
+    // ~QDialog hides the window and moves the focus; by then this part of
+    // the object is gone, so nothing may call back into it.
+    disconnect(focusWatch_);
     qApp->removeEventFilter(this);
     if (loaded_ && !unloaded_)
         Form_Unload();
@@ -387,7 +390,10 @@ QWidget* TitleEditor::buildPage(int page)
             return r;
         }();
         QWidget* label = form->labelForField(url);
-        form->takeRow(row);
+        // The row's widgets move on; its layout items are ours to delete.
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
         auto* holder = new QWidget(w);
         auto* line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
@@ -514,12 +520,10 @@ QString TitleEditor::controlText(const QString& objectName) const
         plain.setPlainText(given);
         if (shown == memoText(&plain))
             return given;
-        if (given.contains(QStringLiteral("\r\n"))) {
-            QString out = shown;
-            out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            return out;
-        }
-        return shown;
+        // A memo stores CR LF line ends, whatever the box held before.
+        QString out = shown;
+        out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        return out;
     }
     if (auto* e = qobject_cast<QCheckBox*>(w))
         return e->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");

@@ -187,6 +187,7 @@ private:
     // back exactly, line breaks and all.
     QHash<QWidget*, QString> memoGiven_;
     int stars_ = 8;   // "Stars" as read at the load
+    QMetaObject::Connection focusWatch_;
     bool loaded_ = false;
     bool unloaded_ = false;
     enum class PicturePending { Fill, Refresh, None } picturePending_ = PicturePending::Fill;

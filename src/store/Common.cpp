@@ -118,7 +118,6 @@ void RunFile(const QString& file, const QString& folder, int showMode)
 void RunBrowser(const QString& address, int showMode, QWidget* owner)
 {
     (void)showMode;
-    (void)owner;
     platform::ErrorTrap::Scope trace("Module", "RunBrowser");
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme();
@@ -133,8 +132,9 @@ void RunBrowser(const QString& address, int showMode, QWidget* owner)
         warn(QStringLiteral("Only web addresses (http, https) and e-mail addresses (mailto) can be opened."));
         return;
     }
-    // Whether the desktop found a browser is not examined.
-    platform::openUrl(url);
+    if (!platform::openUrl(url))
+        platform::Dialogs::message(owner, QStringLiteral("Internet Connection could not be established."),
+                                   platform::Dialogs::Icon::Critical);
 }
 
 QString GetPath(const QString& path)
@@ -143,7 +143,11 @@ QString GetPath(const QString& path)
     if (i < 0)
         return path;
     const QString head = path.left(i);
-    // The root and a drive keep their separator: "/" and "C:\".
+    // A path written the Windows way keeps the Windows rule: a two-character
+    // folder ("C:", but also "ab") gets its backslash back.
+    if (path[i] == QLatin1Char('\\'))
+        return head.size() == 2 ? head + path[i] : head;
+    // The root and a drive keep their separator: "/" and "C:/".
     if (head.isEmpty())
         return path.left(1);
     if (head.size() == 2 && head[1] == ':' && head[0].isLetter())
@@ -164,11 +168,20 @@ QString ReplaceChar(QString& text, const QString& find, const QString& replaceme
 {
     if (find.isEmpty())
         return text;
-    qsizetype pos = 0;
-    while ((pos = text.indexOf(find, pos, Qt::CaseInsensitive)) >= 0) {
-        text.replace(pos, find.size(), replacement);
-        pos += replacement.size();
+    // The scan goes on behind each replacement, so the result is built in
+    // one pass over the text: a page full of matches costs no more than it is long.
+    qsizetype from = 0, hit = text.indexOf(find, 0, Qt::CaseInsensitive);
+    if (hit < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (; hit >= 0; hit = text.indexOf(find, from, Qt::CaseInsensitive)) {
+        out += QStringView(text).mid(from, hit - from);
+        out += replacement;
+        from = hit + find.size();
     }
+    out += QStringView(text).mid(from);
+    text = out;
     return text;
 }
 
