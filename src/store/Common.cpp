@@ -115,7 +115,7 @@ void RunFile(const QString& file, const QString& folder, int showMode)
         warn(QStringLiteral("No application found for this File."));
 }
 
-void RunBrowser(const QString& address, int showMode, QWidget* owner)
+BrowserResult RunBrowser(const QString& address, int showMode, QWidget* owner)
 {
     (void)showMode;
     (void)owner;
@@ -131,10 +131,16 @@ void RunBrowser(const QString& address, int showMode, QWidget* owner)
     }
     if (!allowed) {
         warn(QStringLiteral("Only web addresses (http, https) and e-mail addresses (mailto) can be opened."));
-        return;
+        return BrowserResult::Refused;
     }
-    // Whether the desktop found a browser is not examined.
-    platform::openUrl(url);
+    return platform::openUrl(url) ? BrowserResult::Opened : BrowserResult::Failed;
+}
+
+void RunLink(const QString& address, QWidget* owner)
+{
+    if (RunBrowser(address, 1, owner) == BrowserResult::Failed)
+        platform::Dialogs::message(owner, QStringLiteral("Internet Connection could not be established."),
+                                   platform::Dialogs::Icon::Critical);
 }
 
 QString GetPath(const QString& path)
