@@ -3,6 +3,7 @@
 #include "reports/form_Print.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
+#include "exchange/ExportImportCommands.h"
 #include "exchange/TitleFileCommands.h"
 #include "settings/form_Splash.h"
 #include "online/OnlineCommands.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { InstallReportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallExportImportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallTitleFileCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(

@@ -302,6 +302,15 @@ public:
     Stmt& operator=(const Stmt&) = delete;
 
     void bind(int i, qint64 v) { check(sqlite3_bind_int64(s_, i, v)); }
+    // UTF-8 text that outlives the step: SQLite reads it in place.
+    void bindStatic(int i, QByteArrayView utf8)
+    {
+        if (utf8.isNull())
+            check(sqlite3_bind_null(s_, i));
+        else
+            check(sqlite3_bind_text64(s_, i, utf8.isEmpty() ? "" : utf8.data(), sqlite3_uint64(utf8.size()),
+                                      SQLITE_STATIC, SQLITE_UTF8));
+    }
     void bind(int i, const QVariant& v)
     {
         if (!v.isValid() || v.isNull()) {
@@ -734,6 +743,9 @@ struct Recordset::Impl {
     qint64 editKey = 0;
     bool noMatch = false;
     qint64 lastModified = 0;
+    // The insert of addRecord for its last value count.
+    QString addSql;
+    size_t addCount = 0;
 
     int n() const { return int(t->fields.size()); }
 
@@ -1274,6 +1286,41 @@ void Recordset::addNew()
     d_->sync(true);
     d_->mode = EditMode::Add;
     d_->pending.assign(size_t(d_->n()), std::nullopt);
+}
+
+qint64 Recordset::addRecord(const std::vector<QByteArrayView>& values)
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    d.checkWritable();
+    if (values.size() > size_t(d.n()))
+        throw Error(kNoItem);
+    d.sync(false);
+    const QString table = quoteIdentifier(d.t->name);
+    if (values.empty()) {
+        d.addSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        d.addCount = 0;
+    } else if (d.addSql.isEmpty() || d.addCount != values.size()) {
+        QStringList cols, marks;
+        for (size_t i = 0; i < values.size(); ++i) {
+            cols << quoteIdentifier(d.t->fields[int(i)]);
+            marks << QStringLiteral("?");
+        }
+        d.addSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", "));
+        d.addCount = values.size();
+    }
+    {
+        Stmt s(*d.c, d.addSql);
+        for (size_t i = 0; i < values.size(); ++i)
+            s.bindStatic(int(i + 1), values[i]);
+        s.step();
+    }
+    const qint64 key = sqlite3_last_insert_rowid(d.c->db);
+    d.ownWrite(true, key);
+    d.insertKey(key);
+    d.markStale(key);
+    d.lastModified = key;
+    return key;
 }
 
 void Recordset::edit()

@@ -149,6 +149,12 @@ public:
     // Deletes the current record; it stays current but unreadable until
     // the next move.
     void deleteRecord();
+    // Stores one new record from UTF-8 texts by field position (fields past
+    // the end of the list stay NULL, so does a null view), as addNew,
+    // setField of each and update would, but with one prepared statement
+    // for the table and no copies: for bulk additions inside a transaction.
+    // The position stays as it is; returns the new record's key.
+    qint64 addRecord(const std::vector<QByteArrayView>& utf8);
 
     // Finds by a criteria text ("ID = 42", "[Genre] Like '*x*' Or ...").
     // A failed find sets noMatch() and leaves the position as it was.
