@@ -115,7 +115,7 @@ void RunFile(const QString& file, const QString& folder, int showMode)
         warn(QStringLiteral("No application found for this File."));
 }
 
-void RunBrowser(const QString& address, int showMode, QWidget* owner)
+BrowserResult RunBrowser(const QString& address, int showMode, QWidget* owner)
 {
     (void)showMode;
     platform::ErrorTrap::Scope trace("Module", "RunBrowser");
@@ -130,11 +130,19 @@ void RunBrowser(const QString& address, int showMode, QWidget* owner)
     }
     if (!allowed) {
         warn(QStringLiteral("Only web addresses (http, https) and e-mail addresses (mailto) can be opened."));
-        return;
+        return BrowserResult::Refused;
     }
-    if (!platform::openUrl(url))
-        platform::Dialogs::message(owner, QStringLiteral("Internet Connection could not be established."),
-                                   platform::Dialogs::Icon::Critical);
+    if (platform::openUrl(url))
+        return BrowserResult::Opened;
+    platform::Dialogs::message(owner, QStringLiteral("Internet Connection could not be established."),
+                               platform::Dialogs::Icon::Critical);
+    return BrowserResult::Failed;
+}
+
+void RunLink(const QString& address, QWidget* owner)
+{
+    // RunBrowser already says when the desktop cannot open the address.
+    RunBrowser(address, 1, owner);
 }
 
 QString GetPath(const QString& path)
