@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "editor_fixture.h"
 
 #include "editors/form_Value.h"
@@ -135,6 +136,7 @@ TEST_F(ValueTest, CalculateValueCommandShowsTheDialog)
     sc::InstallEditorCommands(*m, *f);
     select(f->lst_All, {"L7"});
     QStringList seen;
+    modal_guard::ExpectModal dialog("form_Value");
     QTimer::singleShot(0, [&] {
         if (auto* v = f->findChild<form_Value*>()) {
             seen = shown(*v);

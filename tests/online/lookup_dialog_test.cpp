@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/form_Download.h"
@@ -100,6 +101,7 @@ protected:
                 dlg->done(QDialog::Rejected);
         });
         m->LookupSource = source;
+        modal_guard::ExpectModal dialog("form_Download");
         m->OpenLookup(editor.get());
         EXPECT_TRUE(ran);
     }
@@ -257,6 +259,7 @@ protected:
         m->LookupSource = source;
         m->CurrentMedium = medium;
         auto d = std::make_unique<form_Download>(*m, nullptr, f.get());
+        modal_guard::ExpectModal dialog("form_Download");
         d->show();
         return d;
     }

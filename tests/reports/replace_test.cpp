@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "search_fixture.h"
 
 #include "reports/Replace.h"
@@ -290,6 +291,7 @@ TEST_F(ReplaceDialogTest, CommandRefusesOnRentedTitlesAndShopping)
     // Elsewhere it opens the dialog modally, afresh each time.
     f->tab_Main->setCurrentIndex(form_Main::PageDVD);
     QString firstColumn;
+    modal_guard::ExpectModal dialog("form_Replace");
     QTimer::singleShot(0, f.get(), [&] {
         auto* r = f->findChild<form_Replace*>("form_Replace");
         ASSERT_NE(r, nullptr);

@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "search_fixture.h"
 
 #include "reports/Search.h"
@@ -384,6 +385,7 @@ TEST_F(SearchDialogTest, NothingFoundStillShowsTheEmptyPage)
 {
     f->lst_Search->addRow(ListRow{"T9", {"stale"}, 1, {}, false, false});
     criterion("Title", "Nowhere");
+    modal_guard::ExpectModal dialog("form_Search");
     s->show();
     s->cmd_OK_Click();
     EXPECT_EQ(f->lst_Search->count(), 0);
@@ -428,6 +430,7 @@ TEST_F(SearchDialogTest, CommandShowsTheDialogModallyAndCloseOnlyHidesIt)
     sc::InstallSearchCommands(*m, *f);
     criterion("Genre", "Drama");
     bool wasVisible = false, wasModal = false;
+    modal_guard::ExpectModal dialog("form_Search");
     QTimer::singleShot(0, s, [&] {
         wasVisible = s->isVisible();
         wasModal = s->isModal();

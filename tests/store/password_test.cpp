@@ -116,6 +116,7 @@ TEST(FormPassword, OkOnlyForTheRightPassword)
         EXPECT_TRUE(f.findChild<QWidget*>(n)) << n;
     EXPECT_EQ(f.lab_Text->text(), "You need to enter the correct Password to work with this Database:");
     EXPECT_EQ(f.txt_Password->echoMode(), QLineEdit::Password);
+    modal_guard::ExpectModal shown("form_Password");
     f.show();
     EXPECT_FALSE(f.cmd_OK->isEnabled());
     EXPECT_TRUE(f.img_Lock->isVisible());
@@ -143,6 +144,7 @@ TEST(FormPassword, OkOnlyForTheRightPassword)
 TEST(FormPassword, EscapeRejects)
 {
     form_Password f("Plain");
+    modal_guard::ExpectModal shown("form_Password");
     f.show();
     f.txt_Password->setText("Plain");
     PromptDriver::pressEscape(&f);
@@ -358,6 +360,7 @@ TEST_F(PropertiesTest, EscapeAtThePasswordPagePromptEndsTheProgram)
     prompts.thenEscape();
     open(p);
     form_Properties f(*m);
+    modal_guard::ExpectModal shown("form_Properties");
     f.show();
     f.tab_Main->setCurrentIndex(2);
     EXPECT_EQ(prompts.shown, 2);
