@@ -365,6 +365,42 @@ QIcon toolbarIcon(const QString& key)
             p.setPen(QPen(kInk, 2.8, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
         });
+    if (key == QLatin1String("NewCustomer") || key == QLatin1String("EditCustomer")) {
+        const bool edit = key == QLatin1String("EditCustomer");
+        return drawn([edit](QPainter& p) {
+            drawCustomer(p);
+            if (!edit) {
+                drawPlus(p);
+                return;
+            }
+            p.setPen(QPen(kInk, 0.7));
+            p.setBrush(QColor(0xf2, 0xc2, 0x3a));
+            QPolygonF pencil;
+            pencil << QPointF(8, 15) << QPointF(14, 9) << QPointF(15.5, 10.5) << QPointF(9.5, 16);
+            p.drawPolygon(pencil);
+        });
+    }
+    if (key == QLatin1String("NewSearch"))
+        return drawn([](QPainter& p) {
+            p.setPen(QPen(kInk, 1.4));
+            p.setBrush(QColor(0xdd, 0xea, 0xf8));
+            p.drawEllipse(QPointF(6, 6), 4, 4);
+            p.setPen(QPen(kInk, 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(9, 9), QPointF(11, 11));
+            drawPlus(p);
+        });
+    if (key == QLatin1String("RemoveSearch"))
+        return drawn([](QPainter& p) {
+            p.setPen(QPen(kInk, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 2.5, 10, 11));
+            p.setPen(QPen(kInk, 0.8));
+            for (int i = 0; i < 4; ++i)
+                p.drawLine(QPointF(3.5, 5 + 2.3 * i), QPointF(9.5, 5 + 2.3 * i));
+            p.setPen(QPen(kRed, 2.2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+            p.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
+        });
     return QIcon();
 }
 

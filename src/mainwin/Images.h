@@ -17,8 +17,9 @@ QPixmap menuFace(bool down);
 QIcon windowIcon();
 // The main toolbar's pictures by button key ("New", "Open", "Delete", "Edit",
 // "NewTape", "NewDVD", "NewLD", "Rent", "Return", "Shopping", "Print",
-// "Settings", "Help", "Search"), 16 x 16 and sharp at twice the scale; an
-// unknown key gives an empty icon.
+// "Settings", "Help", "Search") and of the page toolbars ("NewCustomer",
+// "EditCustomer", "NewSearch", "RemoveSearch"), 16 x 16 and sharp at twice
+// the scale; an unknown key gives an empty icon.
 QIcon toolbarIcon(const QString& key);
 
 } // namespace mainwin::images

@@ -327,9 +327,13 @@ void form_Main::buildControls()
     for (const char* h : {"Title", "Rented", "Returned", "MovieID"})
         lst_History->addColumn(QLatin1String(h), 2000);
 
+    // The page toolbars show pictures, so their buttons fit their designed widths.
     tlb_Customers = makeToolbar(pRent, "tlb_Customers");
-    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"));
-    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"));
+    tlb_Customers->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("NewCustomer")));
+    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("EditCustomer")));
     setTwipsGeometry(tlb_Customers, 10890, 30, 1020, 330);
     tlb_Customers->hide();
 
@@ -337,9 +341,12 @@ void form_Main::buildControls()
     lst_Search = makeList(pSearch, "lst_Search");
     setTwipsGeometry(lst_Search, 60, 60, 11620, 5650);
     tlb_Search = makeToolbar(pSearch, "tlb_Search");
-    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"));
+    tlb_Search->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("NewSearch")));
     toolButton(tlb_Search, QStringLiteral("Remove"), QStringLiteral("Remove"),
-               QStringLiteral("Remove Titles from Search List"));
+               QStringLiteral("Remove Titles from Search List"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("RemoveSearch")));
     setTwipsGeometry(tlb_Search, 60, 5840, 1500, 330);
     chk_Search = new QCheckBox(QStringLiteral("Clear List for every new Search"), pSearch);
     chk_Search->setObjectName(QStringLiteral("chk_Search"));

@@ -91,10 +91,6 @@ private:
 
 using Row = std::map<QString, QString>;
 
-// Readable QStrings in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 class CollectionTest : public TempHome {
 protected:
