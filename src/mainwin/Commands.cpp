@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/WindowPlace.h"
 #include "platform/dao.h"
 #include "store/Common.h"
 #include "store/Module.h"
@@ -289,6 +290,7 @@ void ShowPictureCommand(Module& m, form_Main& f)
                 if (settingText(m, QStringLiteral("PictureFormat")) == QLatin1String("0"))
                     p->resize(px(settingDouble(m, QStringLiteral("PictureWidth"))),
                               px(settingDouble(m, QStringLiteral("PictureHeight"))));
+                platform::fitOnScreen(p);
                 p->show();
             }
             p->ShowPicture(path, caption);

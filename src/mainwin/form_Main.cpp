@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowPlace.h"
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 #include "store/PrefRecords.h"
@@ -712,6 +713,8 @@ void form_Main::Form_Load()
         if (w > 0 && h > 0)
             resize(px(w), px(h));
         move(px(left), px(top));
+        // A place kept on a larger screen or scale opens on this one.
+        platform::fitOnScreen(this);
         if (state == 2)
             setWindowState(Qt::WindowMaximized);
         else if (state == 1)

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/WindowPlace.h"
 #include "platform/Win1252.h"
 #include "platform/dao.h"
 #include "platform/web/Browser.h"
@@ -599,6 +600,7 @@ public:
                 };
                 report_->resize(twips("ReportWidth"), twips("ReportHeight"));
                 report_->move(twips("ReportLeft"), twips("ReportTop"));
+                platform::fitOnScreen(report_);
                 report_->show();
             }
             if (report_->cmb_Reports->count() > 0)
