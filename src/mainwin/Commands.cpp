@@ -292,6 +292,9 @@ void ShowPictureCommand(Module& m, form_Main& f)
                               px(settingDouble(m, QStringLiteral("PictureHeight"))));
                 platform::fitOnScreen(p);
                 p->show();
+                // Its keys (Esc, F7) reach it at once.
+                p->raise();
+                p->activateWindow();
             }
             p->ShowPicture(path, caption);
         },

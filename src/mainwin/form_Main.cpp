@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <utility>
 
 using platform::BusyCursor;
 using platform::ErrorTrap;
@@ -174,7 +175,9 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     setObjectName(QStringLiteral("form_Main"));
     setWindowTitle(platform::Dialogs::appTitle());
     setWindowIcon(mainwin::images::windowIcon());
-    setAttribute(Qt::WA_DeleteOnClose);
+    // The program's window goes with the program; one owned by a test or a
+    // benchmark stays until its owner deletes it.
+    setAttribute(Qt::WA_DeleteOnClose, options_.endProgramOnClose);
     aboutProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/Scenecase01");
     buildControls();
     buildMenus();
@@ -801,10 +804,11 @@ void form_Main::Form_Load()
             for (const char* key : {"StartUpShowReport", "StartUpShowShowPicture", "OneClickReportRefresh"})
                 sc::saveSetting(m, QLatin1String(key), QStringLiteral("0"));
         }
-        if (sc::settingText(m, QStringLiteral("StartUpShowShowPicture")) == QLatin1String("1"))
-            runCommand(QStringLiteral("ShowPicture"));
-        if (sc::settingText(m, QStringLiteral("StartUpShowReport")) == QLatin1String("1"))
-            runCommand(QStringLiteral("Report"));
+        // They open over the main window, so they wait until it is shown.
+        startUpPicture_ = sc::settingText(m, QStringLiteral("StartUpShowShowPicture")) == QLatin1String("1");
+        startUpReport_ = sc::settingText(m, QStringLiteral("StartUpShowReport")) == QLatin1String("1");
+        if (isVisible())
+            openStartUpWindows();
     });
     loaded_ = true;
     Form_Resize();
@@ -904,9 +908,25 @@ void form_Main::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
+void form_Main::openStartUpWindows()
+{
+    const bool picture = std::exchange(startUpPicture_, false);
+    const bool report = std::exchange(startUpReport_, false);
+    // Either may have been opened meanwhile; the toggles would close it.
+    if (picture && !mnu_FeaturesShowPicture->isChecked())
+        runCommand(QStringLiteral("ShowPicture"));
+    if (report && !mnu_FeaturesReport->isChecked())
+        runCommand(QStringLiteral("Report"));
+}
+
 void form_Main::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if ((startUpPicture_ || startUpReport_) && !quitAtLoad_)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                openStartUpWindows();
+        });
     // The person chose to end the program while the collection was opened.
     if (quitAtLoad_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -1001,6 +1021,8 @@ void form_Main::mnu_MenuExit_Click() { close(); }
 
 void form_Main::closeEvent(QCloseEvent* event)
 {
+    if (picture_)
+        picture_->setProgramEnding(true);
     if (loaded_ && !quitAtLoad_ && !unloaded_) {
         unloaded_ = true;
         Form_Unload();

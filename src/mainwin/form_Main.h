@@ -254,6 +254,8 @@ private:
     void buildMenus();
     void connectLists();
     void Form_Unload();
+    // The picture and report windows that were open at the last end.
+    void openStartUpWindows();
     void placeSearchBox(int hiddenFormats, int windowWidth);
     int hiddenFormats() const;
     void buildToolbar();
@@ -273,6 +275,8 @@ private:
     bool unloaded_ = false;
     bool lendingDisabled_ = false;
     bool menuItemsCreated_ = false;
+    bool startUpPicture_ = false;   // to open once the window is shown
+    bool startUpReport_ = false;
     QHash<QString, std::function<void()>> commands_;
     QList<QPair<QPointer<QAction>, QString>> boundItems_;
     QList<QPair<QPointer<QMenu>, QString>> boundMenus_;

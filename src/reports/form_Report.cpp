@@ -536,6 +536,8 @@ void form_Report::BatchSave(const QString& id, const QString& medium, const QStr
 void form_Report::printCommand()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // Margins a printer can print, as the dialog proposes them.
+    printer.setPageLayout(platform::Browser::defaultPageLayout());
     bool go = false;
     if (printPrompt())
         go = printPrompt()(printer, this);
@@ -546,6 +548,13 @@ void form_Report::printCommand()
     if (!go)
         return;
     brw_Report->waitForLoad();
+    // Printing into a PDF file: the engine writes it, the text stays text.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        if (!brw_Report->printToPdfSync(printer.outputFileName(), printer.pageLayout()))
+            Dialogs::message(this, QStringLiteral("The Report could not be printed to '%1'.").arg(printer.outputFileName()),
+                             Dialogs::Icon::Warning);
+        return;
+    }
     brw_Report->printSync(&printer);
 }
 

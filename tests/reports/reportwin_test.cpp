@@ -11,6 +11,7 @@
 #include "reports/ReportFill.h"
 #include "reports/form_Report.h"
 #include "store/Module.h"
+#include "store/PrefRecords.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Startup.h"
@@ -25,6 +26,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTest>
 
 using platform::Dialogs;
 
@@ -186,6 +188,53 @@ TEST_F(ReportWindowTest, WithoutReportsTheListIsEmptyAndRefreshShowsTheErrorPage
     EXPECT_EQ(sc::settingText(*m, "ReportLastUsed"), "");
 }
 
+// Record files may hold NUL-filled slots: a text padded with NULs rather
+// than blanks reads as its text, so the home collection, the columns and
+// the values come out right and the report shows its title.
+TEST_F(ReportWindowTest, RecordTextsPaddedWithNulsReadAsTheirTexts)
+{
+    addTitles({{"D", "1", "Casablanca"}});
+    auto padWithNuls = [](QByteArray& b, int at, int width) {
+        if (at < 0 || b.at(at) == '\0')
+            return;
+        int end = at + width;
+        while (end > at && b.at(end - 1) == ' ')
+            --end;
+        std::fill(b.data() + end, b.data() + at + width, '\0');
+    };
+    ASSERT_TRUE(sc::LoadSendTos(*m));
+    ASSERT_TRUE(sc::LoadColumns(*m));
+    ASSERT_TRUE(sc::LoadValues(*m));
+    for (int i = 1; i <= sc::SendToList::Count; ++i) {
+        const int at = sc::SendToList::entryOffset(i);
+        padWithNuls(m->SendTos.bytes(), at, sc::SendToList::CaptionWidth);
+        padWithNuls(m->SendTos.bytes(), at + sc::SendToList::CaptionWidth, sc::SendToList::DatabaseWidth);
+    }
+    using sc::ColumnArray;
+    for (ColumnArray a : {ColumnArray::All, ColumnArray::Tape, ColumnArray::LD, ColumnArray::DVD,
+                          ColumnArray::Rent, ColumnArray::Customers})
+        for (int e = 1; e <= sc::ColumnsRecord::lastEntry(a); ++e)
+            padWithNuls(m->Columns.bytes(), sc::ColumnsRecord::entryOffset(a, e), sc::ColumnsRecord::NameWidth);
+    for (const char* list : {"Genre", "Country", "Status"})
+        for (int slot = 1; slot <= sc::ValuesRecord::LastSlot; ++slot)
+            padWithNuls(m->Values.bytes(), sc::ValuesRecord::slotOffset(list, slot),
+                        sc::ValuesRecord::slotWidth(list));
+    ASSERT_TRUE(m->SendTos.bytes().contains(QByteArray("My Collection.twdb\0", 19)));
+    ASSERT_TRUE(sc::SaveSendTos(*m));
+    ASSERT_TRUE(sc::SaveColumns(*m));
+    ASSERT_TRUE(sc::SaveValues(*m));
+
+    open();
+    EXPECT_EQ(m->CurrentDatabasePath, home);
+    EXPECT_TRUE(Dialogs::shown().empty());
+    ASSERT_EQ(f->lst_All->count(), 1);
+    EXPECT_EQ(f->lst_All->columnText(0), "Title");
+    EXPECT_EQ(m->Values.value("Genre", 1).indexOf(QChar(0)), -1);
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(shownHtml(r).contains("Casablanca"));
+}
+
 // --------------------------------------------- Report command and place
 
 TEST_F(ReportWindowTest, ReportCommandOpensWherePlacedFillsAndClosesStoringThePlace)
@@ -287,19 +336,25 @@ TEST_F(ReportWindowTest, OpenAtTheEndOfTheProgramItReopensAtTheNextStart)
     ASSERT_NE(openReport(), nullptr);
     sc::saveSetting(*m, "ReportLeft", "1515");
     form_Report* r = report();
-    form_Main* main = f.release();   // deletes itself when closed
-    main->close();
+    f->close();
     r->close();   // the program's end closes what is left
+    f.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "1");
     EXPECT_EQ(sc::settingText(*m, "ReportLeft"), "1515");
 
-    open();
+    // It opens once the main window is shown, over it, with its report.
+    form_Main::Options o;
+    o.commandLine = QString();
+    o.endProgramOnClose = false;
+    f = std::make_unique<form_Main>(*m, o);
+    EXPECT_EQ(report(), nullptr);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return report() && report()->isVisible(); }, 5000));
     r = report();
-    ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->isVisible());
     EXPECT_EQ(r->x(), 101);
-    r->brw_Report->waitForLoad();
+    EXPECT_TRUE(f->mnu_FeaturesReport->isChecked());
+    EXPECT_TRUE(shownHtml(r).contains("Casablanca"));
     EXPECT_TRUE(r->brw_Report->url().toLocalFile().endsWith("/Temp.html"));
 }
 

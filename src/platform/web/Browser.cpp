@@ -2,7 +2,9 @@
 
 #include "platform/Shell.h"
 
+#include <QAction>
 #include <QEventLoop>
+#include <QMenu>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -56,6 +58,10 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        // Each page stands alone: the program shows it, nothing goes back
+        // or forward to another one.
+        if (type == NavigationTypeBackForward)
+            return false;
         if (Browser::isLocalUrl(url))
             return true;
         // Only a person's click leaves the page, and only for the desktop's
@@ -77,6 +83,17 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
     view_ = new QWebEngineView(this);
     view_->setPage(new LocalPage(view_));
     lay->addWidget(view_);
+    // The page is the program's: no navigation by menu, only Copy.
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnu_BrowserCopy"));
+        QAction* copy = menu.addAction(QStringLiteral("Copy"));
+        copy->setObjectName(QStringLiteral("Copy"));
+        copy->setEnabled(view_->hasSelection());
+        connect(copy, &QAction::triggered, this, [this] { view_->triggerPageAction(QWebEnginePage::Copy); });
+        menu.exec(view_->mapToGlobal(at));
+    });
     connect(view_, &QWebEngineView::loadStarted, this, [this] {
         loading_ = true;
         emit loadStarted();
@@ -171,9 +188,15 @@ bool Browser::waitForLoad(int timeoutMs)
 
 void Browser::print(QPrinter* printer) { view_->print(printer); }
 
-void Browser::printToPdf(const QString& filePath)
+QPageLayout Browser::defaultPageLayout()
 {
-    view_->page()->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+void Browser::printToPdf(const QString& filePath, const QPageLayout& layout)
+{
+    view_->page()->printToPdf(filePath, layout);
 }
 
 bool Browser::printSync(QPrinter* printer, int timeoutMs)
@@ -193,7 +216,7 @@ bool Browser::printSync(QPrinter* printer, int timeoutMs)
     return finished && ok;
 }
 
-bool Browser::printToPdfSync(const QString& filePath, int timeoutMs)
+bool Browser::printToPdfSync(const QString& filePath, const QPageLayout& layout, int timeoutMs)
 {
     QEventLoop loop;
     bool finished = false, ok = false;
@@ -205,7 +228,7 @@ bool Browser::printToPdfSync(const QString& filePath, int timeoutMs)
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    printToPdf(filePath);
+    printToPdf(filePath, layout);
     if (!finished)
         loop.exec();
     disconnect(c);
