@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/SettingsStore.h"
 #include "platform/WindowPlace.h"
 #include "platform/dao.h"
 #include "store/Common.h"
@@ -1080,6 +1081,13 @@ void TitleEditor::cmb_Status_Change()
 
 QString TitleEditor::placeholder() const { return m_.AppDir + QStringLiteral("data05.kll"); }
 
+QString TitleEditor::pictureFolder() const
+{
+    // The picture dialog starts where the pictures are.
+    const QString folder = m_.Settings.get(QStringLiteral("PictureFolder"));
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 void TitleEditor::displayPicture(const QString& path)
 {
     // The caption comes from the title's own record; a title not stored
@@ -1165,7 +1173,7 @@ bool TitleEditor::browsePicture()
         BrowseOpen(m_, this,
                    {"All Picture Files", "*.bmp;*.gif;*.jpg;*.jpeg", "JPEG Files", "*.jpg;*.jpeg", "GIF Files",
                     "*.gif", "Bitmaps", "*.bmp"},
-                   QStringLiteral("Choose a Picture File"), QDir::currentPath(), false);
+                   QStringLiteral("Choose a Picture File"), pictureFolder(), false);
     if (r.Cancelled || r.Files.isEmpty())
         return false;
     const QString source = r.Folder + r.Files.first();

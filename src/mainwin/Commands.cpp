@@ -80,7 +80,9 @@ void couldNotCreate(form_Main& f, const QString& path, const QString& reason)
 // The chosen file of a save dialog with the collection extension, or "".
 QString chosenSaveName(Module& m, form_Main& f, const QString& title)
 {
-    const FileDialogResult r = BrowseSave(m, &f, collectionFilter(), title, QDir::currentPath());
+    // The dialog starts in the open collection's folder.
+    const FileDialogResult r =
+        BrowseSave(m, &f, collectionFilter(), title, QFileInfo(m.CurrentDatabasePath).absolutePath());
     if (r.Cancelled || r.Files.isEmpty())
         return QString();
     return WithCollectionExtension(r.Folder + r.Files.first());

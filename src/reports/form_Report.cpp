@@ -28,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -418,10 +419,14 @@ void form_Report::refreshCommand()
 void form_Report::saveCommand()
 {
     QString target;
+    // Where the last report went, else the person's documents.
+    QString start = m_.ReportSaveFolder;
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     for (;;) {
         const sc::FileDialogResult r =
             sc::BrowseSave(m_, this, {QStringLiteral("HTML Document"), QStringLiteral("*.html")},
-                           QStringLiteral("Save Report as HTML Document"), QDir::currentPath());
+                           QStringLiteral("Save Report as HTML Document"), start);
         if (r.Cancelled || r.Files.isEmpty())
             return;
         target = sc::reports::WithHtmlExtension(r.Folder + r.Files.first());
@@ -438,6 +443,7 @@ void form_Report::saveCommand()
 
     platform::BusyCursor busy;
     const QString targetFolder = QFileInfo(target).absolutePath();
+    m_.ReportSaveFolder = targetFolder;
     sc::reports::CopySupportFiles(ctx_.reportFolder, targetFolder);
 
     // The page names its pictures by path, escaped as every inserted value

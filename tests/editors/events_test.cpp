@@ -387,6 +387,8 @@ TEST_F(EditorEventsTest, PicturePageButtonsAndUrlButton)
     editor->tab_Main->setCurrentIndex(4);
     Dialogs::setNextFileNames({source});
     ASSERT_TRUE(input::pressToolButton(editor->tlb_ButtonPicture, "Browse"));
+    // The dialog starts in the picture folder.
+    EXPECT_EQ(Dialogs::shown().back().startFolder, m->Settings.get("PictureFolder"));
     EXPECT_EQ(editor->pictureName(), "other.png");
     EXPECT_TRUE(QFileInfo::exists(pictures + "other.png"));
     ASSERT_TRUE(input::doubleClick(editor->img_Picture));

@@ -15,6 +15,7 @@
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Startup.h"
+#include "input.h"
 #include "testutil.h"
 
 #include <QAction>
@@ -22,10 +23,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <QWindow>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QStandardPaths>
 #include <QTest>
 
 using platform::Dialogs;
@@ -697,4 +704,103 @@ TEST_F(ReportWindowTest, PrintSendsTheShownPageToThePrinter)
     form_Report::setPrintPrompt([&](QPrinter&, QWidget*) { return false; });
     r->tlb_Report_ButtonClick("Print");
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// ------------------------------------------------------------------ events
+
+// The report window as a person uses it: the report list by keys, each
+// toolbar button by a click, F8, Esc and the close box.
+TEST_F(ReportWindowTest, EveryControlAnswersAPersonsInput)
+{
+    addTitles({{"D", "1", "Casablanca"}});
+    sc::saveSetting(*m, "ReportLastUsed", "Multi Title List");
+    open();
+    select(form_Main::PageDVD, {"D1"});
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(input::showActive(r));
+    const QUrl shown = r->brw_Report->url();
+
+    // Choosing another report changes the caption only; Refresh fills it.
+    ASSERT_TRUE(input::keyAt(r->cmb_Reports, Qt::Key_Down));
+    const QString chosen = r->cmb_Reports->currentText();
+    EXPECT_NE(chosen, "Multi Title List");
+    EXPECT_EQ(r->windowTitle(), QString("Report \u00B7 ") + chosen);
+    EXPECT_EQ(r->brw_Report->url(), shown);
+    EXPECT_EQ(sc::settingText(*m, "ReportLastUsed"), "Multi Title List");
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Refresh"));
+    r->brw_Report->waitForLoad();
+    EXPECT_EQ(sc::settingText(*m, "ReportLastUsed"), chosen);
+
+    // Save writes the page shown; its dialog starts in the documents folder,
+    // then where the last report went.
+    const QString saved = path("out/saved.html");
+    QDir().mkpath(path("out"));
+    Dialogs::setNextFileNames({saved});
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Save"));
+    EXPECT_EQ(Dialogs::shown().back().startFolder,
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_TRUE(readAll(saved).contains("Casablanca"));
+    Dialogs::setNextFileNames({});
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Save"));
+    EXPECT_EQ(Dialogs::shown().back().startFolder, path("out"));
+    // Batch asks for its folder on a medium page.
+    Dialogs::clearShown();
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Batch"));
+    ASSERT_FALSE(Dialogs::shown().empty());
+    EXPECT_EQ(Dialogs::shown().back().kind, "folder");
+
+    // Print into a PDF file: the engine writes it, text stays text, not
+    // pictures of the pages.
+    const QString pdf = path("printed.pdf");
+    form_Report::setPrintPrompt([&](QPrinter& printer, QWidget*) {
+        // The dialog proposes margins a printer can print.
+        EXPECT_GT(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 5);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Print"));
+    const QByteArray bytes = readAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Font"));
+    EXPECT_FALSE(bytes.contains("/Subtype /Image") || bytes.contains("/Subtype/Image"));
+
+    // The page offers no navigation: a right click shows Copy alone.
+    QStringList items;
+    input::whenShown("mnu_BrowserCopy", [&](QWidget* w) {
+        for (QAction* a : static_cast<QMenu*>(w)->actions())
+            items << a->text();
+        static_cast<QMenu*>(w)->close();
+    });
+    QWidget* page = r->brw_Report->view()->focusProxy();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(input::click(page, Qt::RightButton, {}, QPoint(30, 30)));
+    EXPECT_TRUE(input::waitFor([&] { return !items.isEmpty(); }, 5000));
+    EXPECT_EQ(items, QStringList{"Copy"});
+
+    // F8 in the window closes it, as its close box and Esc do; each keeps
+    // it closed at the next start.
+    ASSERT_TRUE(input::showActive(r));
+    r->cmb_Reports->setFocus();
+    ASSERT_TRUE(input::key(Qt::Key_F8));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report(), nullptr);
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "0");
+    EXPECT_FALSE(f->mnu_FeaturesReport->isChecked());
+
+    r = openReport();
+    ASSERT_TRUE(input::showActive(r));
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report(), nullptr);
+
+    r = openReport();
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "1");
+    QCloseEvent closeBox;   // what the window manager sends
+    QApplication::sendEvent(r->windowHandle(), &closeBox);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report(), nullptr);
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "0");
+    EXPECT_FALSE(f->mnu_FeaturesReport->isChecked());
 }

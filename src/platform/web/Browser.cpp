@@ -3,6 +3,7 @@
 #include "platform/Shell.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QMenu>
 #include <QFileInfo>
@@ -74,26 +75,33 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override { return new LinkCatcherPage(profile(), this); }
 };
 
+// The page is the program's: its menu offers Copy alone, no navigation.
+class LocalView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnu_BrowserCopy"));
+        QAction* copy = menu.addAction(QStringLiteral("Copy"));
+        copy->setObjectName(QStringLiteral("Copy"));
+        copy->setEnabled(hasSelection());
+        connect(copy, &QAction::triggered, this, [this] { triggerPageAction(QWebEnginePage::Copy); });
+        menu.exec(event->globalPos());
+    }
+};
+
 } // namespace
 
 Browser::Browser(QWidget* parent) : QWidget(parent)
 {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    view_ = new QWebEngineView(this);
+    view_ = new LocalView(this);
     view_->setPage(new LocalPage(view_));
     lay->addWidget(view_);
-    // The page is the program's: no navigation by menu, only Copy.
-    view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.setObjectName(QStringLiteral("mnu_BrowserCopy"));
-        QAction* copy = menu.addAction(QStringLiteral("Copy"));
-        copy->setObjectName(QStringLiteral("Copy"));
-        copy->setEnabled(view_->hasSelection());
-        connect(copy, &QAction::triggered, this, [this] { view_->triggerPageAction(QWebEnginePage::Copy); });
-        menu.exec(view_->mapToGlobal(at));
-    });
     connect(view_, &QWebEngineView::loadStarted, this, [this] {
         loading_ = true;
         emit loadStarted();
