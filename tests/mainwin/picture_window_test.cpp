@@ -190,3 +190,25 @@ TEST_F(PictureWindowTest, OpenAtTheEndOfTheProgramItComesBack)
     f->close();
     EXPECT_EQ(sc::settingText(*m, "StartUpShowShowPicture"), "1");
 }
+
+// The pop-up's items chosen by clicks: the viewer opens the picture file,
+// the clipboard takes the picture as loaded from its file.
+TEST_F(PictureWindowTest, PopupItemsAnswerClicks)
+{
+    form_Picture* p = open("0", "D1");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(input::showActive(p));
+    for (QAction* item : {p->mnu_Viewer, p->mnu_Clipboard}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        ASSERT_TRUE(input::click(p->pic_Picture, Qt::RightButton));
+        ASSERT_TRUE(input::waitFor([p] { return p->mnu_Popup->isVisible(); }, 2000));
+        ASSERT_TRUE(input::clickMenuItem(p->mnu_Popup, item));
+    }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(path("Pictures/cover.png")));
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(120, 90));
+    // A right click on the strip offers nothing.
+    ASSERT_TRUE(input::click(p->lab_TitleBar, Qt::RightButton));
+    QApplication::processEvents();
+    EXPECT_FALSE(p->mnu_Popup->isVisible());
+}
