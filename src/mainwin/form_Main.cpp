@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -831,8 +832,11 @@ void form_Main::placeSearchBox(int n, int W)
 
 void form_Main::Form_Resize()
 {
-    if (isMinimized() || !tab_Main)
+    if (isMinimized() || !tab_Main || inResize_)
         return;
+    // Laying out resizes the pages, which lay out again: once is enough.
+    inResize_ = true;
+    const auto done = qScopeGuard([this] { inResize_ = false; });
     ErrorTrap::run(kFile, "Form_Resize", [this] {
         // The window's own area; the window manager's frame is not ours.
         const int W = width() * kTwipsPerPixel;
@@ -899,7 +903,51 @@ void form_Main::Form_Resize()
         const QRect tab = twipsGeometry(tab_Main);
         setTwipsGeometry(frm_TitleCount, tab.x() + tab.width() - frameW - 120, tab.y() + tab.height() - 270,
                          frameW, 240);
+        keepInsidePages();
     });
+}
+
+void form_Main::keepInsidePages()
+{
+    // The page strips here are taller than the ones the twips were measured
+    // on: what would reach past the foot of its page moves up (toolbars)
+    // or ends above what lies below it (lists).
+    auto fit = [](QWidget* w, int bottom) {
+        QRect g = w->geometry();
+        // A page not laid out yet says nothing.
+        if (bottom < g.height())
+            return;
+        if (g.bottom() > bottom) {
+            if (g.height() > 40)
+                g.setBottom(bottom);
+            else
+                g.moveBottom(bottom);
+            w->setGeometry(g);
+        }
+    };
+    const int gap = 3;
+    for (QWidget* bar : {static_cast<QWidget*>(tlb_Search), static_cast<QWidget*>(tlb_Shopping)})
+        fit(bar, bar->parentWidget()->height() - gap);
+    if (chk_Search->geometry().bottom() > tlb_Search->geometry().bottom())
+        chk_Search->move(chk_Search->x(), tlb_Search->geometry().center().y() - chk_Search->height() / 2);
+    fit(lst_Search, tlb_Search->y() - gap);
+    fit(brw_Shopping, tlb_Shopping->y() - gap);
+    for (QWidget* w : {static_cast<QWidget*>(lst_All), static_cast<QWidget*>(lst_Tape), static_cast<QWidget*>(lst_DVD),
+                       static_cast<QWidget*>(lst_LD), static_cast<QWidget*>(tab_Rent), static_cast<QWidget*>(lst_Rent),
+                       static_cast<QWidget*>(lst_Customers), static_cast<QWidget*>(lst_History)})
+        fit(w, w->parentWidget()->height() - gap);
+}
+
+bool form_Main::pageResized(QObject* watched, QEvent* event)
+{
+    // A page laid out after the window's resize: its contents follow.
+    if (event->type() != QEvent::Resize || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!inResize_ && w->parentWidget()
+        && (w->parentWidget()->parentWidget() == tab_Main || w->parentWidget()->parentWidget() == tab_Rent))
+        Form_Resize();
+    return false;
 }
 
 void form_Main::resizeEvent(QResizeEvent* event)
@@ -937,6 +985,8 @@ void form_Main::showEvent(QShowEvent* event)
 bool form_Main::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
+    if (t == QEvent::Resize && loaded_)
+        pageResized(watched, event);
     if (watched == pic_Menu && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (t == QEvent::MouseButtonPress)

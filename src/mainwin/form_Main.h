@@ -257,6 +257,9 @@ private:
     // The picture and report windows that were open at the last end.
     void openStartUpWindows();
     void placeSearchBox(int hiddenFormats, int windowWidth);
+    // Keeps each page's lists and toolbars inside their page.
+    void keepInsidePages();
+    bool pageResized(QObject* watched, QEvent* event);
     int hiddenFormats() const;
     void buildToolbar();
     void buildMainMenu();
@@ -275,6 +278,7 @@ private:
     bool unloaded_ = false;
     bool lendingDisabled_ = false;
     bool menuItemsCreated_ = false;
+    bool inResize_ = false;
     bool startUpPicture_ = false;   // to open once the window is shown
     bool startUpReport_ = false;
     QHash<QString, std::function<void()>> commands_;
