@@ -1,11 +1,13 @@
 #include "mainwin/form_Main.h"
 
 #include "mainwin/Commands.h"
+#include "mainwin/DragDrop.h"
 #include "mainwin/Images.h"
 #include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/QuickSearch.h"
+#include "mainwin/TitleCommands.h"
 #include "mainwin/form_Picture.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
@@ -184,6 +186,7 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     buildMenus();
     connectLists();
     connectListEvents();
+    new sc::TitleListDragDrop(m, *this);
     m.MainWindow = this;
     m.Main = this;
     registerOwnCommands();
@@ -436,7 +439,11 @@ void form_Main::buildMenus()
 
     // The title commands behind these items belong to other parts of the
     // program: each item stays disabled until its command registers itself.
-    bindCommand(mnu_ListEdit, QStringLiteral("Edit"));
+    // On Rented Titles the default item lends the selected titles anew.
+    bindCommand(mnu_ListEdit, QStringLiteral("Edit"), false);
+    connect(mnu_ListEdit, &QAction::triggered, this, [this] {
+        runCommand(currentPage() == PageRent ? QStringLiteral("Rent") : QStringLiteral("Edit"));
+    });
     bindCommand(mnu_ListDelete, QStringLiteral("Delete"));
     bindCommand(mnu_ListRent, QStringLiteral("Rent"));
     bindCommand(mnu_ListReturn, QStringLiteral("Return"));
@@ -452,9 +459,12 @@ void form_Main::buildMenus()
     mnu_ListNew->setEnabled(false);
     connect(mnu_ListNew, &QAction::triggered, this, [this] {
         const int page = currentPage();
-        runCommand(page == PageTape  ? QStringLiteral("NewTape")
-                   : page == PageDVD ? QStringLiteral("NewDVD")
-                                     : QStringLiteral("NewLD"));
+        if (page == PageTape)
+            runCommand(QStringLiteral("NewTape"));
+        else if (page == PageDVD)
+            runCommand(QStringLiteral("NewDVD"));
+        else if (page == PageLD)
+            runCommand(QStringLiteral("NewLD"));
     });
 
     // Item 1 of each Send-To array exists from the start, hidden and empty.
@@ -1162,6 +1172,10 @@ void form_Main::quit()
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void form_Main::addTitle(const QString& letter, long long id) { sc::AddTitle(m_, *this, letter, id); }
+
+void form_Main::removeTitle(const QString& letter, long long id) { sc::RemoveTitle(m_, *this, letter, id); }
+
 std::optional<std::array<double, 3>> form_Main::rentColumnWidths() const
 {
     return std::array<double, 3>{double(lst_Rent->columnWidthTwips(0)), double(lst_Rent->columnWidthTwips(1)),
@@ -1396,14 +1410,17 @@ void form_Main::buildMainMenu()
         if (!b.menuItem)
             continue;
         const QString command = QLatin1String(b.command);
-        // The toggles and Replace are bound above.
+        // The toggles and Replace are bound above, the Send-To item below.
         if (command == QLatin1String("Report") || command == QLatin1String("ShowPicture")
-            || command == QLatin1String("Replace"))
+            || command == QLatin1String("Replace") || command == QLatin1String("SendToHome"))
             continue;
         if (QAction* item = mnu_PopMenu->findChild<QAction*>(QLatin1String(b.menuItem)))
             bindCommand(item, command);
     }
     bindCommand(mnu_TitleSendTos, QStringLiteral("SendToHome"));
+    // The Send-To items take their enabled state from the Send-To list
+    // (RefreshSendTosMenu): the open collection is no target.
+    connect(mnu_TitleSendToHome, &QAction::triggered, this, [this] { runCommand(QStringLiteral("SendToHome")); });
 }
 
 void form_Main::bindCommand(QAction* item, const QString& command, bool run)
@@ -1569,4 +1586,5 @@ void form_Main::registerOwnCommands()
     setCommand(QStringLiteral("Website"), [this, &m] { sc::HelpWebsiteCommand(m, this); });
     setCommand(QStringLiteral("Exit"), [this] { mnu_MenuExit_Click(); });
     setCommand(QStringLiteral("SelectAll"), [this] { selectAll(); });
+    sc::InstallTitleCommands(m, *this);
 }

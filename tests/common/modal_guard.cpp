@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <vector>
@@ -40,13 +41,16 @@ struct Watcher : QObject {
             }
             return false;
         }
-        ADD_FAILURE() << "A modal window opened that the test did not expect: " << describe(w).toStdString();
-        // Closed from the event loop it runs, so the test goes on.
+        // A window the test shows itself blocks nothing; one that runs its
+        // own event loop (exec) waits for an answer nobody gives.
         QMetaObject::invokeMethod(
             qApp,
             [window] {
-                if (!window)
+                if (!window || !window->isVisible() || QThread::currentThread()->loopLevel() == 0)
                     return;
+                ADD_FAILURE() << "A modal window opened that the test did not expect: "
+                              << describe(window).toStdString();
+                // Closed from the event loop it runs, so the test goes on.
                 if (auto* d = qobject_cast<QDialog*>(window.data()))
                     d->reject();
                 else

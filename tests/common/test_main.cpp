@@ -1,6 +1,6 @@
 #include "modal_guard.h"
+#include "platform/GuardedApplication.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("HOME", (home.path() + "/home").toUtf8());
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // A modal window no test asked for fails that test instead of hanging it.
     modal_guard::install();

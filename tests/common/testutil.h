@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -26,3 +27,6 @@ protected:
 private:
     QTemporaryDir dir_;
 };
+
+// The text of the program error a call throws, or "" when it throws nothing.
+QString errorOf(const std::function<void()>& f);

@@ -209,7 +209,6 @@ TEST_F(MainEventsTest, EveryMainMenuItemRunsItsCommandOnce)
         {{"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertDVD"}, "ConvertDVD"},
         {{"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertLD"}, "ConvertLD"},
         {{"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleDuplicate"}, "Duplicate"},
-        {{"mnu_MenuTitle", "mnu_TitleSendTos", "mnu_TitleSendToHome"}, "SendToHome"},
         {{"mnu_Features", "mnu_FeaturesReport"}, "Report"},
         {{"mnu_Features", "mnu_FeaturesSearchQuick"}, "QuickSearch"},
         {{"mnu_Features", "mnu_FeaturesSearch"}, "Search"},
@@ -239,6 +238,8 @@ TEST_F(MainEventsTest, EveryMainMenuItemRunsItsCommandOnce)
         ASSERT_TRUE(chooseFromMainMenu(c.path));
         EXPECT_EQ(ran, QStringList{c.command});
     }
+    // The open collection is the home one: Send To Home has no target.
+    EXPECT_FALSE(f->mnu_TitleSendToHome->isEnabled());
 }
 
 TEST_F(MainEventsTest, TheMenuButtonShowsItsFacesAndOpensTheMenuBelowItself)

@@ -17,12 +17,20 @@
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
 #include "mainwin/form_Picture.h"
+#include "exchange/ExportImportCommands.h"
+#include "exchange/TitleFileCommands.h"
+#include "exchange/form_Export.h"
+#include "exchange/form_Import.h"
+#include "online/OnlineCommands.h"
 #include "online/form_Download.h"
+#include "online/form_UPCSearch.h"
 #include "platform/Dialogs.h"
 #include "platform/dao.h"
 #include "reports/Replace.h"
 #include "reports/Search.h"
 #include "reports/SearchCommands.h"
+#include "reports/PrintPreview.h"
+#include "reports/form_Print.h"
 #include "reports/form_Report.h"
 #include "settings/form_Splash.h"
 #include "store/Module.h"
@@ -41,6 +49,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -197,10 +206,17 @@ int main(int argc, char** argv)
     platform::Dialogs::beginScript();   // nothing here waits for a person
 
     sc::Module m;
+    // The program's own set of windows and commands.
     online::InstallLookup(m);
-    m.MainWindowExtensions.push_back([&m](QWidget* w) { sc::InstallEditorCommands(m, *static_cast<form_Main*>(w)); });
-    m.MainWindowExtensions.push_back([&m](QWidget* w) { InstallReportCommands(m, *static_cast<form_Main*>(w)); });
-    m.MainWindowExtensions.push_back([&m](QWidget* w) { sc::InstallSearchCommands(m, *static_cast<form_Main*>(w)); });
+    online::InstallUPCSearch(m);
+    const auto main = [](QWidget* w) -> form_Main& { return *static_cast<form_Main*>(w); };
+    m.MainWindowExtensions.push_back([&](QWidget* w) { sc::InstallEditorCommands(m, main(w)); });
+    m.MainWindowExtensions.push_back([&](QWidget* w) { InstallReportCommands(m, main(w)); });
+    m.MainWindowExtensions.push_back([&](QWidget* w) { sc::InstallSearchCommands(m, main(w)); });
+    m.MainWindowExtensions.push_back([&](QWidget* w) { sc::InstallExportImportCommands(m, main(w)); });
+    m.MainWindowExtensions.push_back([&](QWidget* w) { sc::InstallTitleFileCommands(m, main(w)); });
+    m.MainWindowExtensions.push_back([&](QWidget* w) { online::InstallOnlineCommands(m, main(w)); });
+    m.MainWindowExtensions.push_back([&](QWidget* w) { InstallPrintCommands(m, main(w)); });
     sc::Main(m, {});
 
     // A small collection whose values fill the boxes as a person fills them.
@@ -289,6 +305,27 @@ int main(int argc, char** argv)
         shots.take(QStringLiteral("form_Download"), &lookup);
     }
     {
+        m.DialogMode = QStringLiteral("Edit");
+        m.CurrentID = 1;
+        std::unique_ptr<sc::TitleEditor> editor = sc::CreateTitleEditor(m, QLatin1Char('D'), &f);
+        form_UPCSearch upc(m, editor.get(), &f);
+        upc.show();
+        shots.take(QStringLiteral("form_UPCSearch"), &upc);
+        editor->reject();
+    }
+    {
+        form_Export exportDialog(m, f, &f);
+        exportDialog.show();
+        shots.take(QStringLiteral("form_Export-Collection"), &exportDialog);
+        exportDialog.opt_Text->setChecked(true);
+        shots.take(QStringLiteral("form_Export-TextFile"), &exportDialog);
+    }
+    {
+        form_Import importDialog(m, f, &f);
+        importDialog.show();
+        shots.take(QStringLiteral("form_Import"), &importDialog);
+    }
+    {
         form_Properties properties(m, &f);
         properties.show();
         for (int page = 0; page < properties.tab_Main->count(); ++page) {
@@ -300,6 +337,15 @@ int main(int argc, char** argv)
         form_Password password(QStringLiteral("secret"), &f);
         password.show();
         shots.take(QStringLiteral("form_Password"), &password);
+    }
+    f.runCommand(QStringLiteral("Print"));
+    if (auto* print = f.findChild<form_Print*>(QStringLiteral("form_Print"), Qt::FindDirectChildrenOnly)) {
+        if (PrintPreview* preview = print->preview()) {
+            settle(1500);   // the pages are laid out
+            shots.take(QStringLiteral("PrintPreview"), preview);
+            preview->close();
+            settle();
+        }
     }
     f.runCommand(QStringLiteral("Report"));
     if (auto* report = f.findChild<form_Report*>(QStringLiteral("form_Report"))) {

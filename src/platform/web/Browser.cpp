@@ -47,7 +47,7 @@ protected:
 
 class LocalPage : public QWebEnginePage {
 public:
-    explicit LocalPage(QObject* parent) : QWebEnginePage(parent)
+    LocalPage(const Browser* browser, QObject* parent) : QWebEnginePage(parent), browser_(browser)
     {
         QWebEngineSettings* s = settings();
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -63,7 +63,7 @@ protected:
         // or forward to another one.
         if (type == NavigationTypeBackForward)
             return false;
-        if (Browser::isLocalUrl(url))
+        if (browser_->showsInside(url))
             return true;
         // Only a person's click leaves the page, and only for the desktop's
         // browser or mail program; redirects and refreshes go nowhere.
@@ -73,6 +73,9 @@ protected:
     }
 
     QWebEnginePage* createWindow(WebWindowType) override { return new LinkCatcherPage(profile(), this); }
+
+private:
+    const Browser* browser_;
 };
 
 // The page is the program's: its menu offers Copy alone, no navigation.
@@ -100,7 +103,7 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     view_ = new LocalView(this);
-    view_->setPage(new LocalPage(view_));
+    view_->setPage(new LocalPage(this, view_));
     lay->addWidget(view_);
     connect(view_, &QWebEngineView::loadStarted, this, [this] {
         loading_ = true;
@@ -136,9 +139,25 @@ bool Browser::navigate(const QString& fileOrUrl)
     return navigate(u);
 }
 
+void Browser::allowSite(const QUrl& site)
+{
+    const QString s = site.scheme().toLower();
+    site_ = (s == QLatin1String("http") || s == QLatin1String("https")) && !site.host().isEmpty() ? site : QUrl();
+}
+
+bool Browser::showsInside(const QUrl& url) const
+{
+    if (isLocalUrl(url))
+        return true;
+    return site_.isValid() && url.isValid() && url.scheme().toLower() == site_.scheme().toLower() &&
+           url.host().compare(site_.host(), Qt::CaseInsensitive) == 0 && url.port(80) == site_.port(80);
+}
+
+void Browser::stop() { view_->stop(); }
+
 bool Browser::navigate(const QUrl& url)
 {
-    if (!url.isValid() || !isLocalUrl(url))
+    if (!url.isValid() || !showsInside(url))
         return false;
     // Mark the load as running now, so a wait right after this call does not
     // return before the engine has started.
