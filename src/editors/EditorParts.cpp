@@ -158,6 +158,8 @@ QWidget* FieldTexts::makeControl(const EditorControl& c, QWidget* parent, const 
         // What is typed is stored as typed: no completion from the list.
         e->setCompleter(nullptr);
         e->setMinimumContentsLength(20);
+        // The window keeps its size whatever a title's values hold.
+        e->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         w = e;
         break;
     }

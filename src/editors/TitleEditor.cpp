@@ -10,6 +10,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/WindowPlace.h"
 #include "platform/dao.h"
 #include "store/Common.h"
 #include "store/Module.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -36,6 +39,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -124,6 +128,9 @@ void TitleEditor::buildControls()
 
     tab_Main = new QTabWidget(this);
     tab_Main->setObjectName(QStringLiteral("tab_Main"));
+    // Every page caption whole: the window is at least as wide as the strip.
+    tab_Main->tabBar()->setUsesScrollButtons(false);
+    tab_Main->tabBar()->setElideMode(Qt::ElideNone);
     const QStringList tabTexts = {"Properties ", " More Properties ", "Cast && Crew ", "Notes ", "Picture "};
     for (int page = 0; page < kPages; ++page)
         tab_Main->addTab(page == 4 ? buildPicturePage() : buildPage(page), tabTexts[page]);
@@ -210,9 +217,6 @@ QWidget* TitleEditor::makeControl(const EditorControl& c, QWidget* parent)
 QWidget* TitleEditor::buildPage(int page)
 {
     auto* w = new QWidget;
-    auto* form = new QFormLayout(w);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-
     std::vector<EditorControl> onPage;
     for (const EditorControl& c : editorControls(medium_.letter))
         if (c.page == page)
@@ -229,36 +233,83 @@ QWidget* TitleEditor::buildPage(int page)
     auto caption = [w](const QString& text, const char* name = nullptr, const QString& toolTip = QString()) {
         return MakeCaption(text, w, name ? QString::fromLatin1(name) : QString(), toolTip);
     };
+    auto labelFor = [&](const EditorControl& c) -> QLabel* {
+        if (c.control == QLatin1String("cmb_Genre"))
+            return lab_Genre = caption("Genre", "lab_Genre", "Click to select Genres");
+        if (c.control == QLatin1String("cmb_Country"))
+            return lab_Country = caption("Country", "lab_Country", "Click to select Countries");
+        if (c.control == QLatin1String("txt_Language"))
+            return lab_Language = caption("Language", "lab_Language", "Click to select Languages");
+        if (c.control == QLatin1String("txt_Subtitles"))
+            return lab_Subtitles = caption("Subtitles", "lab_Subtitles", "Click to select Subtitles");
+        if (c.control == QLatin1String("txt_Extras"))
+            return lab_Extras = caption("Extras", "lab_Extras", "Click to select Extras");
+        if (c.control == QLatin1String("txt_Number"))
+            return lab_Number = caption("Number", "lab_Number", "Click to insert next free Number");
+        if (c.control == QLatin1String("txt_Released"))
+            return lab_Date[0] = caption("Released", "lab_Date(0)", "Click to insert the current Date");
+        if (c.control == QLatin1String("txt_Date"))
+            return lab_Date[1] = caption("Date", "lab_Date(1)", "Click to insert the current Date");
+        if (c.control == QLatin1String("cmb_Status"))
+            return lab_StatusCaption = caption("Status", "lab_Text(23)");
+        return caption(c.field);
+    };
+    auto makeForm = [] {
+        auto* form = new QFormLayout;
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return form;
+    };
 
+    // The pages lay their boxes out in two columns, so the editor stays
+    // low enough for the screen at larger scale factors: a top row across
+    // (the title), the boxes in two columns, the yes/no boxes in a grid and
+    // the memo across the foot.
+    auto* page_ = new QVBoxLayout(w);
+    auto* top = makeForm();
+    auto* left = makeForm();
+    auto* right = makeForm();
+    auto* checks = new QGridLayout;
+    auto* foot = makeForm();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addSpacing(12);
+    columns->addLayout(right, 1);
+    page_->addLayout(top);
+    page_->addLayout(columns);
+    page_->addLayout(checks);
+    page_->addLayout(foot, 1);
+
+    std::vector<const EditorControl*> boxes;
+    int nChecks = 0;
     for (const EditorControl& c : onPage) {
         QWidget* control = makeControl(c, w);
         if (c.kind == ControlKind::Check) {
-            form->addRow(QString(), control);
+            checks->addWidget(control, nChecks / 3, nChecks % 3);
+            ++nChecks;
             continue;
         }
-        QLabel* label = nullptr;
-        if (c.control == QLatin1String("cmb_Genre"))
-            label = lab_Genre = caption("Genre", "lab_Genre", "Click to select Genres");
-        else if (c.control == QLatin1String("cmb_Country"))
-            label = lab_Country = caption("Country", "lab_Country", "Click to select Countries");
-        else if (c.control == QLatin1String("txt_Language"))
-            label = lab_Language = caption("Language", "lab_Language", "Click to select Languages");
-        else if (c.control == QLatin1String("txt_Subtitles"))
-            label = lab_Subtitles = caption("Subtitles", "lab_Subtitles", "Click to select Subtitles");
-        else if (c.control == QLatin1String("txt_Extras"))
-            label = lab_Extras = caption("Extras", "lab_Extras", "Click to select Extras");
-        else if (c.control == QLatin1String("txt_Number"))
-            label = lab_Number = caption("Number", "lab_Number", "Click to insert next free Number");
-        else if (c.control == QLatin1String("txt_Released"))
-            label = lab_Date[0] = caption("Released", "lab_Date(0)", "Click to insert the current Date");
-        else if (c.control == QLatin1String("txt_Date"))
-            label = lab_Date[1] = caption("Date", "lab_Date(1)", "Click to insert the current Date");
-        else if (c.control == QLatin1String("cmb_Status"))
-            label = lab_StatusCaption = caption("Status", "lab_Text(23)");
-        else
-            label = caption(c.field);
+        QLabel* label = labelFor(c);
+        if (c.kind == ControlKind::Memo || (page == 0 && c.control == QLatin1String("txt_Title"))
+            || page >= 2) {
+            (c.kind == ControlKind::Memo ? foot : top)->addRow(label, control);
+            continue;
+        }
+        boxes.push_back(&c);
+        label->setProperty("control", c.control);
+        control->setProperty("label", QVariant::fromValue(static_cast<QObject*>(label)));
+    }
+    // Page 1: the medium's own boxes on the left, the rest on the right;
+    // page 0: the boxes split in halves.
+    const qsizetype split = page == 1 ? std::count_if(boxes.begin(), boxes.end(), [this](const EditorControl* c) {
+        return medium_.ownControls.contains(c->control);
+    }) : (qsizetype(boxes.size()) + 1) / 2;
+    for (qsizetype i = 0; i < qsizetype(boxes.size()); ++i) {
+        const EditorControl& c = *boxes[size_t(i)];
+        QWidget* control = controls_.value(c.control);
+        auto* label = static_cast<QLabel*>(control->property("label").value<QObject*>());
+        QFormLayout* form = i < split ? left : right;
         form->addRow(label, control);
-
         if (c.control == QLatin1String("txt_PricePaid")) {
             auto* savingsCaption = caption("Savings:");
             QFont bold = savingsCaption->font();
@@ -274,22 +325,20 @@ QWidget* TitleEditor::buildPage(int page)
     }
 
     if (page == 3) {
-        form->insertRow(1, QString(), buildStars(w));
+        foot->addRow(QString(), buildStars(w));
         auto* url = lineEdit(QStringLiteral("txt_URL"));
         url->setText(QStringLiteral("http://"));
-        // The URL box and its button share one row.
-        const int row = [&] {
-            int r = -1;
-            QFormLayout::ItemRole role;
-            form->getWidgetPosition(url, &r, &role);
-            return r;
-        }();
-        QWidget* label = form->labelForField(url);
+        // The URL box and its button share one row of their own height.
+        int row = -1;
+        QFormLayout::ItemRole role;
+        top->getWidgetPosition(url, &row, &role);
+        QWidget* label = top->labelForField(url);
         // The row's widgets move on; its layout items are ours to delete.
-        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        const QFormLayout::TakeRowResult taken = top->takeRow(row);
         delete taken.labelItem;
         delete taken.fieldItem;
         auto* holder = new QWidget(w);
+        holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
         url->setParent(holder);
@@ -299,7 +348,7 @@ QWidget* TitleEditor::buildPage(int page)
                           editors::images::toolIcon("URL")),
                 &QAction::triggered, this, [this] { tlb_ButtonURL_ButtonClick(); });
         line->addWidget(tlb_ButtonURL);
-        form->addRow(label, holder);
+        foot->addRow(label, holder);
     }
     return w;
 }
@@ -440,6 +489,8 @@ void TitleEditor::Form_Load()
             shown = ShowTitle();
         m_.CurrentMedium = QString(medium_.letter);
     });
+    // Typing goes into the first box of the page shown.
+    focusFirstField(tab_Main->currentIndex());
     // Boxes that never received the title must not be stored over it.
     if (!shown)
         QTimer::singleShot(0, this, &QDialog::reject);
@@ -450,6 +501,7 @@ void TitleEditor::Form_Load()
         adjustSize();
         move(screen->availableGeometry().center() - rect().center());
     }
+    platform::fitOnScreen(this);
 }
 
 void TitleEditor::fillPickLists()
@@ -851,6 +903,13 @@ void TitleEditor::cmb_Status_Change()
 
 QString TitleEditor::placeholder() const { return m_.AppDir + QStringLiteral("data05.kll"); }
 
+QString TitleEditor::pictureFolder() const
+{
+    // The picture dialog starts where the pictures are.
+    const QString folder = m_.Settings.get(QStringLiteral("PictureFolder"));
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 void TitleEditor::displayPicture(const QString& path)
 {
     // The caption comes from the title's own record; a title not stored
@@ -944,7 +1003,7 @@ bool TitleEditor::browsePicture()
         BrowseOpen(m_, this,
                    {"All Picture Files", "*.bmp;*.gif;*.jpg;*.jpeg", "JPEG Files", "*.jpg;*.jpeg", "GIF Files",
                     "*.gif", "Bitmaps", "*.bmp"},
-                   QStringLiteral("Choose a Picture File"), QDir::currentPath(), false);
+                   QStringLiteral("Choose a Picture File"), pictureFolder(), false);
     if (r.Cancelled || r.Files.isEmpty())
         return false;
     const QString source = r.Folder + r.Files.first();

@@ -174,6 +174,7 @@ private:
     void refreshPicture();
     void displayPicture(const QString& path);
     QString placeholder() const;
+    QString pictureFolder() const;
     bool browsePicture();
     void Form_Unload();
     bool isReferenceDatabase() const;

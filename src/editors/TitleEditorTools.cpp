@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolBar>
@@ -41,6 +43,29 @@ TitleEditor::PickMenuHook& pickMenuHook()
     static TitleEditor::PickMenuHook hook;
     return hook;
 }
+
+// Space in a pick menu chooses the highlighted item, as Enter does: the
+// items carry tick marks, and a person ticks with Space.
+class SpaceChooses : public QObject {
+public:
+    explicit SpaceChooses(QMenu* menu) : QObject(menu), menu_(menu) { menu->installEventFilter(this); }
+    ~SpaceChooses() override { menu_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == menu_ && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && menu_->activeAction()) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu_, &enter);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+};
 
 const EditorControl* controlOfField(QChar letter, const QString& field)
 {
@@ -241,7 +266,21 @@ void TitleEditor::popPickMenu(PickField field)
     // The caption's place on the page strip, taken as a place in the window.
     const QPoint at = caption->mapTo(tab_Main, QPoint(0, 0)) + QPoint(60 / kTwipsPerPixel, 240 / kTwipsPerPixel);
     const QPoint global = mapToGlobal(at);
-    QAction* chosen = pickMenuHook() ? pickMenuHook()(menu, global) : menu->exec(global);
+    // Choosing a ticked item toggles its mark before the menu returns; the
+    // menu handlers decide by the mark the person saw.
+    std::vector<bool> ticks;
+    for (QAction* item : *items)
+        ticks.push_back(item->isChecked());
+    QAction* chosen = nullptr;
+    if (pickMenuHook()) {
+        chosen = pickMenuHook()(menu, global);
+    } else {
+        SpaceChooses space(menu);
+        chosen = menu->exec(global);
+    }
+    for (size_t i = 0; i < items->size() && i < ticks.size(); ++i)
+        if ((*items)[i]->isCheckable())
+            (*items)[i]->setChecked(ticks[i]);
     const auto it = chosen ? std::find(items->begin(), items->end(), chosen) : items->end();
     if (it == items->end() || it == items->begin() || !chosen->isEnabled())
         return;

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/WindowPlace.h"
 #include "platform/dao.h"
 #include "store/Common.h"
 #include "store/Module.h"
@@ -79,7 +80,9 @@ void couldNotCreate(form_Main& f, const QString& path, const QString& reason)
 // The chosen file of a save dialog with the collection extension, or "".
 QString chosenSaveName(Module& m, form_Main& f, const QString& title)
 {
-    const FileDialogResult r = BrowseSave(m, &f, collectionFilter(), title, QDir::currentPath());
+    // The dialog starts in the open collection's folder.
+    const FileDialogResult r =
+        BrowseSave(m, &f, collectionFilter(), title, QFileInfo(m.CurrentDatabasePath).absolutePath());
     if (r.Cancelled || r.Files.isEmpty())
         return QString();
     return WithCollectionExtension(r.Folder + r.Files.first());
@@ -297,7 +300,11 @@ void ShowPictureCommand(Module& m, form_Main& f)
                 if (settingText(m, QStringLiteral("PictureFormat")) == QLatin1String("0"))
                     p->resize(px(settingDouble(m, QStringLiteral("PictureWidth"))),
                               px(settingDouble(m, QStringLiteral("PictureHeight"))));
+                platform::fitOnScreen(p);
                 p->show();
+                // Its keys (Esc, F7) reach it at once.
+                p->raise();
+                p->activateWindow();
             }
             p->ShowPicture(path, caption);
         },

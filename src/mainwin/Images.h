@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QString>
 
 // The main window's pictures, drawn by the program itself.
 namespace mainwin::images {
@@ -14,5 +15,11 @@ QPixmap starHalf(bool left, bool ghost);
 // The two faces of the menu button.
 QPixmap menuFace(bool down);
 QIcon windowIcon();
+// The main toolbar's pictures by button key ("New", "Open", "Delete", "Edit",
+// "NewTape", "NewDVD", "NewLD", "Rent", "Return", "Shopping", "Print",
+// "Settings", "Help", "Search") and of the page toolbars ("NewCustomer",
+// "EditCustomer", "NewSearch", "RemoveSearch"), 16 x 16 and sharp at twice
+// the scale; an unknown key gives an empty icon.
+QIcon toolbarIcon(const QString& key);
 
 } // namespace mainwin::images

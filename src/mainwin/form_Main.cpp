@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowPlace.h"
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 #include "store/PrefRecords.h"
@@ -27,16 +28,19 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <utility>
 
 using platform::BusyCursor;
 using platform::ErrorTrap;
@@ -91,6 +95,78 @@ QAction* toolButton(QToolBar* bar, const QString& key, const QString& caption, c
     return a;
 }
 
+// Every command of the window with the main menu item, the tlb_Main button
+// and the key that start it. Keys act on release wherever the focus is in
+// the window; F-keys and Delete whatever the shift state, letters with Ctrl
+// alone. The menu's shortcut captions are labels only.
+struct CommandBinding {
+    const char* command;
+    const char* menuItem;   // object name in mnu_PopMenu, or nullptr
+    const char* button;     // key of a tlb_Main button, or nullptr
+    int key;                // Qt key, 0 for none
+    bool ctrl;
+};
+
+constexpr CommandBinding kCommands[] = {
+    {"NewDatabase", "mnu_DatabaseNew", "New", Qt::Key_N, true},
+    {"OpenDatabase", "mnu_DatabaseOpen", "Open", Qt::Key_O, true},
+    {"SaveDatabaseAs", "mnu_DatabaseSaveAs", nullptr, Qt::Key_S, true},
+    {"Print", "mnu_DatabasePrint", "Print", Qt::Key_P, true},
+    {"ExportDatabase", "mnu_DatabaseExport", nullptr, 0, false},
+    {"ImportDatabase", "mnu_DatabaseImport", nullptr, 0, false},
+    {"Properties", "mnu_DatabaseProperties", nullptr, 0, false},
+    {"NewTape", "mnu_TitleNewTape", "NewTape", Qt::Key_F9, false},
+    {"NewDVD", "mnu_TitleNewDVD", "NewDVD", Qt::Key_F10, false},
+    {"NewLD", "mnu_TitleNewLD", "NewLD", Qt::Key_F11, false},
+    {"Edit", "mnu_TitleEdit", "Edit", Qt::Key_F2, false},
+    {"Delete", "mnu_TitleDelete", "Delete", Qt::Key_Delete, false},
+    {"Rent", "mnu_TitleRent", "Rent", Qt::Key_F5, false},
+    {"Return", "mnu_TitleReturn", "Return", Qt::Key_F6, false},
+    {"ExportTitles", "mnu_TitleExport", nullptr, 0, false},
+    {"ImportTitles", "mnu_TitleImport", nullptr, 0, false},
+    {"BuyOnline", "mnu_TitleBuyOnline", "Shopping", 0, false},
+    {"ConvertTape", "mnu_TitleConvertTape", nullptr, 0, false},
+    {"ConvertDVD", "mnu_TitleConvertDVD", nullptr, 0, false},
+    {"ConvertLD", "mnu_TitleConvertLD", nullptr, 0, false},
+    {"Duplicate", "mnu_TitleDuplicate", nullptr, Qt::Key_D, true},
+    {"SendToHome", "mnu_TitleSendToHome", nullptr, 0, false},
+    {"Report", "mnu_FeaturesReport", nullptr, Qt::Key_F8, false},
+    {"QuickSearch", "mnu_FeaturesSearchQuick", "Search", Qt::Key_F3, false},
+    {"Search", "mnu_FeaturesSearch", nullptr, Qt::Key_F, true},
+    {"Replace", "mnu_FeaturesReplace", nullptr, Qt::Key_R, true},
+    {"DownloadDatabases", "mnu_FeaturesDownloadDatabases", nullptr, 0, false},
+    {"DownloadCovershots", "mnu_FeaturesDownloadCovershots", nullptr, 0, false},
+    {"OnlineIMDb", "mnu_FeaturesOnlineIMDb", nullptr, 0, false},
+    {"OnlineIE", "mnu_FeaturesOnlineIE", nullptr, 0, false},
+    {"OnlineDVDExpress", "mnu_FeaturesOnlineDVDExpress", nullptr, 0, false},
+    {"OnlineDVDEmpire", "mnu_FeaturesOnlineDVDEmpire", nullptr, 0, false},
+    {"OnlineDVDTown", "mnu_FeaturesOnlineDVDTown", nullptr, 0, false},
+    {"OnlineAmazon", "mnu_FeaturesOnlineAmazon", nullptr, 0, false},
+    {"OnlineBigStar", "mnu_FeaturesOnlineBigStar", nullptr, 0, false},
+    {"OnlineURL", "mnu_FeaturesOnlineURL", nullptr, 0, false},
+    {"ShowPicture", "mnu_FeaturesShowPicture", nullptr, Qt::Key_F7, false},
+    {"CalculateValue", "mnu_FeaturesCalculateValue", nullptr, 0, false},
+    {"HelpContents", "mnu_HelpContents", "Help", Qt::Key_F1, false},
+    {"About", "mnu_HelpAbout", nullptr, 0, false},
+    {"Email", "mnu_HelpEmail", nullptr, 0, false},
+    {"Website", "mnu_HelpWebsite", nullptr, 0, false},
+    {"Settings", "mnu_MenuSettings", "Settings", Qt::Key_F12, false},
+    {"Exit", "mnu_MenuExit", nullptr, 0, false},
+    {"SelectAll", nullptr, nullptr, Qt::Key_A, true},
+};
+
+// The items of the Open and Help buttons' drop-down menus.
+constexpr std::pair<const char*, const char*> kButtonMenuCommands[] = {
+    {"Contents", "HelpContents"}, {"About", "About"}, {"Email", "Email"}, {"Website", "Website"}, {"Home", "Home"}};
+
+const CommandBinding* bindingOfButton(const QString& key)
+{
+    for (const CommandBinding& b : kCommands)
+        if (b.button && key == QLatin1String(b.button))
+            return &b;
+    return nullptr;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ building
@@ -103,7 +179,9 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     setObjectName(QStringLiteral("form_Main"));
     setWindowTitle(platform::Dialogs::appTitle());
     setWindowIcon(mainwin::images::windowIcon());
-    setAttribute(Qt::WA_DeleteOnClose);
+    // The program's window goes with the program; one owned by a test or a
+    // benchmark stays until its owner deletes it.
+    setAttribute(Qt::WA_DeleteOnClose, options_.endProgramOnClose);
     aboutProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/Scenecase01");
     buildControls();
     buildMenus();
@@ -165,10 +243,12 @@ void form_Main::buildControls()
     pic_Menu->setAutoRaise(true);
     pic_Menu->setIcon(QIcon(mainwin::images::menuFace(false)));
     pic_Menu->setIconSize(QSize(28, 16));
+    pic_Menu->setCursor(Qt::PointingHandCursor);
     setTwipsGeometry(pic_Menu, 45, 30, 420, 240);
+    connect(pic_Menu, &QToolButton::clicked, this, &form_Main::pic_Menu_Click);
 
     tlb_Main = makeToolbar(frm_Toolbar, "tlb_Main");
-    setTwipsGeometry(tlb_Main, 540, 0, 5700, 330);
+    setTwipsGeometry(tlb_Main, 540, 0, 5760, 330);
     buildToolbar();
 
     txt_Search = new QLineEdit(frm_Toolbar);
@@ -259,9 +339,13 @@ void form_Main::buildControls()
     for (const char* h : {"Title", "Rented", "Returned", "MovieID"})
         lst_History->addColumn(QLatin1String(h), 2000);
 
+    // The page toolbars show pictures, so their buttons fit their designed widths.
     tlb_Customers = makeToolbar(pRent, "tlb_Customers");
-    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"));
-    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"));
+    tlb_Customers->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolButton(tlb_Customers, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Customer"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("NewCustomer")));
+    toolButton(tlb_Customers, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit Customer"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("EditCustomer")));
     setTwipsGeometry(tlb_Customers, 10890, 30, 1020, 330);
     tlb_Customers->hide();
 
@@ -269,9 +353,12 @@ void form_Main::buildControls()
     lst_Search = makeList(pSearch, "lst_Search");
     setTwipsGeometry(lst_Search, 60, 60, 11620, 5650);
     tlb_Search = makeToolbar(pSearch, "tlb_Search");
-    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"));
+    tlb_Search->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolButton(tlb_Search, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("New Search"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("NewSearch")));
     toolButton(tlb_Search, QStringLiteral("Remove"), QStringLiteral("Remove"),
-               QStringLiteral("Remove Titles from Search List"));
+               QStringLiteral("Remove Titles from Search List"))
+        ->setIcon(mainwin::images::toolbarIcon(QStringLiteral("RemoveSearch")));
     setTwipsGeometry(tlb_Search, 60, 5840, 1500, 330);
     chk_Search = new QCheckBox(QStringLiteral("Clear List for every new Search"), pSearch);
     chk_Search->setObjectName(QStringLiteral("chk_Search"));
@@ -646,6 +733,8 @@ void form_Main::Form_Load()
         if (w > 0 && h > 0)
             resize(px(w), px(h));
         move(px(left), px(top));
+        // A place kept on a larger screen or scale opens on this one.
+        platform::fitOnScreen(this);
         if (state == 2)
             setWindowState(Qt::WindowMaximized);
         else if (state == 1)
@@ -732,10 +821,11 @@ void form_Main::Form_Load()
             for (const char* key : {"StartUpShowReport", "StartUpShowShowPicture", "OneClickReportRefresh"})
                 sc::saveSetting(m, QLatin1String(key), QStringLiteral("0"));
         }
-        if (sc::settingText(m, QStringLiteral("StartUpShowShowPicture")) == QLatin1String("1"))
-            runCommand(QStringLiteral("ShowPicture"));
-        if (sc::settingText(m, QStringLiteral("StartUpShowReport")) == QLatin1String("1"))
-            runCommand(QStringLiteral("Report"));
+        // They open over the main window, so they wait until it is shown.
+        startUpPicture_ = sc::settingText(m, QStringLiteral("StartUpShowShowPicture")) == QLatin1String("1");
+        startUpReport_ = sc::settingText(m, QStringLiteral("StartUpShowReport")) == QLatin1String("1");
+        if (isVisible())
+            openStartUpWindows();
     });
     loaded_ = true;
     Form_Resize();
@@ -758,8 +848,11 @@ void form_Main::placeSearchBox(int n, int W)
 
 void form_Main::Form_Resize()
 {
-    if (isMinimized() || !tab_Main)
+    if (isMinimized() || !tab_Main || inResize_)
         return;
+    // Laying out resizes the pages, which lay out again: once is enough.
+    inResize_ = true;
+    const auto done = qScopeGuard([this] { inResize_ = false; });
     ErrorTrap::run(kFile, "Form_Resize", [this] {
         // The window's own area; the window manager's frame is not ours.
         const int W = width() * kTwipsPerPixel;
@@ -826,7 +919,51 @@ void form_Main::Form_Resize()
         const QRect tab = twipsGeometry(tab_Main);
         setTwipsGeometry(frm_TitleCount, tab.x() + tab.width() - frameW - 120, tab.y() + tab.height() - 270,
                          frameW, 240);
+        keepInsidePages();
     });
+}
+
+void form_Main::keepInsidePages()
+{
+    // The page strips here are taller than the ones the twips were measured
+    // on: what would reach past the foot of its page moves up (toolbars)
+    // or ends above what lies below it (lists).
+    auto fit = [](QWidget* w, int bottom) {
+        QRect g = w->geometry();
+        // A page not laid out yet says nothing.
+        if (bottom < g.height())
+            return;
+        if (g.bottom() > bottom) {
+            if (g.height() > 40)
+                g.setBottom(bottom);
+            else
+                g.moveBottom(bottom);
+            w->setGeometry(g);
+        }
+    };
+    const int gap = 3;
+    for (QWidget* bar : {static_cast<QWidget*>(tlb_Search), static_cast<QWidget*>(tlb_Shopping)})
+        fit(bar, bar->parentWidget()->height() - gap);
+    if (chk_Search->geometry().bottom() > tlb_Search->geometry().bottom())
+        chk_Search->move(chk_Search->x(), tlb_Search->geometry().center().y() - chk_Search->height() / 2);
+    fit(lst_Search, tlb_Search->y() - gap);
+    fit(brw_Shopping, tlb_Shopping->y() - gap);
+    for (QWidget* w : {static_cast<QWidget*>(lst_All), static_cast<QWidget*>(lst_Tape), static_cast<QWidget*>(lst_DVD),
+                       static_cast<QWidget*>(lst_LD), static_cast<QWidget*>(tab_Rent), static_cast<QWidget*>(lst_Rent),
+                       static_cast<QWidget*>(lst_Customers), static_cast<QWidget*>(lst_History)})
+        fit(w, w->parentWidget()->height() - gap);
+}
+
+bool form_Main::pageResized(QObject* watched, QEvent* event)
+{
+    // A page laid out after the window's resize: its contents follow.
+    if (event->type() != QEvent::Resize || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!inResize_ && w->parentWidget()
+        && (w->parentWidget()->parentWidget() == tab_Main || w->parentWidget()->parentWidget() == tab_Rent))
+        Form_Resize();
+    return false;
 }
 
 void form_Main::resizeEvent(QResizeEvent* event)
@@ -835,9 +972,25 @@ void form_Main::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
+void form_Main::openStartUpWindows()
+{
+    const bool picture = std::exchange(startUpPicture_, false);
+    const bool report = std::exchange(startUpReport_, false);
+    // Either may have been opened meanwhile; the toggles would close it.
+    if (picture && !mnu_FeaturesShowPicture->isChecked())
+        runCommand(QStringLiteral("ShowPicture"));
+    if (report && !mnu_FeaturesReport->isChecked())
+        runCommand(QStringLiteral("Report"));
+}
+
 void form_Main::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if ((startUpPicture_ || startUpReport_) && !quitAtLoad_)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                openStartUpWindows();
+        });
     // The person chose to end the program while the collection was opened.
     if (quitAtLoad_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -848,13 +1001,23 @@ void form_Main::showEvent(QShowEvent* event)
 bool form_Main::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
+    if (t == QEvent::Resize && loaded_)
+        pageResized(watched, event);
+    if (watched == pic_Menu && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (t == QEvent::MouseButtonPress)
+            pic_Menu_MouseDown();
+        else
+            pic_Menu_MouseUp();
+    }
     if ((t == QEvent::KeyRelease || t == QEvent::KeyPress) && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (t == QEvent::KeyPress && !key->isAutoRepeat())
+            keyOnce_.pressed();
         // Each key once: at the widget that has it, inside this window.
         QWidget* focus = QApplication::focusWidget();
-        if (w->window() == this && (w == focus || (!focus && w == this))
-            && !key->isAutoRepeat()) {
+        if (w->window() == this && (w == focus || (!focus && w == this)) && !key->isAutoRepeat()) {
             if (t == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
                 cmd_Exit->click();
                 return true;
@@ -862,8 +1025,12 @@ bool form_Main::eventFilter(QObject* watched, QEvent* event)
             // A served key goes no further: passed on to the parents after a
             // modal dialog it opened has closed, it would meet this window
             // again while the focus is not yet back, and run twice.
-            if (t == QEvent::KeyRelease && Form_KeyUp(key->key(), key->modifiers()))
-                return true;
+            if (t == QEvent::KeyRelease && keyOnce_.fresh(event)) {
+                const bool served = Form_KeyUp(key->key(), key->modifiers());
+                keyOnce_.served(event);
+                if (served)
+                    return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -873,41 +1040,26 @@ bool form_Main::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
 {
     bool handled = false;
     ErrorTrap::run(kFile, "Form_KeyUp", [&] {
-        static const QHash<int, QString> anyShift = {
-            {Qt::Key_F1, QStringLiteral("HelpContents")}, {Qt::Key_F2, QStringLiteral("Edit")},
-            {Qt::Key_F3, QStringLiteral("QuickSearch")},  {Qt::Key_F5, QStringLiteral("Rent")},
-            {Qt::Key_F6, QStringLiteral("Return")},       {Qt::Key_F7, QStringLiteral("ShowPicture")},
-            {Qt::Key_F8, QStringLiteral("Report")},       {Qt::Key_F9, QStringLiteral("NewTape")},
-            {Qt::Key_F10, QStringLiteral("NewDVD")},      {Qt::Key_F11, QStringLiteral("NewLD")},
-            {Qt::Key_F12, QStringLiteral("Settings")},    {Qt::Key_Delete, QStringLiteral("Delete")},
-        };
-        static const QHash<int, QString> withCtrl = {
-            {Qt::Key_N, QStringLiteral("NewDatabase")}, {Qt::Key_O, QStringLiteral("OpenDatabase")},
-            {Qt::Key_S, QStringLiteral("SaveDatabaseAs")}, {Qt::Key_P, QStringLiteral("Print")},
-            {Qt::Key_F, QStringLiteral("Search")},      {Qt::Key_R, QStringLiteral("Replace")},
-            {Qt::Key_D, QStringLiteral("Duplicate")},
-        };
-        if (const auto it = anyShift.constFind(key); it != anyShift.cend()) {
+        // Ctrl alone: with Shift or Alt a letter does nothing.
+        const bool ctrlAlone = (shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        for (const CommandBinding& b : kCommands) {
+            if (b.key != key || (b.ctrl && !ctrlAlone))
+                continue;
             handled = true;
-            runCommand(*it);
+            runBoundCommand(QLatin1String(b.command));
             return;
-        }
-        // Ctrl alone: with Shift or Alt the key does nothing.
-        if ((shift & ~Qt::KeypadModifier) != Qt::ControlModifier)
-            return;
-        if (key == Qt::Key_A) {
-            handled = true;
-            selectAll();
-        } else if (key == Qt::Key_R) {
-            // Replace is refused on some pages before its dialog is asked for.
-            handled = true;
-            mnu_FeaturesReplace_Click();
-        } else if (const auto c = withCtrl.constFind(key); c != withCtrl.cend()) {
-            handled = true;
-            runCommand(*c);
         }
     });
     return handled;
+}
+
+void form_Main::runBoundCommand(const QString& command)
+{
+    // Replace is refused on some pages before its dialog is asked for.
+    if (command == QLatin1String("Replace"))
+        mnu_FeaturesReplace_Click();
+    else
+        runCommand(command);
 }
 
 void form_Main::selectAll()
@@ -940,6 +1092,8 @@ void form_Main::mnu_MenuExit_Click() { close(); }
 
 void form_Main::closeEvent(QCloseEvent* event)
 {
+    if (picture_)
+        picture_->setProgramEnding(true);
     if (loaded_ && !quitAtLoad_ && !unloaded_) {
         unloaded_ = true;
         Form_Unload();
@@ -1095,6 +1249,11 @@ void form_Main::buildToolbar()
                    {"Help", "Help", "Scenecase Help"},
                    {nullptr, nullptr, nullptr},
                    {"Search", "Search", "QuickSearch Title"}};
+    // The buttons show the pictures of imglst_Toolbar, so all of them fit
+    // in the strip's designed width.
+    tlb_Main->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tlb_Main->setMovable(false);
+    tlb_Main->setFloatable(false);
     for (const auto& b : buttons) {
         if (!b.caption) {
             QAction* sep = tlb_Main->addSeparator();
@@ -1104,6 +1263,8 @@ void form_Main::buildToolbar()
         }
         const QString key = QLatin1String(b.key);
         QAction* a = toolButton(tlb_Main, key, QLatin1String(b.caption), QLatin1String(b.tip));
+        a->setIcon(mainwin::images::toolbarIcon(key));
+        imglst_Toolbar.insert(key, a->icon());
         connect(a, &QAction::triggered, this, [this, key] { tlb_Main_ButtonClick(key); });
     }
 
@@ -1148,6 +1309,12 @@ void form_Main::buildToolbar()
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    // Buttons of the designed 330 twips and packed separators, so the 21
+    // buttons fit between the menu button and the quick-search box.
+    tlb_Main->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
+    for (QAction* a : tlb_Main->actions())
+        if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)); button && !a->menu())
+            button->setFixedWidth(px(330));
 }
 
 void form_Main::buildMainMenu()
@@ -1250,50 +1417,17 @@ void form_Main::buildMainMenu()
     bindCommand(mnu_FeaturesReplace, QStringLiteral("Replace"), false);
     connect(mnu_FeaturesReplace, &QAction::triggered, this, &form_Main::mnu_FeaturesReplace_Click);
 
-    const std::pair<QAction*, const char*> items[] = {
-        {mnu_DatabaseNew, "NewDatabase"},
-        {mnu_DatabaseOpen, "OpenDatabase"},
-        {mnu_DatabaseSaveAs, "SaveDatabaseAs"},
-        {mnu_DatabasePrint, "Print"},
-        {mnu_DatabaseExport, "ExportDatabase"},
-        {mnu_DatabaseImport, "ImportDatabase"},
-        {mnu_DatabaseProperties, "Properties"},
-        {mnu_TitleNewTape, "NewTape"},
-        {mnu_TitleNewDVD, "NewDVD"},
-        {mnu_TitleNewLD, "NewLD"},
-        {mnu_TitleEdit, "Edit"},
-        {mnu_TitleDelete, "Delete"},
-        {mnu_TitleRent, "Rent"},
-        {mnu_TitleReturn, "Return"},
-        {mnu_TitleExport, "ExportTitles"},
-        {mnu_TitleImport, "ImportTitles"},
-        {mnu_TitleBuyOnline, "BuyOnline"},
-        {mnu_TitleConvertTape, "ConvertTape"},
-        {mnu_TitleConvertDVD, "ConvertDVD"},
-        {mnu_TitleConvertLD, "ConvertLD"},
-        {mnu_TitleDuplicate, "Duplicate"},
-        {mnu_FeaturesSearchQuick, "QuickSearch"},
-        {mnu_FeaturesSearch, "Search"},
-        {mnu_FeaturesDownloadDatabases, "DownloadDatabases"},
-        {mnu_FeaturesDownloadCovershots, "DownloadCovershots"},
-        {mnu_FeaturesOnlineIMDb, "OnlineIMDb"},
-        {mnu_FeaturesOnlineIE, "OnlineIE"},
-        {mnu_FeaturesOnlineDVDExpress, "OnlineDVDExpress"},
-        {mnu_FeaturesOnlineDVDEmpire, "OnlineDVDEmpire"},
-        {mnu_FeaturesOnlineDVDTown, "OnlineDVDTown"},
-        {mnu_FeaturesOnlineAmazon, "OnlineAmazon"},
-        {mnu_FeaturesOnlineBigStar, "OnlineBigStar"},
-        {mnu_FeaturesOnlineURL, "OnlineURL"},
-        {mnu_FeaturesCalculateValue, "CalculateValue"},
-        {mnu_HelpContents, "HelpContents"},
-        {mnu_HelpAbout, "About"},
-        {mnu_HelpEmail, "Email"},
-        {mnu_HelpWebsite, "Website"},
-        {mnu_MenuSettings, "Settings"},
-        {mnu_MenuExit, "Exit"},
-    };
-    for (const auto& [item, command] : items)
-        bindCommand(item, QLatin1String(command));
+    for (const CommandBinding& b : kCommands) {
+        if (!b.menuItem)
+            continue;
+        const QString command = QLatin1String(b.command);
+        // The toggles and Replace are bound above, the Send-To item below.
+        if (command == QLatin1String("Report") || command == QLatin1String("ShowPicture")
+            || command == QLatin1String("Replace") || command == QLatin1String("SendToHome"))
+            continue;
+        if (QAction* item = mnu_PopMenu->findChild<QAction*>(QLatin1String(b.menuItem)))
+            bindCommand(item, command);
+    }
     bindCommand(mnu_TitleSendTos, QStringLiteral("SendToHome"));
     // The Send-To items take their enabled state from the Send-To list
     // (RefreshSendTosMenu): the open collection is no target.
@@ -1335,21 +1469,11 @@ void form_Main::updateCommandStates()
     mnu_ListNew->setEnabled(hasCommand(QStringLiteral("NewTape")) || hasCommand(QStringLiteral("NewDVD"))
                             || hasCommand(QStringLiteral("NewLD")));
 
-    static const QHash<QString, QString> buttons = {
-        {QStringLiteral("New"), QStringLiteral("NewDatabase")}, {QStringLiteral("Open"), QStringLiteral("OpenDatabase")},
-        {QStringLiteral("Delete"), QStringLiteral("Delete")},    {QStringLiteral("Edit"), QStringLiteral("Edit")},
-        {QStringLiteral("NewTape"), QStringLiteral("NewTape")},  {QStringLiteral("NewDVD"), QStringLiteral("NewDVD")},
-        {QStringLiteral("NewLD"), QStringLiteral("NewLD")},      {QStringLiteral("Rent"), QStringLiteral("Rent")},
-        {QStringLiteral("Return"), QStringLiteral("Return")},    {QStringLiteral("Shopping"), QStringLiteral("BuyOnline")},
-        {QStringLiteral("Print"), QStringLiteral("Print")},      {QStringLiteral("Settings"), QStringLiteral("Settings")},
-        {QStringLiteral("Help"), QStringLiteral("HelpContents")}, {QStringLiteral("Search"), QStringLiteral("QuickSearch")},
-    };
-    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it)
-        if (auto* a = tlb_Main->findChild<QAction*>(it.key()))
-            a->setEnabled(hasCommand(it.value()));
-    const std::pair<const char*, const char*> helpItems[] = {
-        {"Contents", "HelpContents"}, {"About", "About"}, {"Email", "Email"}, {"Website", "Website"}};
-    for (const auto& [key, command] : helpItems)
+    for (const CommandBinding& b : kCommands)
+        if (b.button)
+            if (auto* a = tlb_Main->findChild<QAction*>(QLatin1String(b.button)))
+                a->setEnabled(hasCommand(QLatin1String(b.command)));
+    for (const auto& [key, command] : kButtonMenuCommands)
         if (auto* a = mnu_HelpButton->findChild<QAction*>(QLatin1String(key)))
             a->setEnabled(hasCommand(QLatin1String(command)) && (qstrcmp(key, "About") != 0 || aboutThere));
     if (auto* home = mnu_OpenButton->findChild<QAction*>(QStringLiteral("Home")))
@@ -1358,6 +1482,15 @@ void form_Main::updateCommandStates()
     tlb_Search->actions().at(0)->setEnabled(hasCommand(QStringLiteral("Search")));
     for (QAction* a : tlb_Customers->actions())
         a->setEnabled(hasCommand(QStringLiteral("CustomerDialog")));
+}
+
+void form_Main::pic_Menu_MouseDown() { pic_Menu->setIcon(QIcon(img_MenuDown->pixmap())); }
+
+void form_Main::pic_Menu_MouseUp() { pic_Menu->setIcon(QIcon(img_MenuUp->pixmap())); }
+
+void form_Main::pic_Menu_Click()
+{
+    ErrorTrap::run(kFile, "pic_Menu_Click", [this] { OpenMenu(); });
 }
 
 bool form_Main::currentListEmpty() const
@@ -1407,29 +1540,19 @@ QPoint form_Main::OpenMenu()
 
 void form_Main::tlb_Main_ButtonClick(const QString& key)
 {
-    static const QHash<QString, QString> commands = {
-        {QStringLiteral("New"), QStringLiteral("NewDatabase")},   {QStringLiteral("Open"), QStringLiteral("OpenDatabase")},
-        {QStringLiteral("Delete"), QStringLiteral("Delete")},     {QStringLiteral("Edit"), QStringLiteral("Edit")},
-        {QStringLiteral("NewTape"), QStringLiteral("NewTape")},   {QStringLiteral("NewDVD"), QStringLiteral("NewDVD")},
-        {QStringLiteral("NewLD"), QStringLiteral("NewLD")},       {QStringLiteral("Rent"), QStringLiteral("Rent")},
-        {QStringLiteral("Return"), QStringLiteral("Return")},     {QStringLiteral("Shopping"), QStringLiteral("BuyOnline")},
-        {QStringLiteral("Print"), QStringLiteral("Print")},       {QStringLiteral("Settings"), QStringLiteral("Settings")},
-        {QStringLiteral("Help"), QStringLiteral("HelpContents")}, {QStringLiteral("Search"), QStringLiteral("QuickSearch")},
-    };
-    if (const auto it = commands.constFind(key); it != commands.cend())
-        runCommand(*it);
+    if (const CommandBinding* b = bindingOfButton(key))
+        runBoundCommand(QLatin1String(b->command));
 }
 
 void form_Main::tlb_Main_ButtonMenuClick(const QString& key, const QString& text)
 {
-    static const QHash<QString, QString> commands = {
-        {QStringLiteral("Contents"), QStringLiteral("HelpContents")}, {QStringLiteral("About"), QStringLiteral("About")},
-        {QStringLiteral("Email"), QStringLiteral("Email")},           {QStringLiteral("Website"), QStringLiteral("Website")},
-        {QStringLiteral("Home"), QStringLiteral("Home")},
-    };
-    if (const auto it = commands.constFind(key); it != commands.cend())
-        runCommand(*it);
-    else if (key.left(4) == QLatin1String("File"))
+    for (const auto& [item, command] : kButtonMenuCommands) {
+        if (key == QLatin1String(item)) {
+            runCommand(QLatin1String(command));
+            return;
+        }
+    }
+    if (key.left(4) == QLatin1String("File"))
         sc::RecentFileCommand(m_, *this, text);
 }
 
@@ -1473,5 +1596,6 @@ void form_Main::registerOwnCommands()
     setCommand(QStringLiteral("Email"), [this, &m] { sc::HelpEmailCommand(m, this); });
     setCommand(QStringLiteral("Website"), [this, &m] { sc::HelpWebsiteCommand(m, this); });
     setCommand(QStringLiteral("Exit"), [this] { mnu_MenuExit_Click(); });
+    setCommand(QStringLiteral("SelectAll"), [this] { selectAll(); });
     sc::InstallTitleCommands(m, *this);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/KeyOnce.h"
 #include "store/MainWindowHooks.h"
 
 #include <QHash>
@@ -84,6 +85,8 @@ public:
 
     // Row icons: index 1 Tape, 2 LaserDisc, 3 DVD, 4..6 the same lent, 7 customer.
     QList<QIcon> imglst_List;
+    // tlb_Main's pictures by button key.
+    QHash<QString, QIcon> imglst_Toolbar;
 
     // --- the main menu (mnu_PopMenu), popped up by pic_Menu ---
     QMenu* mnu_PopMenu = nullptr;
@@ -180,34 +183,14 @@ public:
     // Module::MainWindowExtensions (or a test calls their install function).
     // A menu item or button whose command is not registered is disabled; a
     // key without a registered command does nothing. Registering a name
-    // again replaces the command.
-    //
-    // The window's own: "NewDatabase", "OpenDatabase", "SaveDatabaseAs",
-    // "Home", "Properties", "ShowPicture", "QuickSearch", "HelpContents",
-    // "About", "Email", "Website", "Exit".
-    //
-    // Expected from other subsystems (menu item / button / key):
-    //   "Print" (Database Print, button Print, Ctrl+P), "ExportDatabase",
-    //   "ImportDatabase" (Database Export/Import), "Settings" (Settings...,
-    //   button Settings, F12), "Search" (Search..., Ctrl+F, Search Results
-    //   "New"), "Replace" (Replace..., Ctrl+R; the window itself refuses it
-    //   on Rented Titles and Shopping), "Report" (the Report toggle, F8; the
-    //   command keeps mnu_FeaturesReport's check mark and "StartUpShowReport"),
-    //   "DownloadDatabases", "DownloadCovershots", "CalculateValue";
-    //   title commands "NewTape", "NewDVD", "NewLD" (also F9-F11), "Edit"
-    //   (F2, Enter on a title list), "Delete" (Del), "Rent" (F5), "Return"
-    //   (F6), "ExportTitles", "ImportTitles", "BuyOnline" (button Shopping),
-    //   "ConvertTape", "ConvertDVD", "ConvertLD", "Duplicate" (Ctrl+D),
-    //   "SendToHome", "SendTo1" .. "SendTo20" (the Send-To submenus are
-    //   disabled while "SendToHome" is missing); the web links
-    //   "OnlineIMDb", "OnlineIE", "OnlineDVDExpress", "OnlineDVDEmpire",
-    //   "OnlineDVDTown", "OnlineAmazon", "OnlineBigStar", "OnlineURL".
-    //   Windows the lists open: "ShowTapeEditor", "ShowDVDEditor",
-    //   "ShowLDEditor" (show that editor modally for DialogMode and
-    //   CurrentID as set by the caller) and "CustomerDialog" (the customer
-    //   dialog for DialogMode and CurrentCustomerID).
-    // Modeless windows the lists ask about are children of this window
-    // found by their object names "form_Report" and "form_Download".
+    // again replaces the command. Which item, button and key run which
+    // command is the table kCommands in form_Main.cpp; besides those, the
+    // lists ask for "ShowTapeEditor", "ShowDVDEditor", "ShowLDEditor" (the
+    // editor for DialogMode and CurrentID as the caller set them),
+    // "CustomerDialog", "Home" (the Open button's menu) and "SendTo1" ..
+    // "SendTo20" (the Send-To submenus are disabled while "SendToHome" is
+    // missing). Modeless windows the lists ask about are children of this
+    // window found by their object names "form_Report" and "form_Download".
     void setCommand(const QString& name, std::function<void()> run);
     // The command registered under a name; empty when there is none.
     std::function<void()> command(const QString& name) const;
@@ -215,6 +198,10 @@ public:
     bool hasCommand(const QString& name) const;
 
     // --- main menu, toolbar and collection commands ---
+    // The menu button: pressed and rest faces, and the click that opens the menu.
+    void pic_Menu_MouseDown();
+    void pic_Menu_MouseUp();
+    void pic_Menu_Click();
     // Prepares the main menu (enabled items by page and list) and pops it up
     // below pic_Menu; returns the window point of its top left corner.
     QPoint OpenMenu();
@@ -271,7 +258,12 @@ private:
     void buildMenus();
     void connectLists();
     void Form_Unload();
+    // The picture and report windows that were open at the last end.
+    void openStartUpWindows();
     void placeSearchBox(int hiddenFormats, int windowWidth);
+    // Keeps each page's lists and toolbars inside their page.
+    void keepInsidePages();
+    bool pageResized(QObject* watched, QEvent* event);
     int hiddenFormats() const;
     void buildToolbar();
     void buildMainMenu();
@@ -280,6 +272,8 @@ private:
     void bindCommand(QAction* item, const QString& command, bool run = true);
     void bindCommand(QMenu* menu, const QString& command);
     void connectListEvents();
+    // A command started by its menu item, button or key.
+    void runBoundCommand(const QString& command);
 
     sc::Module& m_;
     Options options_;
@@ -288,10 +282,14 @@ private:
     bool unloaded_ = false;
     bool lendingDisabled_ = false;
     bool menuItemsCreated_ = false;
+    bool inResize_ = false;
+    bool startUpPicture_ = false;   // to open once the window is shown
+    bool startUpReport_ = false;
     QHash<QString, std::function<void()>> commands_;
     QList<QPair<QPointer<QAction>, QString>> boundItems_;
     QList<QPair<QPointer<QMenu>, QString>> boundMenus_;
     QPointer<form_Picture> picture_;
+    platform::KeyOnce keyOnce_;
     QHash<const ListView*, int> lastSortKey_;
     friend class form_Picture;
 };

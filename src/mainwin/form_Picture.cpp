@@ -249,6 +249,12 @@ void form_Picture::closeEvent(QCloseEvent* event)
 {
     ErrorTrap::run(kFile, "Form_Unload", [this] {
         tim_Resize->stop();
+        // The end of the program leaves the window to open again at the next start.
+        if (programEnding_)
+            return;
+        // Closed by the person: it stays closed at the next start, as the
+        // Show Picture command leaves it.
+        sc::saveSetting(m_, QStringLiteral("StartUpShowShowPicture"), QStringLiteral("0"));
         sc::saveSettingNumber(m_, QStringLiteral("PictureLeft"), double(x() * kTwipsPerPixel));
         sc::saveSettingNumber(m_, QStringLiteral("PictureTop"), double(y() * kTwipsPerPixel));
         sc::saveSettingNumber(m_, QStringLiteral("PictureHeight"), double(height() * kTwipsPerPixel));

@@ -47,6 +47,9 @@ public:
     // Enables the viewer and clipboard items for the picture file.
     void preparePopup();
 
+    // The end of the program closes the window without unloading it.
+    void setProgramEnding(bool ending) { programEnding_ = ending; }
+
     void tim_Resize_Timer();
     void mnu_Viewer_Click();
     void mnu_Clipboard_Click();
@@ -66,4 +69,5 @@ private:
     sc::Module& m_;
     form_Main& f_;
     QSize natural_;                 // the picture's size in fit-window mode
+    bool programEnding_ = false;
 };

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QList>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <variant>
@@ -113,6 +115,7 @@ QStringList Dialogs::openFiles(QWidget* owner, const QStringList& filterPairs, c
     dlg.setOption(QFileDialog::ReadOnly, false);
     if (!proposed.isEmpty())
         dlg.selectFile(proposed);
+    fitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     return dlg.selectedFiles();
@@ -134,6 +137,7 @@ QString Dialogs::saveFile(QWidget* owner, const QStringList& filterPairs, const 
     dlg.setFileMode(QFileDialog::AnyFile);
     // The callers add the extension and check for an existing file.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    fitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
@@ -183,6 +187,15 @@ std::optional<QString> Dialogs::text(QWidget* owner, const QString& title, const
     if (!ok)
         return std::nullopt;
     return t;
+}
+
+void Dialogs::fitFileDialogColumns(QFileDialog& dialog)
+{
+    // The detail view's columns: name, size, type, date.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        view->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    }
 }
 
 void Dialogs::beginScript()

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform {
@@ -46,6 +47,10 @@ public:
     // A one-line text prompt; password hides the typing. nullopt when cancelled.
     static std::optional<QString> text(QWidget* owner, const QString& title, const QString& label,
                                        bool password = false, const QString& initial = QString());
+
+    // Qt's own file dialog with its columns wide enough for what they show
+    // (the dates whole); the system's native dialogs lay out themselves.
+    static void fitFileDialogColumns(QFileDialog& dialog);
 
     // --- test seam ---
     static void beginScript();   // from now on nothing real is shown

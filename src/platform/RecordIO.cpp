@@ -72,7 +72,12 @@ QString getTrimmed(const QByteArray& buf, qsizetype offset, int width)
 {
     if (isEmpty(buf, offset, width))
         return QString();
-    return trimBlanks(getText(buf, offset, width));
+    // A slot may be padded with NULs instead of blanks (written by other
+    // programs, or filled before it was assigned): the text ends there.
+    QString text = getText(buf, offset, width);
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul);
+    return trimBlanks(text);
 }
 
 void putNul(QByteArray& buf, qsizetype offset, int width)

@@ -26,7 +26,8 @@ void putText(QByteArray& buf, qsizetype offset, int width, const QString& text);
 QString getText(const QByteArray& buf, qsizetype offset, int width);
 
 // The field as a reader shows it: empty when the field is empty, else the
-// text without the blanks at either end (only blanks; other characters stay).
+// text up to its first NUL without the blanks at either end (only blanks;
+// other characters stay).
 QString getTrimmed(const QByteArray& buf, qsizetype offset, int width);
 
 // Empties a field the way the program does: one NUL, then blanks.

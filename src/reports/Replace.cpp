@@ -121,6 +121,8 @@ void form_Replace::Form_Load()
     ErrorTrap::run(kFile, "Form_Load", [&] {
         BusyCursor busy;
         chk_Displayed->setChecked(true);   // fills the column list
+        // Typing goes into the find box, not into the column list.
+        txt_Find->setFocus();
     });
 }
 

@@ -80,8 +80,7 @@ form_Search::form_Search(sc::Module& m, form_Main& main)
     lst_Properties->setMultiSelect(false);
     lst_Properties->addColumn(QStringLiteral("Property"), 2200);
     lst_Properties->addColumn(QStringLiteral("Search Criteria"), 3300);
-    lst_Properties->setImageList({style()->standardIcon(QStyle::SP_FileIcon), main.imglst_List.value(1),
-                                  main.imglst_List.value(3), main.imglst_List.value(2)});
+    lst_Properties->setImageList({style()->standardIcon(QStyle::SP_FileIcon)});
     lst_Properties->setMinimumSize(400, 260);
 
     lab_Criteria = new QLabel(QStringLiteral("Search Criteria"), this);
@@ -112,9 +111,10 @@ form_Search::form_Search(sc::Module& m, form_Main& main)
     tlb_ColumnsLists = new QToolBar(this);
     tlb_ColumnsLists->setObjectName(QStringLiteral("tlb_ColumnsLists"));
     tlb_ColumnsLists->setIconSize(QSize(16, 16));
-    const int pictures[] = {1, 3, 2};   // the list icons of Tape, DVD, LaserDisc
+    // The list icons of Tape, DVD, LaserDisc (row icon numbers count from 1).
+    const int pictures[] = {1, 3, 2};
     for (size_t i = 0; i < std::size(kMedia); ++i) {
-        QAction* a = tlb_ColumnsLists->addAction(main.imglst_List.value(pictures[i]), QLatin1String(kMedia[i].key));
+        QAction* a = tlb_ColumnsLists->addAction(main.imglst_List.value(pictures[i] - 1), QLatin1String(kMedia[i].key));
         a->setObjectName(QLatin1String(kMedia[i].key));
         a->setToolTip(QLatin1String(kMedia[i].tip));
         a->setCheckable(true);

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/WindowPlace.h"
 #include "platform/Win1252.h"
 #include "platform/dao.h"
 #include "platform/web/Browser.h"
@@ -27,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -436,10 +438,14 @@ void form_Report::refreshCommand()
 void form_Report::saveCommand()
 {
     QString target;
+    // Where the last report went, else the person's documents.
+    QString start = m_.ReportSaveFolder;
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     for (;;) {
         const sc::FileDialogResult r =
             sc::BrowseSave(m_, this, {QStringLiteral("HTML Document"), QStringLiteral("*.html")},
-                           QStringLiteral("Save Report as HTML Document"), QDir::currentPath());
+                           QStringLiteral("Save Report as HTML Document"), start);
         if (r.Cancelled || r.Files.isEmpty())
             return;
         target = sc::reports::WithHtmlExtension(r.Folder + r.Files.first());
@@ -456,6 +462,7 @@ void form_Report::saveCommand()
 
     platform::BusyCursor busy;
     const QString targetFolder = QFileInfo(target).absolutePath();
+    m_.ReportSaveFolder = targetFolder;
     sc::reports::CopySupportFiles(ctx_.reportFolder, targetFolder);
 
     // The page names its pictures by file URL, escaped as every inserted
@@ -555,6 +562,8 @@ void form_Report::BatchSave(const QString& id, const QString& medium, const QStr
 void form_Report::printCommand()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // Margins a printer can print, as the dialog proposes them.
+    printer.setPageLayout(platform::Browser::defaultPageLayout());
     bool go = false;
     if (printPrompt())
         go = printPrompt()(printer, this);
@@ -565,6 +574,13 @@ void form_Report::printCommand()
     if (!go)
         return;
     brw_Report->waitForLoad();
+    // Printing into a PDF file: the engine writes it, the text stays text.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        if (!brw_Report->printToPdfSync(printer.outputFileName(), printer.pageLayout()))
+            Dialogs::message(this, QStringLiteral("The Report could not be printed to '%1'.").arg(printer.outputFileName()),
+                             Dialogs::Icon::Warning);
+        return;
+    }
     brw_Report->printSync(&printer);
 }
 
@@ -619,6 +635,7 @@ public:
                 };
                 report_->resize(twips("ReportWidth"), twips("ReportHeight"));
                 report_->move(twips("ReportLeft"), twips("ReportTop"));
+                platform::fitOnScreen(report_);
                 report_->show();
             }
             if (report_->cmb_Reports->count() > 0)

@@ -82,6 +82,8 @@ public:
     // save dialog returned (the next open dialog proposes it), the last
     // chosen colour and the custom colours (empty until the first colour dialog).
     QString LastDialogFile;
+    // The folder a report was last saved into; the next save starts there.
+    QString ReportSaveFolder;
     QColor LastColor = QColor(0, 0, 0);
     std::vector<QColor> CustomColors;
 

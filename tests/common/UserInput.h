@@ -2,6 +2,8 @@
 // Input as a person gives it: clicks and keys go through the application's
 // event delivery to the control, never straight to a handler.
 
+#include "modal_guard.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -66,10 +68,14 @@ void whenModal(std::function<void(T*)> act)
 {
     auto* timer = new QTimer;
     auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, ticks, act] {
+    // The dialog waited for is expected; the guard still fails any other.
+    auto expected = std::make_shared<std::unique_ptr<modal_guard::ExpectModal>>(
+        std::make_unique<modal_guard::ExpectModal>(QString::fromLatin1(T::staticMetaObject.className())));
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, act, expected] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!dialog && ++*ticks < 500)
             return;
+        expected->reset();
         timer->stop();
         timer->deleteLater();
         if (dialog)

@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "platform/GuardedApplication.h"
 
 #include <QTemporaryDir>
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
     qputenv("HOME", (home.path() + "/home").toUtf8());
     platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A modal window no test asked for fails that test instead of hanging it.
+    modal_guard::install();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QStrings (and lists of them) in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 // Every test gets fresh, empty folders for the program folder, the settings
 // and the user's data, and scripted dialogs.
@@ -24,8 +30,3 @@ private:
 
 // The text of the program error a call throws, or "" when it throws nothing.
 QString errorOf(const std::function<void()>& f);
-
-// Readable QStrings in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE

@@ -1,4 +1,5 @@
 #pragma once
+#include "modal_guard.h"
 #include "testutil.h"
 
 #include "editors/Editors.h"
@@ -138,6 +139,8 @@ protected:
         m->DialogMode = mode;
         m->CurrentID = id;
         editor = sc::CreateTitleEditor(*m, medium, f.get());
+        // The editor is modal; the test shows it itself and works it.
+        modal_guard::ExpectModal shown("sc::TitleEditor");
         editor->show();
         editor->activateWindow();
         QApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "editor_fixture.h"
 
 #include <QAction>
@@ -315,6 +316,7 @@ TEST_F(NewTitleTest, NewCommandsOpenTheEditorOrRefuse)
             }
         });
     };
+    modal_guard::ExpectModal editors("sc::TitleEditor");
     inspect('L');
     EXPECT_TRUE(f->runCommand("NewLD"));
     EXPECT_TRUE(opened);
@@ -339,6 +341,7 @@ TEST_F(NewTitleTest, EditCommandOpensTheSelectedTitle)
     f->tab_Main->setCurrentIndex(form_Main::PageAll);
     f->lst_All->setRowSelected(f->lst_All->row("D5"), true);
     QString title, savings;
+    modal_guard::ExpectModal editors("form_FormatDVD");
     QTimer::singleShot(0, [&] {
         if (sc::TitleEditor* e = sc::TitleEditor::openEditor('D')) {
             title = e->controlText("txt_Title");

@@ -1,8 +1,11 @@
+#include "input.h"
+#include "modal_guard.h"
 #include "editor_fixture.h"
 
 #include "editors/form_Value.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -135,6 +138,7 @@ TEST_F(ValueTest, CalculateValueCommandShowsTheDialog)
     sc::InstallEditorCommands(*m, *f);
     select(f->lst_All, {"L7"});
     QStringList seen;
+    modal_guard::ExpectModal dialog("form_Value");
     QTimer::singleShot(0, [&] {
         if (auto* v = f->findChild<form_Value*>()) {
             seen = shown(*v);
@@ -155,4 +159,37 @@ TEST_F(ValueTest, EditorsShowTheSavingsWhileTyping)
     EXPECT_EQ(line("txt_Savings")->text(), "$5.00  \u00B7  17%");
     line("txt_Price")->setText("0");
     EXPECT_EQ(line("txt_Savings")->text(), "-25.00  \u00B7  %");
+}
+
+// Every control of the dialog answers the click or key a person gives, once.
+TEST_F(ValueTest, EveryControlAnswersAPersonsInput)
+{
+    select(f->lst_All, {"D2"});
+    form_Value v(*m, f.get());
+    ASSERT_TRUE(input::showActive(&v));
+    const struct {
+        const char* button;
+        QStringList pressed;
+        QStringList shown;
+    } clicks[] = {
+        {"Tapes", {"Tapes"}, {"1", "$30.00", "$20.00", "$10.00", "34%"}},
+        {"DVDs", {"Tapes", "DVDs"}, {"3", "$60.00", "$45.00", "$15.00", "25%"}},
+        {"Tapes", {"DVDs"}, {"2", "$30.00", "$25.00", "$5.00", "17%"}},
+        {"LDs", {"DVDs", "LDs"}, {"3", "$35,00 EUR", "$29,00 EUR", "$6,00 EUR", "18%"}},
+        {"Selected", {"Selected"}, {"1", "$20.00", "$15.00", "$5.00", "25%"}},
+        // A click on the pressed Selected leaves it pressed.
+        {"Selected", {"Selected"}, {"1", "$20.00", "$15.00", "$5.00", "25%"}},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(input::pressToolButton(v.tlb_Value, QLatin1String(c.button)));
+        EXPECT_EQ(pressed(v), c.pressed);
+        EXPECT_EQ(shown(v), c.shown);
+    }
+    // Close and Escape both close it.
+    ASSERT_TRUE(input::click(v.cmd_Close));
+    EXPECT_TRUE(input::waitFor([&] { return !v.isVisible(); }, 2000));
+    ASSERT_TRUE(input::showActive(&v));
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    EXPECT_TRUE(input::waitFor([&] { return !v.isVisible(); }, 2000));
 }

@@ -188,6 +188,21 @@ TEST_F(CommandsTest, OpenSwitchesAndRefusesWrongExtensionsAndTheOpenFile)
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Database");
 }
 
+TEST_F(CommandsTest, CollectionDialogsStartInTheOpenCollectionsFolder)
+{
+    Dialogs::setNextFileNames({other});
+    f->mnu_DatabaseOpen->trigger();
+    ASSERT_EQ(m->CurrentDatabasePath, other);
+    for (QAction* item : {f->mnu_DatabaseNew, f->mnu_DatabaseOpen, f->mnu_DatabaseSaveAs}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        Dialogs::clearShown();
+        Dialogs::setNextFileNames({});
+        item->trigger();
+        ASSERT_EQ(Dialogs::shown().size(), 1u);
+        EXPECT_EQ(Dialogs::shown()[0].startFolder, root());
+    }
+}
+
 TEST_F(CommandsTest, SaveAsCopiesAndGoesOnWithTheCopyLeavingTheOriginal)
 {
     Dialogs::setNextFileNames({root() + "/Copy"});

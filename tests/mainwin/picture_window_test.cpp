@@ -1,3 +1,4 @@
+#include "input.h"
 #include "mainwin_fixture.h"
 
 #include "mainwin/Commands.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -132,37 +134,81 @@ TEST_F(PictureWindowTest, ViewerOpensTheSameFileInBothModesAndIsOffWithoutPictur
     EXPECT_TRUE(f->mnu_FeaturesShowPicture->isChecked());
 }
 
+// Opened by F7 in the main window, the picture window has the keys at once:
+// Esc, F7 and its pop-up's Close each close it, store its place and keep
+// it closed at the next start, as the Show Picture command does.
 TEST_F(PictureWindowTest, EscF7AndCloseEachCloseAndStoreThePlace)
 {
+    m->Settings.save("PictureFormat", "0");
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         m->Settings.save("PictureLeft", "0");
-        form_Picture* p = open("0", "D1");
+        ASSERT_TRUE(input::showActive(f.get()));
+        selectTitle("D1");
+        f->lst_All->setFocus();
+        ASSERT_TRUE(input::key(Qt::Key_F7));
+        form_Picture* p = f->pictureWindow();
         ASSERT_TRUE(p);
+        ASSERT_TRUE(input::waitFor([p] { return QApplication::activeWindow() == p; }, 2000));
+        EXPECT_EQ(sc::settingText(*m, "StartUpShowShowPicture"), "1");
         p->move(40, 50);
         if (way == 0) {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(p, &esc);
+            ASSERT_TRUE(input::key(Qt::Key_Escape));
         } else if (way == 1) {
-            QKeyEvent f7(QEvent::KeyRelease, Qt::Key_F7, Qt::NoModifier);
-            QApplication::sendEvent(p, &f7);
+            ASSERT_TRUE(input::key(Qt::Key_F7));
         } else {
-            p->mnu_Close->trigger();
+            ASSERT_TRUE(input::click(p->pic_Picture, Qt::RightButton));
+            ASSERT_TRUE(input::waitFor([p] { return p->mnu_Popup->isVisible(); }, 2000));
+            EXPECT_TRUE(p->mnu_Viewer->isEnabled());
+            ASSERT_TRUE(input::clickMenuItem(p->mnu_Popup, p->mnu_Close));
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(f->pictureWindow());
         EXPECT_FALSE(f->mnu_FeaturesShowPicture->isChecked());
         EXPECT_EQ(sc::settingText(*m, "PictureLeft"), QString::number(twips(40)));
         EXPECT_EQ(sc::settingText(*m, "PictureWidth"), "3000");
-        // Closed from inside: the start-up setting is the command's alone.
-        EXPECT_EQ(sc::settingText(*m, "StartUpShowShowPicture"), "1");
+        EXPECT_EQ(sc::settingText(*m, "StartUpShowShowPicture"), "0");
     }
-    // F7 twice through the main window: open, close, setting "0".
-    m->Settings.save("PictureFormat", "0");
-    f->Form_KeyUp(Qt::Key_F7, Qt::NoModifier);
+    // F7 twice in the main window: open, close.
+    ASSERT_TRUE(input::showActive(f.get()));
+    f->lst_All->setFocus();
+    ASSERT_TRUE(input::key(Qt::Key_F7));
     EXPECT_TRUE(f->pictureWindow() && f->pictureWindow()->isVisible());
-    f->Form_KeyUp(Qt::Key_F7, Qt::NoModifier);
+    ASSERT_TRUE(input::showActive(f.get()));
+    f->lst_All->setFocus();
+    ASSERT_TRUE(input::key(Qt::Key_F7));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(f->pictureWindow());
     EXPECT_EQ(sc::settingText(*m, "StartUpShowShowPicture"), "0");
+}
+
+// The end of the program leaves an open picture window to come back.
+TEST_F(PictureWindowTest, OpenAtTheEndOfTheProgramItComesBack)
+{
+    form_Picture* p = open("0", "D1");
+    ASSERT_TRUE(p);
+    f->close();
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowShowPicture"), "1");
+}
+
+// The pop-up's items chosen by clicks: the viewer opens the picture file,
+// the clipboard takes the picture as loaded from its file.
+TEST_F(PictureWindowTest, PopupItemsAnswerClicks)
+{
+    form_Picture* p = open("0", "D1");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(input::showActive(p));
+    for (QAction* item : {p->mnu_Viewer, p->mnu_Clipboard}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        ASSERT_TRUE(input::click(p->pic_Picture, Qt::RightButton));
+        ASSERT_TRUE(input::waitFor([p] { return p->mnu_Popup->isVisible(); }, 2000));
+        ASSERT_TRUE(input::clickMenuItem(p->mnu_Popup, item));
+    }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(path("Pictures/cover.png")));
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(120, 90));
+    // A right click on the strip offers nothing.
+    ASSERT_TRUE(input::click(p->lab_TitleBar, Qt::RightButton));
+    QApplication::processEvents();
+    EXPECT_FALSE(p->mnu_Popup->isVisible());
 }

@@ -13,6 +13,7 @@
 #include "store/Settings.h"
 #include "store/Startup.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -238,7 +239,21 @@ TEST_F(MainStartTest, ResizeKeepsTheMinimumAndLaysOutInTwips)
         SCOPED_TRACE(c.w->objectName().toStdString());
         const QRect g = form_Main::twipsGeometry(c.w);
         EXPECT_NEAR(g.width(), c.width, 15);
-        EXPECT_NEAR(g.height(), c.height, 15);
+        // The page strips here are taller than the designed ones: a list may
+        // end a little higher so that it stays inside its page.
+        EXPECT_LE(g.height(), c.height + 15);
+        EXPECT_GE(g.height(), c.height - 150);
+    }
+    // Each page, once shown, holds its lists and toolbars whole.
+    for (int page = 0; page < f->tab_Main->count(); ++page) {
+        f->tab_Main->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget* w : f->tab_Main->currentWidget()->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QAbstractItemView*>(w) || qobject_cast<QToolBar*>(w)))
+                continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
+        }
     }
     const QRect box = form_Main::twipsGeometry(f->txt_Search);
     EXPECT_EQ(box.x(), 6360);

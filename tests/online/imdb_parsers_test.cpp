@@ -153,6 +153,18 @@ TEST(ParseIMDbMain, SettingsShapeRuntimeRatingAndAlternativeTitles)
     EXPECT_FALSE(none.contains("Rating"));
 }
 
+// The genres end at the first "<BR><BR>": a genre link after it, still in
+// the same row, is not one of the title's genres.
+TEST(ParseIMDbMain, GenresEndAtTheirOwnMarker)
+{
+    ImdbOptions o = options();
+    o.SepGenre = " / ";
+    PropertyList l;
+    ASSERT_TRUE(ParseIMDbMain(fixture("title_genre_end.html"), o, l));
+    EXPECT_EQ(value(l, "Genre"), "Drama / Romance");
+    EXPECT_EQ(value(l, "Country"), "USA");
+}
+
 TEST(ParseIMDbMain, MissingMarkersSkipValuesAndThePageIsReadAsItIs)
 {
     PropertyList missing;

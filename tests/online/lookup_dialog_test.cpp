@@ -1,3 +1,5 @@
+#include "input.h"
+#include "modal_guard.h"
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/form_Download.h"
@@ -6,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -100,6 +104,7 @@ protected:
                 dlg->done(QDialog::Rejected);
         });
         m->LookupSource = source;
+        modal_guard::ExpectModal dialog("form_Download");
         m->OpenLookup(editor.get());
         EXPECT_TRUE(ran);
     }
@@ -257,6 +262,7 @@ protected:
         m->LookupSource = source;
         m->CurrentMedium = medium;
         auto d = std::make_unique<form_Download>(*m, nullptr, f.get());
+        modal_guard::ExpectModal dialog("form_Download");
         d->show();
         return d;
     }
@@ -441,4 +447,73 @@ TEST_F(LookupDialogAlone, SortingChecksAndPopupOnThePropertyList)
     EXPECT_EQ(l->topLevelItem(2)->checkState(0), Qt::Checked);
     d->mnu_PopListSelectAll->trigger();
     EXPECT_EQ(checked(), l->topLevelItemCount());
+}
+
+// The look-up dialog as a person uses it: every control of its events
+// table through clicks and keys.
+TEST_F(LookupDialogAlone, EveryControlAnswersAPersonsInput)
+{
+    auto d = make("IMDb", "D");
+    ASSERT_TRUE(input::showActive(d.get()));
+    EXPECT_EQ(QApplication::focusWidget(), d->txt_Title);
+    EXPECT_FALSE(d->cmd_Search->isEnabled());
+    ASSERT_TRUE(input::type(d->txt_Title, "Casablanca"));
+    EXPECT_TRUE(d->cmd_Search->isEnabled());
+    // Letters typed into the year are dropped.
+    ASSERT_TRUE(input::type(d->txt_Year, "19x4a2"));
+    EXPECT_EQ(d->txt_Year->text(), "1942");
+    // Enter in the title box starts the search.
+    ASSERT_TRUE(input::keyAt(d->txt_Title, Qt::Key_Return));
+    EXPECT_EQ(server.requests(), QStringList{"/Tsearch?title=Casablanca&from_year=1942&to_year=1942"});
+    ASSERT_EQ(d->lst_Titles->topLevelItemCount(), 3);
+    // The button searches again.
+    server.clearRequests();
+    ASSERT_TRUE(input::click(d->cmd_Search));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // A double click on a candidate fetches its pages; on an edition, its values.
+    server.clearRequests();
+    ASSERT_TRUE(input::doubleClickRow(d->lst_Titles, 0));
+    EXPECT_EQ(server.requests(), (QStringList{"/Title?0034583", "/Credits?0034583", "/DVD?0034583"}));
+    ASSERT_EQ(d->tab_PropertyValues->currentIndex(), form_Download::PageDiscs);
+    ASSERT_TRUE(input::clickHeader(d->lst_Discs, 1));
+    ASSERT_TRUE(input::doubleClickRow(d->lst_Discs, 0));
+    ASSERT_EQ(d->tab_PropertyValues->currentIndex(), form_Download::PageValues);
+    EXPECT_TRUE(d->cmd_OK->isEnabled());
+    QTreeWidget* values = d->lst_PropertyValues;
+    ASSERT_GT(values->topLevelItemCount(), 3);
+
+    // A double click toggles a value's tick once.
+    ASSERT_EQ(values->topLevelItem(1)->checkState(0), Qt::Checked);
+    ASSERT_TRUE(input::doubleClickRow(values, 1));
+    EXPECT_EQ(values->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    // The right button's menu: Select None, Select All.
+    for (QAction* item : {d->mnu_PopListSelectNone, d->mnu_PopListSelectAll}) {
+        ASSERT_TRUE(input::clickRow(values, 0, Qt::RightButton));
+        ASSERT_TRUE(input::waitFor([&] { return d->mnu_PopList->isVisible(); }, 2000));
+        ASSERT_TRUE(input::clickMenuItem(d->mnu_PopList, item));
+        const Qt::CheckState want = item == d->mnu_PopListSelectAll ? Qt::Checked : Qt::Unchecked;
+        for (int i = 0; i < values->topLevelItemCount(); ++i)
+            EXPECT_EQ(values->topLevelItem(i)->checkState(0), want) << i;
+    }
+    // The first header click on the first column sorts it descending.
+    ASSERT_TRUE(input::clickHeader(values, 0));
+    EXPECT_GT(values->topLevelItem(0)->text(0), values->topLevelItem(values->topLevelItemCount() - 1)->text(0));
+    // The inner page strip shows the candidates again.
+    QTabBar* inner = d->tab_PropertyValues->tabBar();
+    ASSERT_TRUE(input::click(inner, Qt::LeftButton, {}, inner->tabRect(form_Download::PageTitles).center()));
+    EXPECT_EQ(d->tab_PropertyValues->currentIndex(), form_Download::PageTitles);
+
+    // Close, Esc and OK each end the dialog and take the page files with them.
+    ASSERT_TRUE(input::click(d->cmd_OK));
+    EXPECT_FALSE(d->isVisible());
+    pageFilesGone();
+    d = make("IMDb", "D");
+    ASSERT_TRUE(input::showActive(d.get()));
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    EXPECT_FALSE(d->isVisible());
+    d = make("IMDb", "D");
+    ASSERT_TRUE(input::showActive(d.get()));
+    ASSERT_TRUE(input::click(d->cmd_Close));
+    EXPECT_FALSE(d->isVisible());
 }

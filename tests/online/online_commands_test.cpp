@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/OnlineCommands.h"
@@ -139,6 +140,7 @@ TEST_F(OnlineCommands, VisitUrlOpensTheStoredAddressOrOffersTheEditor)
     // Yes opens the DVD editor on the page of the web address.
     int page = -1;
     QString title;
+    modal_guard::ExpectModal editorShown(QStringLiteral("sc::TitleEditor"));
     QTimer::singleShot(0, [&] {
         auto* ed = qobject_cast<sc::TitleEditor*>(QApplication::activeModalWidget());
         ASSERT_NE(ed, nullptr);

@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/form_Download.h"
@@ -60,6 +61,7 @@ protected:
     void lookUp(const QString& source, const std::function<void(form_Download&)>& body)
     {
         bool ran = false;
+        modal_guard::ExpectModal expected(QStringLiteral("form_Download"));
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<form_Download*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);

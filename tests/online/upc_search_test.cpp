@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/form_UPCSearch.h"
@@ -71,6 +72,7 @@ protected:
     void scan(const std::function<void(form_UPCSearch&)>& body)
     {
         bool ran = false;
+        modal_guard::ExpectModal expected(QStringLiteral("form_UPCSearch"));
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<form_UPCSearch*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);

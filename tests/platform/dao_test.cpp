@@ -622,14 +622,16 @@ TEST_F(DaoTest, FailedTransactionLeavesNothingBehind)
     EXPECT_EQ(rs->recordCount(), 4);
     EXPECT_EQ(walk(*rs), (QList<qint64>{10, 20, 30, 40}));
 
-    // One savepoint per title: a failing title is undone, the others stay.
+    // One savepoint per title: a title that fails after a first write is
+    // undone whole, the others stay.
     {
         dao::Transaction tx(*db);
         for (qint64 id : {50, 30, 52}) {
             try {
                 dao::Transaction perTitle(*db);
-                add(id);
-                rs->moveLast();
+                add(id + 1000);   // written before the failure
+                add(id);          // 30 is taken: this title fails here
+                rs->findKey(id);
                 rs->edit();
                 rs->setField("Genre", "done");
                 rs->update();
@@ -643,7 +645,7 @@ TEST_F(DaoTest, FailedTransactionLeavesNothingBehind)
     db->close();
     auto again = Database::open(file());
     auto rs2 = again->openRecordset("Tape");
-    EXPECT_EQ(walk(*rs2), (QList<qint64>{10, 20, 30, 40, 50, 52}));
+    EXPECT_EQ(walk(*rs2), (QList<qint64>{10, 20, 30, 40, 50, 52, 1050, 1052}));
     EXPECT_EQ(findAll(*rs2, "Genre = 'done'"), (QList<qint64>{50, 52}));
     EXPECT_EQ(errorOf([&] { again->commitTrans(); }),
               "You tried to commit or rollback a transaction without first beginning a transaction.");

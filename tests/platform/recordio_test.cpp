@@ -93,6 +93,24 @@ TEST(RecordIO, TrimmingRemovesBlanksOnly)
     EXPECT_EQ(rec::trimBlanks("   "), "");
 }
 
+TEST(RecordIO, ATextEndsAtItsFirstNul)
+{
+    const struct {
+        QByteArray stored;
+        const char* read;
+    } cases[] = {{QByteArray("Heat\0\0\0\0\0\0", 10), "Heat"},
+                 {QByteArray(" Heat \0\0 x\0", 10), "Heat"},
+                 {QByteArray("Heat  \0   ", 10), "Heat"},
+                 {QByteArray("a\0b       ", 10), "a"},
+                 {QByteArray("\0Heat     ", 10), ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(rec::getTrimmed(c.stored, 0, 10), QString(c.read));
+        // The field itself keeps what it holds.
+        EXPECT_EQ(rec::getText(c.stored, 0, 10).size(), 10);
+    }
+}
+
 TEST(RecordIO, SixteenBitIntegersAreSignedLittleEndian)
 {
     struct Case { qint16 value; QByteArray bytes; } cases[] = {

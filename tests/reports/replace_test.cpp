@@ -1,9 +1,12 @@
+#include "input.h"
+#include "modal_guard.h"
 #include "search_fixture.h"
 
 #include "reports/Replace.h"
 #include "reports/ReplaceValues.h"
 #include "reports/SearchCommands.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -290,6 +293,7 @@ TEST_F(ReplaceDialogTest, CommandRefusesOnRentedTitlesAndShopping)
     // Elsewhere it opens the dialog modally, afresh each time.
     f->tab_Main->setCurrentIndex(form_Main::PageDVD);
     QString firstColumn;
+    modal_guard::ExpectModal dialog("form_Replace");
     QTimer::singleShot(0, f.get(), [&] {
         auto* r = f->findChild<form_Replace*>("form_Replace");
         ASSERT_NE(r, nullptr);
@@ -304,4 +308,41 @@ TEST_F(ReplaceDialogTest, CommandRefusesOnRentedTitlesAndShopping)
     EXPECT_EQ(firstColumn, "Genre");
     EXPECT_EQ(stored('D', 1, "Genre"), "Noir");
     EXPECT_EQ(f->findChild<form_Replace*>("form_Replace"), nullptr);
+}
+
+// The replace dialog as a person uses it: typing starts in the find box,
+// the check box refills the columns, Replace and Close by clicks, Esc.
+TEST_F(ReplaceDialogTest, EveryControlAnswersAPersonsInput)
+{
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    form_Replace r(*m, *f);
+    modal_guard::ExpectModal shown("form_Replace");
+    ASSERT_TRUE(input::showActive(&r));
+    EXPECT_EQ(QApplication::focusWidget(), r.txt_Find);
+    const QString column = r.cmb_Columns->currentText();
+    const bool displayed = r.chk_Displayed->isChecked();
+    ASSERT_TRUE(input::key(Qt::Key_U));
+    ASSERT_TRUE(input::key(Qt::Key_Space));
+    EXPECT_EQ(r.txt_Find->text(), "u ");
+    EXPECT_EQ(r.cmb_Columns->currentText(), column);
+    EXPECT_EQ(r.chk_Displayed->isChecked(), displayed);
+
+    // "Displayed only" off: the DVD page's fixed list.
+    ASSERT_TRUE(input::click(r.chk_Displayed));
+    EXPECT_TRUE(r.columns().contains("Region Code"));
+    EXPECT_FALSE(r.columns().contains("Title"));
+    r.cmb_Columns->setCurrentIndex(r.cmb_Columns->findText("Genre"));
+    r.txt_Find->clear();
+    ASSERT_TRUE(input::type(r.txt_Find, "Drama"));
+    ASSERT_TRUE(input::type(r.txt_Replace, "Noir"));
+    ASSERT_TRUE(input::click(r.chk_MatchCase));
+    ASSERT_TRUE(input::click(r.cmd_OK));
+    EXPECT_EQ(stored('D', 1, "Genre"), "Noir");
+    EXPECT_EQ(stored('D', 2, "Genre"), "Noir / Action");
+    EXPECT_TRUE(r.isVisible());
+    ASSERT_TRUE(input::click(r.cmd_Cancel));
+    EXPECT_FALSE(r.isVisible());
+    ASSERT_TRUE(input::showActive(&r));
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    EXPECT_FALSE(r.isVisible());
 }

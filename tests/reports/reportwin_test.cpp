@@ -11,9 +11,11 @@
 #include "reports/ReportFill.h"
 #include "reports/form_Report.h"
 #include "store/Module.h"
+#include "store/PrefRecords.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Startup.h"
+#include "input.h"
 #include "testutil.h"
 
 #include <QAction>
@@ -21,10 +23,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <QWindow>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QStandardPaths>
+#include <QTest>
 #include <QUrl>
 
 using platform::Dialogs;
@@ -187,6 +196,53 @@ TEST_F(ReportWindowTest, WithoutReportsTheListIsEmptyAndRefreshShowsTheErrorPage
     EXPECT_EQ(sc::settingText(*m, "ReportLastUsed"), "");
 }
 
+// Record files may hold NUL-filled slots: a text padded with NULs rather
+// than blanks reads as its text, so the home collection, the columns and
+// the values come out right and the report shows its title.
+TEST_F(ReportWindowTest, RecordTextsPaddedWithNulsReadAsTheirTexts)
+{
+    addTitles({{"D", "1", "Casablanca"}});
+    auto padWithNuls = [](QByteArray& b, int at, int width) {
+        if (at < 0 || b.at(at) == '\0')
+            return;
+        int end = at + width;
+        while (end > at && b.at(end - 1) == ' ')
+            --end;
+        std::fill(b.data() + end, b.data() + at + width, '\0');
+    };
+    ASSERT_TRUE(sc::LoadSendTos(*m));
+    ASSERT_TRUE(sc::LoadColumns(*m));
+    ASSERT_TRUE(sc::LoadValues(*m));
+    for (int i = 1; i <= sc::SendToList::Count; ++i) {
+        const int at = sc::SendToList::entryOffset(i);
+        padWithNuls(m->SendTos.bytes(), at, sc::SendToList::CaptionWidth);
+        padWithNuls(m->SendTos.bytes(), at + sc::SendToList::CaptionWidth, sc::SendToList::DatabaseWidth);
+    }
+    using sc::ColumnArray;
+    for (ColumnArray a : {ColumnArray::All, ColumnArray::Tape, ColumnArray::LD, ColumnArray::DVD,
+                          ColumnArray::Rent, ColumnArray::Customers})
+        for (int e = 1; e <= sc::ColumnsRecord::lastEntry(a); ++e)
+            padWithNuls(m->Columns.bytes(), sc::ColumnsRecord::entryOffset(a, e), sc::ColumnsRecord::NameWidth);
+    for (const char* list : {"Genre", "Country", "Status"})
+        for (int slot = 1; slot <= sc::ValuesRecord::LastSlot; ++slot)
+            padWithNuls(m->Values.bytes(), sc::ValuesRecord::slotOffset(list, slot),
+                        sc::ValuesRecord::slotWidth(list));
+    ASSERT_TRUE(m->SendTos.bytes().contains(QByteArray("My Collection.twdb\0", 19)));
+    ASSERT_TRUE(sc::SaveSendTos(*m));
+    ASSERT_TRUE(sc::SaveColumns(*m));
+    ASSERT_TRUE(sc::SaveValues(*m));
+
+    open();
+    EXPECT_EQ(m->CurrentDatabasePath, home);
+    EXPECT_TRUE(Dialogs::shown().empty());
+    ASSERT_EQ(f->lst_All->count(), 1);
+    EXPECT_EQ(f->lst_All->columnText(0), "Title");
+    EXPECT_EQ(m->Values.value("Genre", 1).indexOf(QChar(0)), -1);
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(shownHtml(r).contains("Casablanca"));
+}
+
 // --------------------------------------------- Report command and place
 
 TEST_F(ReportWindowTest, ReportCommandOpensWherePlacedFillsAndClosesStoringThePlace)
@@ -288,19 +344,25 @@ TEST_F(ReportWindowTest, OpenAtTheEndOfTheProgramItReopensAtTheNextStart)
     ASSERT_NE(openReport(), nullptr);
     sc::saveSetting(*m, "ReportLeft", "1515");
     form_Report* r = report();
-    form_Main* main = f.release();   // deletes itself when closed
-    main->close();
+    f->close();
     r->close();   // the program's end closes what is left
+    f.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "1");
     EXPECT_EQ(sc::settingText(*m, "ReportLeft"), "1515");
 
-    open();
+    // It opens once the main window is shown, over it, with its report.
+    form_Main::Options o;
+    o.commandLine = QString();
+    o.endProgramOnClose = false;
+    f = std::make_unique<form_Main>(*m, o);
+    EXPECT_EQ(report(), nullptr);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return report() && report()->isVisible(); }, 5000));
     r = report();
-    ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->isVisible());
     EXPECT_EQ(r->x(), 101);
-    r->brw_Report->waitForLoad();
+    EXPECT_TRUE(f->mnu_FeaturesReport->isChecked());
+    EXPECT_TRUE(shownHtml(r).contains("Casablanca"));
     EXPECT_TRUE(r->brw_Report->url().toLocalFile().endsWith("/Temp.html"));
 }
 
@@ -730,4 +792,103 @@ TEST_F(ReportWindowTest, PrintSendsTheShownPageToThePrinter)
     form_Report::setPrintPrompt([&](QPrinter&, QWidget*) { return false; });
     r->tlb_Report_ButtonClick("Print");
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// ------------------------------------------------------------------ events
+
+// The report window as a person uses it: the report list by keys, each
+// toolbar button by a click, F8, Esc and the close box.
+TEST_F(ReportWindowTest, EveryControlAnswersAPersonsInput)
+{
+    addTitles({{"D", "1", "Casablanca"}});
+    sc::saveSetting(*m, "ReportLastUsed", "Multi Title List");
+    open();
+    select(form_Main::PageDVD, {"D1"});
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(input::showActive(r));
+    const QUrl shown = r->brw_Report->url();
+
+    // Choosing another report changes the caption only; Refresh fills it.
+    ASSERT_TRUE(input::keyAt(r->cmb_Reports, Qt::Key_Down));
+    const QString chosen = r->cmb_Reports->currentText();
+    EXPECT_NE(chosen, "Multi Title List");
+    EXPECT_EQ(r->windowTitle(), QString("Report \u00B7 ") + chosen);
+    EXPECT_EQ(r->brw_Report->url(), shown);
+    EXPECT_EQ(sc::settingText(*m, "ReportLastUsed"), "Multi Title List");
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Refresh"));
+    r->brw_Report->waitForLoad();
+    EXPECT_EQ(sc::settingText(*m, "ReportLastUsed"), chosen);
+
+    // Save writes the page shown; its dialog starts in the documents folder,
+    // then where the last report went.
+    const QString saved = path("out/saved.html");
+    QDir().mkpath(path("out"));
+    Dialogs::setNextFileNames({saved});
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Save"));
+    EXPECT_EQ(Dialogs::shown().back().startFolder,
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_TRUE(readAll(saved).contains("Casablanca"));
+    Dialogs::setNextFileNames({});
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Save"));
+    EXPECT_EQ(Dialogs::shown().back().startFolder, path("out"));
+    // Batch asks for its folder on a medium page.
+    Dialogs::clearShown();
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Batch"));
+    ASSERT_FALSE(Dialogs::shown().empty());
+    EXPECT_EQ(Dialogs::shown().back().kind, "folder");
+
+    // Print into a PDF file: the engine writes it, text stays text, not
+    // pictures of the pages.
+    const QString pdf = path("printed.pdf");
+    form_Report::setPrintPrompt([&](QPrinter& printer, QWidget*) {
+        // The dialog proposes margins a printer can print.
+        EXPECT_GT(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 5);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Print"));
+    const QByteArray bytes = readAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Font"));
+    EXPECT_FALSE(bytes.contains("/Subtype /Image") || bytes.contains("/Subtype/Image"));
+
+    // The page offers no navigation: a right click shows Copy alone.
+    QStringList items;
+    input::whenShown("mnu_BrowserCopy", [&](QWidget* w) {
+        for (QAction* a : static_cast<QMenu*>(w)->actions())
+            items << a->text();
+        static_cast<QMenu*>(w)->close();
+    });
+    QWidget* page = r->brw_Report->view()->focusProxy();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(input::click(page, Qt::RightButton, {}, QPoint(30, 30)));
+    EXPECT_TRUE(input::waitFor([&] { return !items.isEmpty(); }, 5000));
+    EXPECT_EQ(items, QStringList{"Copy"});
+
+    // F8 in the window closes it, as its close box and Esc do; each keeps
+    // it closed at the next start.
+    ASSERT_TRUE(input::showActive(r));
+    r->cmb_Reports->setFocus();
+    ASSERT_TRUE(input::key(Qt::Key_F8));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report(), nullptr);
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "0");
+    EXPECT_FALSE(f->mnu_FeaturesReport->isChecked());
+
+    r = openReport();
+    ASSERT_TRUE(input::showActive(r));
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report(), nullptr);
+
+    r = openReport();
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "1");
+    QCloseEvent closeBox;   // what the window manager sends
+    QApplication::sendEvent(r->windowHandle(), &closeBox);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report(), nullptr);
+    EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "0");
+    EXPECT_FALSE(f->mnu_FeaturesReport->isChecked());
 }

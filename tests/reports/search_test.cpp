@@ -1,3 +1,5 @@
+#include "input.h"
+#include "modal_guard.h"
 #include "search_fixture.h"
 
 #include "reports/Search.h"
@@ -6,6 +8,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -105,21 +109,30 @@ protected:
         refreshEverything();
         s = SearchDialog(*m, *f);
         s->Form_Activate();
+        s->show();
     }
 
+    // A click on the property's row, as a person chooses it.
     void select(const QString& property)
     {
+        if (!s->isVisible())
+            s->show();
         const qsizetype row = s->lst_Properties->row(property);
         ASSERT_GE(row, 0) << property.toStdString();
-        s->lst_Properties->setCurrentRow(row);
+        ASSERT_TRUE(input::clickRow(s->lst_Properties, int(row)));
+        ASSERT_EQ(s->lst_Properties->currentRow(), row);
     }
 
+    // The criterion typed and added with the Add button.
     void criterion(const QString& property, const QString& text)
     {
         select(property);
         s->cmb_Criteria->setEditText(text);
-        s->cmd_Add_Click();
+        ASSERT_TRUE(input::click(s->cmd_Add));
     }
+
+    // The dialog is modal; the tests show it themselves and work it.
+    modal_guard::ExpectModal shown_{QStringLiteral("form_Search")};
 
     void pressOnly(const QStringList& media)
     {
@@ -384,6 +397,7 @@ TEST_F(SearchDialogTest, NothingFoundStillShowsTheEmptyPage)
 {
     f->lst_Search->addRow(ListRow{"T9", {"stale"}, 1, {}, false, false});
     criterion("Title", "Nowhere");
+    modal_guard::ExpectModal dialog("form_Search");
     s->show();
     s->cmd_OK_Click();
     EXPECT_EQ(f->lst_Search->count(), 0);
@@ -428,6 +442,7 @@ TEST_F(SearchDialogTest, CommandShowsTheDialogModallyAndCloseOnlyHidesIt)
     sc::InstallSearchCommands(*m, *f);
     criterion("Genre", "Drama");
     bool wasVisible = false, wasModal = false;
+    modal_guard::ExpectModal dialog("form_Search");
     QTimer::singleShot(0, s, [&] {
         wasVisible = s->isVisible();
         wasModal = s->isModal();
@@ -445,4 +460,72 @@ TEST_F(SearchDialogTest, CommandShowsTheDialogModallyAndCloseOnlyHidesIt)
     f->runCommand("Search");
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(sortedKeys(f->lst_Search), QStringList({"D1", "D2", "D3", "T2"}));
+}
+
+// The search dialog as a person uses it: every control of its events table
+// through clicks and keys.
+TEST_F(SearchDialogTest, EveryControlAnswersAPersonsInput)
+{
+    ASSERT_TRUE(input::showActive(s));
+    // The media buttons: each shows its medium's picture and names it.
+    const struct {
+        const char* key;
+        const char* tip;
+        int icon;   // index in the main window's row icons
+    } media[] = {{"Tape", "Tapes", 0}, {"DVD", "DVDs", 2}, {"LD", "LaserDiscs", 1}};
+    for (const auto& b : media) {
+        SCOPED_TRACE(b.key);
+        QAction* a = s->mediaButton(b.key);
+        EXPECT_EQ(a->toolTip(), b.tip);
+        EXPECT_EQ(a->icon().pixmap(16).toImage(), f->imglst_List[b.icon].pixmap(16).toImage());
+    }
+    // A click on a medium button releases it and runs the media rule.
+    ASSERT_TRUE(input::pressToolButton(s->tlb_ColumnsLists, "Tape"));
+    EXPECT_FALSE(s->mediaButton("Tape")->isChecked());
+    EXPECT_TRUE(s->properties().contains("Chapters"));   // DVDs and LaserDiscs have it
+    ASSERT_TRUE(input::pressToolButton(s->tlb_ColumnsLists, "Tape"));
+    EXPECT_TRUE(s->mediaButton("Tape")->isChecked());
+    EXPECT_FALSE(s->properties().contains("Chapters"));
+
+    // A row click shows its criterion; typing enables Add, Enter adds.
+    select("Genre");
+    ASSERT_TRUE(input::type(s->cmb_Criteria->lineEdit(), "Drama"));
+    EXPECT_TRUE(s->cmd_Add->isEnabled());
+    ASSERT_TRUE(input::key(Qt::Key_Return));
+    EXPECT_EQ(s->criterion("Genre"), "Drama");
+    EXPECT_TRUE(s->cmd_OK->isEnabled());
+    // The Search Criteria caption offers the operators.
+    ASSERT_TRUE(input::click(s->lab_Criteria));
+    ASSERT_TRUE(input::waitFor([this] { return s->mnu_Popup->isVisible(); }, 2000));
+    ASSERT_TRUE(input::clickMenuItem(s->mnu_Popup, s->mnu_Operator[1]));
+    EXPECT_EQ(s->cmb_Criteria->currentText(), "Drama OR ");
+    // Remove and Clear Criteria.
+    ASSERT_TRUE(input::click(s->cmd_Remove));
+    EXPECT_EQ(s->criterion("Genre"), "");
+    EXPECT_FALSE(s->cmd_OK->isEnabled());
+    criterion("Year", "1999");
+    criterion("Title", "a");
+    ASSERT_TRUE(input::click(s->cmd_Clear));
+    EXPECT_EQ(s->filterExpression(), "");
+    // A header click sorts the properties (the first click reverses).
+    ASSERT_TRUE(input::clickHeader(s->lst_Properties, 0));
+    EXPECT_GT(s->lst_Properties->text(0, 0), s->lst_Properties->text(1, 0));
+    // Whole word is a person's to tick.
+    ASSERT_TRUE(input::click(s->chk_WholeWord));
+    EXPECT_TRUE(s->chk_WholeWord->isChecked());
+    ASSERT_TRUE(input::click(s->chk_WholeWord));
+
+    // Search shows the results and hides the dialog; Close and Esc hide it.
+    criterion("Year", "1999");
+    ASSERT_TRUE(input::click(s->cmd_OK));
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(sortedKeys(f->lst_Search), QStringList({"D2", "D3", "L1"}));
+    EXPECT_EQ(f->currentPage(), int(form_Main::PageSearch));
+    ASSERT_TRUE(input::showActive(s));
+    ASSERT_TRUE(input::click(s->cmd_Cancel));
+    EXPECT_FALSE(s->isVisible());
+    ASSERT_TRUE(input::showActive(s));
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(s->criterion("Year"), "1999");
 }

@@ -1,3 +1,4 @@
+#include "input.h"
 #include "testutil.h"
 
 #include "platform/BusyCursor.h"
@@ -491,5 +492,31 @@ TEST_F(SplashTest, TimerShowsTheMainWindowOnceAndCloses)
 
     if (QWidget* main = visibleTopLevel("form_Main"))
         main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The start screen offers nothing to click or type: a click or a key
+// neither closes it nor opens anything; only its timer goes on.
+TEST_F(SplashTest, ClicksAndKeysChangeNothing)
+{
+    sc::Module m;
+    QPointer<form_Splash> splash;
+    sc::Main(m, [&] {
+        splash = new form_Splash(m);
+        splash->show();
+    });
+    ASSERT_TRUE(splash);
+    splash->tim_Splash->stop();   // held, so the test sees the screen alone
+    ASSERT_TRUE(input::showActive(splash));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+        ASSERT_TRUE(input::click(splash, b, {}, QPoint(190, 220)));
+    ASSERT_TRUE(input::doubleClick(splash, QPoint(190, 220)));
+    for (int k : {int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_Space), int(Qt::Key_F4)})
+        ASSERT_TRUE(input::key(k));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(splash && splash->isVisible());
+    EXPECT_EQ(visibleTopLevels("form_Main"), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    splash->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -3,6 +3,7 @@
 // collection files in the temp home, recorded main-window calls, and a
 // driver that answers the modal password prompt.
 
+#include "modal_guard.h"
 #include "testutil.h"
 
 #include "platform/dao.h"
@@ -97,6 +98,7 @@ private:
     }
     QTimer timer_;
     std::deque<Action> queue_;
+    modal_guard::ExpectModal expected_{QStringLiteral("form_Password")};
 };
 
 using Row = std::map<QString, QString>;

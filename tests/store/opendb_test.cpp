@@ -8,6 +8,7 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 
@@ -120,6 +121,20 @@ TEST_F(OpenDbTest, RefusesFilesThatAreNoCollection)
              db->execute("CREATE TABLE DVD (ID INTEGER PRIMARY KEY, Title TEXT)");
              return path("films/short.twdb");
          }, notOurs("short.twdb")},
+        {"two columns swapped", [this] {
+             // A version 3 file whose DVD table has Genre and Country in each
+             // other's place: titles copied by position would mix them up.
+             auto db = dao::Database::create(path("films/swapped.twdb"), sc::schema::collectionConnect("quibbel"));
+             sc::schema::createCollection(*db);
+             sc::schema::Table dvd = sc::schema::dvdTable();
+             auto genre = std::find_if(dvd.fields.begin(), dvd.fields.end(), [](const auto& f) { return f.name == "Genre"; });
+             auto country = std::find_if(dvd.fields.begin(), dvd.fields.end(), [](const auto& f) { return f.name == "Country"; });
+             EXPECT_TRUE(genre != dvd.fields.end() && country != dvd.fields.end());
+             std::iter_swap(genre, country);
+             db->execute("DROP TABLE DVD");
+             db->execute(dvd.createSql());
+             return path("films/swapped.twdb");
+         }, notOurs("swapped.twdb")},
         {"two data rows", [this] {
              const QString p = makeCollection("two.twdb");
              auto db = openFile(p);

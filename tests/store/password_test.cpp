@@ -1,3 +1,4 @@
+#include "input.h"
 #include "opendb_support.h"
 
 #include "platform/Dialogs.h"
@@ -7,6 +8,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -149,6 +152,7 @@ TEST(FormPassword, OkOnlyForTheRightPassword)
         EXPECT_TRUE(f.findChild<QWidget*>(n)) << n;
     EXPECT_EQ(f.lab_Text->text(), "You need to enter the correct Password to work with this Database:");
     EXPECT_EQ(f.txt_Password->echoMode(), QLineEdit::Password);
+    modal_guard::ExpectModal shown("form_Password");
     f.show();
     EXPECT_FALSE(f.cmd_OK->isEnabled());
     EXPECT_TRUE(f.img_Lock->isVisible());
@@ -185,6 +189,7 @@ TEST(FormPassword, OkOnlyForTheRightPassword)
 TEST(FormPassword, EscapeRejects)
 {
     form_Password f("Plain");
+    modal_guard::ExpectModal shown("form_Password");
     f.show();
     f.txt_Password->setText("Plain");
     PromptDriver::pressEscape(&f);
@@ -400,6 +405,7 @@ TEST_F(PropertiesTest, EscapeAtThePasswordPagePromptEndsTheProgram)
     prompts.thenEscape();
     open(p);
     form_Properties f(*m);
+    modal_guard::ExpectModal shown("form_Properties");
     f.show();
     f.tab_Main->setCurrentIndex(2);
     EXPECT_EQ(prompts.shown, 2);
@@ -422,4 +428,79 @@ TEST_F(PropertiesTest, CancelStoresNothing)
     EXPECT_EQ(stored(), "");
     m->DataRecordset->moveFirst();
     EXPECT_EQ(m->DataRecordset->field("Title"), "Westerns");
+}
+
+// ------------------------------------------------------------ events
+
+// The password prompt as a person uses it: typing decides OK, Enter takes
+// the right password, Escape ends.
+TEST(FormPassword, TypingEnterAndEscapeThroughTheKeyboard)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        form_Password f(pw::makeDigest("Heat"));
+        modal_guard::ExpectModal shown("form_Password");
+        ASSERT_TRUE(input::showActive(&f));
+        EXPECT_EQ(QApplication::focusWidget(), f.txt_Password);
+        ASSERT_TRUE(input::type(f.txt_Password, "Hea"));
+        EXPECT_FALSE(f.cmd_OK->isEnabled());
+        EXPECT_TRUE(f.img_Lock->isVisible());
+        ASSERT_TRUE(input::key(Qt::Key_Return));
+        EXPECT_TRUE(f.isVisible());
+        ASSERT_TRUE(input::type(f.txt_Password, "t"));
+        EXPECT_TRUE(f.cmd_OK->isEnabled());
+        EXPECT_FALSE(f.img_Lock->isVisible());
+        ASSERT_TRUE(input::key(escape ? Qt::Key_Escape : Qt::Key_Return));
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), escape ? QDialog::Rejected : QDialog::Accepted);
+    }
+}
+
+// The properties dialog as a person uses it: pages, boxes, buttons, keys.
+TEST_F(PropertiesTest, EveryControlAnswersAPersonsInput)
+{
+    const QString p = makeCollection("F.twdb", {}, {}, {}, {{"Password", pw::makeDigest("Heat")}});
+    PromptDriver prompts;
+    prompts.thenType("Heat");   // at the opening
+    prompts.thenType("Heat");   // at the Password page
+    open(p);
+    form_Properties f(*m);
+    modal_guard::ExpectModal shown("form_Properties");
+    ASSERT_TRUE(input::showActive(&f));
+    QTabBar* pages = f.tab_Main->tabBar();
+    auto clickTab = [pages](int i) { return input::click(pages, Qt::LeftButton, {}, pages->tabRect(i).center()); };
+
+    ASSERT_TRUE(clickTab(1));
+    EXPECT_EQ(QApplication::focusWidget(), f.txt_Title);
+    // In the comments Enter starts a new line; elsewhere it is OK.
+    ASSERT_TRUE(input::click(f.txt_Comments));
+    EXPECT_FALSE(f.cmd_OK->isDefault());
+    ASSERT_TRUE(input::type(f.txt_Comments, "a"));
+    ASSERT_TRUE(input::key(Qt::Key_Return));
+    ASSERT_TRUE(input::type(f.txt_Comments, "b"));
+    EXPECT_EQ(f.txt_Comments->toPlainText(), "a\nb");
+    ASSERT_TRUE(input::click(f.txt_Author));
+    EXPECT_TRUE(f.cmd_OK->isDefault());
+
+    // The Password page asks for the password first.
+    ASSERT_TRUE(clickTab(2));
+    EXPECT_EQ(prompts.shown, 2);
+    // Back from the prompt, the window has the focus in the first box.
+    ASSERT_TRUE(input::showActive(&f));
+    EXPECT_EQ(QApplication::focusWidget(), f.txt_Password[0]);
+    ASSERT_TRUE(input::click(f.cmd_Password));
+    EXPECT_TRUE(f.txt_Password[0]->text().isEmpty());
+    EXPECT_FALSE(f.txt_Password[1]->isEnabled());
+    ASSERT_TRUE(input::type(f.txt_Password[0], "one"));
+    EXPECT_TRUE(f.txt_Password[1]->isEnabled());
+    ASSERT_TRUE(input::type(f.txt_Password[1], "two"));
+    Dialogs::clearShown();
+    ASSERT_TRUE(input::click(f.cmd_OK));
+    EXPECT_EQ(messages(), QStringList{"Your passwords do not match. Please re-enter."});
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_TRUE(input::key(Qt::Key_Escape));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_TRUE(pw::matches("Heat", stored()));
+    EXPECT_EQ(prompts.unexpected, 0);
 }

@@ -2,7 +2,10 @@
 
 #include "platform/Shell.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QMenu>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -56,6 +59,10 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        // Each page stands alone: the program shows it, nothing goes back
+        // or forward to another one.
+        if (type == NavigationTypeBackForward)
+            return false;
         if (browser_->showsInside(url))
             return true;
         // Only a person's click leaves the page, and only for the desktop's
@@ -71,13 +78,31 @@ private:
     const Browser* browser_;
 };
 
+// The page is the program's: its menu offers Copy alone, no navigation.
+class LocalView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnu_BrowserCopy"));
+        QAction* copy = menu.addAction(QStringLiteral("Copy"));
+        copy->setObjectName(QStringLiteral("Copy"));
+        copy->setEnabled(hasSelection());
+        connect(copy, &QAction::triggered, this, [this] { triggerPageAction(QWebEnginePage::Copy); });
+        menu.exec(event->globalPos());
+    }
+};
+
 } // namespace
 
 Browser::Browser(QWidget* parent) : QWidget(parent)
 {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    view_ = new QWebEngineView(this);
+    view_ = new LocalView(this);
     view_->setPage(new LocalPage(this, view_));
     lay->addWidget(view_);
     connect(view_, &QWebEngineView::loadStarted, this, [this] {
@@ -190,9 +215,15 @@ bool Browser::waitForLoad(int timeoutMs)
 
 void Browser::print(QPrinter* printer) { view_->print(printer); }
 
-void Browser::printToPdf(const QString& filePath)
+QPageLayout Browser::defaultPageLayout()
 {
-    view_->page()->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+void Browser::printToPdf(const QString& filePath, const QPageLayout& layout)
+{
+    view_->page()->printToPdf(filePath, layout);
 }
 
 bool Browser::printSync(QPrinter* printer, int timeoutMs)
@@ -212,7 +243,7 @@ bool Browser::printSync(QPrinter* printer, int timeoutMs)
     return finished && ok;
 }
 
-bool Browser::printToPdfSync(const QString& filePath, int timeoutMs)
+bool Browser::printToPdfSync(const QString& filePath, const QPageLayout& layout, int timeoutMs)
 {
     QEventLoop loop;
     bool finished = false, ok = false;
@@ -224,7 +255,7 @@ bool Browser::printToPdfSync(const QString& filePath, int timeoutMs)
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    printToPdf(filePath);
+    printToPdf(filePath, layout);
     if (!finished)
         loop.exec();
     disconnect(c);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPageLayout>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -43,11 +44,16 @@ public:
     bool waitForLoad(int timeoutMs = 20000);
 
     // Prints the page shown; printFinished / pdfPrinted report the outcome.
+    // A printer gets the pages as pictures; a PDF file is written by the
+    // engine itself, so its text stays text.
     void print(QPrinter* printer);
-    void printToPdf(const QString& filePath);
+    void printToPdf(const QString& filePath, const QPageLayout& layout = defaultPageLayout());
     // The same, waiting with a local event loop; false on failure or time-out.
     bool printSync(QPrinter* printer, int timeoutMs = 60000);
-    bool printToPdfSync(const QString& filePath, int timeoutMs = 60000);
+    bool printToPdfSync(const QString& filePath, const QPageLayout& layout = defaultPageLayout(),
+                        int timeoutMs = 60000);
+    // A4 upright with margins a printer can print.
+    static QPageLayout defaultPageLayout();
 
     QWebEngineView* view() const { return view_; }
 

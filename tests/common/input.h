@@ -1,0 +1,77 @@
+#pragma once
+// Input as a person gives it: mouse clicks on a control, clicks on a list
+// row, toolbar buttons pressed by their faces, keys pressed and released at
+// the control that has the focus. Everything goes through the application's
+// event delivery (filters, propagation), never straight to a handler. Each
+// helper adds a test failure and returns false when the control cannot be
+// reached the way a person would reach it (hidden, disabled, scrolled away).
+
+#include <QPoint>
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QAbstractItemView;
+class QAction;
+class QMenu;
+class QObject;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace input {
+
+// Processes events until pred holds or ms have passed; pred's last answer.
+bool waitFor(const std::function<bool()>& pred, int ms = 5000);
+
+// Shows a top-level window and makes it the active one, so keys reach it.
+bool showActive(QWidget* window);
+
+// A click (press and release) at pos, the widget's centre by default.
+bool click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {},
+           QPoint pos = QPoint(-1, -1));
+bool doubleClick(QWidget* w, QPoint pos = QPoint(-1, -1));
+// A press alone, and a release alone (faces that change while held).
+bool press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = QPoint(-1, -1));
+bool release(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = QPoint(-1, -1));
+
+// A click on row (column 0) of a list or tree at the centre of its visual
+// rectangle in the viewport; the row is scrolled into view first, as a
+// person scrolls to it.
+bool clickRow(QAbstractItemView* view, int row, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers mods = {});
+bool doubleClickRow(QAbstractItemView* view, int row);
+// A click on a column header (0-based section).
+bool clickHeader(QAbstractItemView* view, int section);
+
+// The button of a toolbar action by the action's object name; fails unless
+// it is shown inside the toolbar (not in the overflow) and enabled.
+QToolButton* toolButton(QToolBar* bar, const QString& actionName);
+bool pressToolButton(QToolBar* bar, const QString& actionName);
+// The drop-down arrow of a button with a menu: opens the menu.
+bool pressToolButtonArrow(QToolBar* bar, const QString& actionName);
+
+// Triggers an action found by object name below root, only when it is
+// enabled and visible, as a person can only choose such an item.
+bool triggerAction(QObject* root, const QString& name);
+// Clicks an item of a menu that is shown (popup or exec).
+bool clickMenuItem(QMenu* menu, QAction* item);
+// The popup menu shown now, if any.
+QMenu* shownMenu();
+
+// Types text into w (it gets the focus first).
+bool type(QWidget* w, const QString& text);
+
+// A key pressed and released at the widget that has the focus (the active
+// window when none has it).
+bool key(int key, Qt::KeyboardModifiers mods = {});
+// The same at a given widget, which is given the focus first.
+bool keyAt(QWidget* w, int key, Qt::KeyboardModifiers mods = {});
+
+// Runs action on the event loop once a widget of the given name (object
+// name or class) is the active modal window or a shown popup menu, then
+// stops looking. For answering a dialog or menu that a click opens with
+// its own event loop.
+void whenShown(const QString& name, std::function<void(QWidget*)> action, int ms = 5000);
+
+} // namespace input
