@@ -1,4 +1,5 @@
 #pragma once
+#include "modal_guard.h"
 #include "testutil.h"
 
 #include "mainwin/Lending.h"
@@ -163,7 +164,8 @@ inline bool activate(QWidget* window)
 // event loop of the click that opened it); counts how often it ran.
 class WhenModal {
 public:
-    WhenModal(QString name, std::function<void(QWidget*)> action) : name_(std::move(name)), action_(std::move(action))
+    WhenModal(QString name, std::function<void(QWidget*)> action)
+        : name_(std::move(name)), action_(std::move(action)), expected_(name_)
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -182,6 +184,7 @@ public:
 private:
     QString name_;
     std::function<void(QWidget*)> action_;
+    modal_guard::ExpectModal expected_;
     QTimer timer_;
     QPointer<QWidget> last_;
     int count_ = 0;

@@ -718,9 +718,9 @@ TEST_F(ReportWindowTest, AnEmptyListShowsABlankPageWithoutAnError)
     f.reset();
     sc::saveSetting(*m, "StartUpShowReport", "1");
     open();
+    // It opens once the main window is shown.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return report() && report()->isVisible(); }, 5000));
     r = report();
-    ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->isVisible());
     r->brw_Report->waitForLoad();
     EXPECT_EQ(r->brw_Report->url().toString(), "about:blank");
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join(" | ").toStdString();

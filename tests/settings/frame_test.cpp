@@ -1,3 +1,4 @@
+#include "modal_guard.h"
 #include "settings_fixture.h"
 
 #include "mainwin/form_Picture.h"
@@ -82,6 +83,7 @@ TEST_F(SettingsDialogTest, OpensFromTheMenuTheToolbarAndF12WithTheUserInterfaceP
         } seen;
         // Every settings dialog that comes up is looked at and cancelled:
         // one input must open exactly one.
+        modal_guard::ExpectModal expected(QStringLiteral("form_Settings"));
         QTimer watch;
         const bool focusLateBack = way.focusLateBack;
         QObject::connect(&watch, &QTimer::timeout, [&seen, focusLateBack] {

@@ -448,7 +448,8 @@ TEST(FormPassword, TypingEnterAndEscapeThroughTheKeyboard)
         ASSERT_TRUE(input::key(Qt::Key_Return));
         EXPECT_TRUE(f.isVisible());
         ASSERT_TRUE(input::type(f.txt_Password, "t"));
-        EXPECT_TRUE(f.cmd_OK->isEnabled());
+        // The password is checked once typing pauses.
+        EXPECT_TRUE(QTest::qWaitFor([&f] { return f.cmd_OK->isEnabled(); }, 3000));
         EXPECT_FALSE(f.img_Lock->isVisible());
         ASSERT_TRUE(input::key(escape ? Qt::Key_Escape : Qt::Key_Return));
         EXPECT_FALSE(f.isVisible());
