@@ -1,3 +1,4 @@
+#include "StartupProbe.h"
 #include "mainwin/form_Main.h"
 #include "reports/SearchCommands.h"
 #include "reports/form_Report.h"
@@ -11,7 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    StartupProbe::startClock();
     QApplication app(argc, argv);
+    StartupProbe::installIfAsked();
     sc::Module module;
     online::InstallLookup(module);
     module.MainWindowExtensions.push_back(
