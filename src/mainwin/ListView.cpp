@@ -26,12 +26,30 @@ int twipsToPixels(int twips)
 struct ListModel::Item {
     ListRow d;
     mutable qsizetype pos = 0;   // see cleanBelow_/drift_
+    bool pooled = false;         // lives in pool_
+    bool ascii = false;          // every text known to be ASCII (quick search)
 };
 
 static const QString& textOf(const ListRow& r, int column)
 {
     static const QString empty;
     return column >= 0 && column < r.texts.size() ? r.texts[column] : empty;
+}
+
+static bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+static bool allAscii(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        if (!isAscii(t))
+            return false;
+    return true;
 }
 
 ListModel::ListModel(QObject* parent)
@@ -51,13 +69,36 @@ ListModel::~ListModel()
 void ListModel::deleteItems()
 {
     for (Item* it : items_)
-        delete it;
+        if (!it->pooled)
+            delete it;
     items_.clear();
     byKey_.clear();
+    pool_.clear();
+    poolUsed_ = kPoolChunk;
     store_.clear();   // after the rows and keys that point into it
     cleanBelow_ = 0;
     drift_ = 0;
-    invalidateSearch();
+}
+
+ListModel::Item* ListModel::newItem()
+{
+    if (!filling_)
+        return new Item;
+    if (poolUsed_ == kPoolChunk) {
+        pool_.push_back(std::make_unique<Item[]>(size_t(kPoolChunk)));
+        poolUsed_ = 0;
+    }
+    Item* it = &pool_.back()[size_t(poolUsed_++)];
+    it->pooled = true;
+    return it;
+}
+
+void ListModel::freeItem(Item* item)
+{
+    if (item->pooled)
+        item->d = ListRow();   // the slot itself goes with its chunk
+    else
+        delete item;
 }
 
 // --------------------------------------------------------------- text store
@@ -96,13 +137,16 @@ QString ListModel::TextStore::add(QStringView text)
     return QString::fromRawData(out, text.size());
 }
 
-QString ListModel::TextStore::addUtf8(QByteArrayView utf8)
+QString ListModel::TextStore::addUtf8(QByteArrayView utf8, bool* ascii)
 {
     const qsizetype n = utf8.size();
     if (n == 0)
         return QString();
-    if (n > kStoreLongest)
-        return QString::fromUtf8(utf8);
+    if (n > kStoreLongest) {
+        QString s = QString::fromUtf8(utf8);
+        *ascii = *ascii && isAscii(s);
+        return s;
+    }
     QChar* const out = reserve(n);   // never more UTF-16 units than bytes
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     qsizetype i = 0;
@@ -110,6 +154,7 @@ QString ListModel::TextStore::addUtf8(QByteArrayView utf8)
         out[i] = QChar(char16_t(p[i]));
     QChar* e = out + i;
     if (i < n) {
+        *ascii = false;
         // Each text on its own, as QString::fromUtf8 would read it.
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         e = dec.appendToBuffer(out, utf8);
@@ -228,14 +273,12 @@ int ListModel::addHeader(const QString& text)
     if (columns_.isEmpty()) {
         // The unnamed column becomes the first real one.
         columns_.append(text);
-        invalidateSearch();
         emit headerDataChanged(Qt::Horizontal, 0, 0);
         return 0;
     }
     const int n = int(columns_.size());
     beginInsertColumns(QModelIndex(), n, n);
     columns_.append(text);
-    invalidateSearch();
     endInsertColumns();
     return n;
 }
@@ -245,7 +288,6 @@ void ListModel::removeHeader(int column)
     if (column < 0 || column >= columns_.size())
         return;
     const int n = int(columns_.size());
-    invalidateSearch();
     if (n == 1) {
         columns_.clear();
         emit headerDataChanged(Qt::Horizontal, 0, 0);
@@ -265,7 +307,6 @@ void ListModel::clearHeaders()
     const int n = int(columns_.size());
     if (n == 0)
         return;
-    invalidateSearch();
     if (n > 1) {
         beginRemoveColumns(QModelIndex(), 1, n - 1);
         columns_.resize(1);
@@ -339,7 +380,7 @@ void ListModel::rowChanged(qsizetype row, int firstColumn, int lastColumn)
 void ListModel::replaceItem(Item* item, ListRow&& row)
 {
     item->d = std::move(row);
-    invalidateSearch();
+    item->ascii = allAscii(item->d.texts);
 }
 
 qsizetype ListModel::sortedPosition(const QString& text) const
@@ -360,9 +401,19 @@ qsizetype ListModel::sortedPosition(const QString& text) const
 
 qsizetype ListModel::addRow(ListRow row, qsizetype before)
 {
+    const bool ascii = allAscii(row.texts);
+    return addItem(std::move(row), before, ascii);
+}
+
+qsizetype ListModel::addItem(ListRow&& row, qsizetype before, bool ascii)
+{
+    // One probe of the key hash: the slot is made now and filled below.
+    Item** slot = nullptr;
     if (!row.key.isEmpty()) {
-        if (Item* existing = byKey_.value(row.key, nullptr)) {
+        slot = &byKey_[row.key];
+        if (Item* existing = *slot) {
             replaceItem(existing, std::move(row));
+            existing->ascii = ascii;
             const qsizetype p = positionOf(existing);
             rowChanged(p);
             return p;
@@ -379,13 +430,13 @@ qsizetype ListModel::addRow(ListRow row, qsizetype before)
 
     if (!filling_)
         beginInsertRows(QModelIndex(), int(at), int(at));
-    Item* raw = new Item;
+    Item* raw = newItem();
     raw->d = std::move(row);
     raw->pos = at;
+    raw->ascii = ascii;
     items_.insert(items_.begin() + at, raw);
-    invalidateSearch();
-    if (!raw->d.key.isEmpty())
-        byKey_.insert(raw->d.key, raw);
+    if (slot)
+        *slot = raw;
     if (at == n) {
         if (cleanBelow_ >= n)
             cleanBelow_ = n + 1;
@@ -412,8 +463,7 @@ bool ListModel::removeRowAt(qsizetype row)
     if (!it->d.key.isEmpty())
         byKey_.remove(it->d.key);
     items_.erase(items_.begin() + row);
-    delete it;
-    invalidateSearch();
+    freeItem(it);
     const qsizetype n = qsizetype(items_.size());
     if (row == n)
         cleanBelow_ = std::min(cleanBelow_, n);
@@ -449,10 +499,9 @@ qsizetype ListModel::removeKeys(const QStringList& keys)
             Item* it = items_[size_t(r)];
             if (!it->d.key.isEmpty())
                 byKey_.remove(it->d.key);
-            delete it;
+            freeItem(it);
         }
         items_.erase(items_.begin() + first, items_.begin() + last + 1);
-        invalidateSearch();
         cleanBelow_ = std::min(cleanBelow_, first);
         drift_ += last - first + 1;
         if (!filling_)
@@ -522,7 +571,7 @@ void ListModel::setText(qsizetype row, int column, const QString& text)
     if (it->d.texts.size() <= column)
         it->d.texts.resize(column + 1);
     it->d.texts[column] = text;
-    invalidateSearch();
+    it->ascii = it->ascii && isAscii(text);
     rowChanged(row, column, column);
 }
 
@@ -612,8 +661,13 @@ void ListModel::beginFill(bool keepRows)
         return;
     beginResetModel();
     filling_ = true;
-    if (!keepRows)
+    if (!keepRows) {
+        // A refill usually brings back as many rows as it takes away.
+        const qsizetype previous = qsizetype(items_.size());
         deleteItems();
+        items_.reserve(size_t(previous));
+        byKey_.reserve(previous);
+    }
 }
 
 void ListModel::appendRowUtf8(QStringView key, const QByteArrayView* texts, int count, int icon, const QColor& color,
@@ -622,12 +676,13 @@ void ListModel::appendRowUtf8(QStringView key, const QByteArrayView* texts, int 
     ListRow row;
     row.key = store_.add(key);
     row.texts.reserve(count);
+    bool ascii = true;
     for (int c = 0; c < count; ++c)
-        row.texts.append(store_.addUtf8(texts[c]));
+        row.texts.append(store_.addUtf8(texts[c], &ascii));
     row.icon = icon;
     row.color = color;
     row.bold = bold;
-    addRow(std::move(row), -1);
+    addItem(std::move(row), -1, ascii);
 }
 
 void ListModel::endFill()
@@ -718,7 +773,6 @@ void ListModel::sortNow()
     if (!filling_)
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     renumber(0);   // pos = old position from here on
-    invalidateSearch();
 
     // Keys once per row, then a stable sort: rows with equal texts keep
     // their order.
@@ -777,38 +831,41 @@ void ListModel::sortNow()
 
 // ------------------------------------------------------------- quick search
 
-void ListModel::buildSearchText(SearchText& cache, int columns) const
+namespace {
+
+// Whether an ASCII text holds `low` (lower-case ASCII) with letter case
+// ignored; the same as lower-casing the text and searching it.
+bool containsAsciiFolded(QStringView text, QStringView low)
 {
-    const qsizetype n = qsizetype(items_.size());
-    QString raw;
-    raw.reserve(n * 16 * columns);
-    cache.starts.resize(size_t(n) + 1);
-    for (qsizetype r = 0; r < n; ++r) {
-        cache.starts[size_t(r)] = raw.size();
-        const QStringList& t = items_[size_t(r)]->d.texts;
-        for (int c = 0; c < columns && c < t.size(); ++c) {
-            raw += t[c];
-            raw += QChar(0);
+    const qsizetype n = text.size(), m = low.size();
+    if (m > n)
+        return false;
+    const char16_t* t = text.utf16();
+    const char16_t* p = low.utf16();
+    const char16_t first = p[0];
+    const bool letter = first >= u'a' && first <= u'z';
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        const char16_t c = t[i];
+        if (letter ? char16_t(c | 0x20) != first : c != first)
+            continue;
+        qsizetype j = 1;
+        for (; j < m; ++j) {
+            char16_t d = t[i + j];
+            if (d >= u'A' && d <= u'Z')
+                d += 32;
+            if (d != p[j])
+                break;
         }
+        if (j == m)
+            return true;
     }
-    cache.starts[size_t(n)] = raw.size();
-    cache.text = raw.toLower();
-    if (cache.text.size() != raw.size()) {
-        // A letter whose lower case is longer: lower text by text instead.
-        cache.text.clear();
-        for (qsizetype r = 0; r < n; ++r) {
-            cache.starts[size_t(r)] = cache.text.size();
-            const QStringList& t = items_[size_t(r)]->d.texts;
-            for (int c = 0; c < columns && c < t.size(); ++c) {
-                cache.text += t[c].toLower();
-                cache.text += QChar(0);
-            }
-        }
-        cache.starts[size_t(n)] = cache.text.size();
-    }
-    cache.valid = true;
+    return false;
 }
 
+} // namespace
+
+// Rows are tested in place, without a lower-cased copy of the list: ASCII
+// texts (nearly all) by folding on the fly, others through toLower.
 qsizetype ListModel::findText(const QString& needle, qsizetype start, bool allColumns, bool wrap) const
 {
     const qsizetype n = qsizetype(items_.size());
@@ -816,23 +873,33 @@ qsizetype ListModel::findText(const QString& needle, qsizetype start, bool allCo
         return -1;
     const QString low = needle.toLower();
     if (low.contains(QChar(0)))
-        return -1;   // no shown text holds one; it would only match across texts
-    SearchText& cache = allColumns ? allColumns_ : firstColumn_;
-    if (!cache.valid)
-        buildSearchText(cache, allColumns ? std::max(1, int(columns_.size())) : 1);
-    auto rowAt = [&](qsizetype pos) {
-        return qsizetype(std::upper_bound(cache.starts.begin(), cache.starts.end(), pos) - cache.starts.begin()) - 1;
+        return -1;   // no shown text holds one
+    // A lower-cased ASCII text is ASCII, so it never holds a wider needle.
+    const bool lowAscii = isAscii(low);
+    const int columns = allColumns ? std::max(1, int(columns_.size())) : 1;
+    auto matches = [&](const Item* it) {
+        const QStringList& t = it->d.texts;
+        const int k = std::min(columns, int(t.size()));
+        if (it->ascii) {
+            if (lowAscii)
+                for (int c = 0; c < k; ++c)
+                    if (containsAsciiFolded(t[c], low))
+                        return true;
+            return false;
+        }
+        for (int c = 0; c < k; ++c)
+            if (t[c].toLower().contains(low))
+                return true;
+        return false;
     };
     start = std::clamp<qsizetype>(start, 0, n);
-    const qsizetype startPos = cache.starts[size_t(start)];
-    qsizetype pos = cache.text.indexOf(low, startPos);
-    if (pos >= 0)
-        return rowAt(pos);
-    if (wrap && start > 0) {
-        pos = cache.text.indexOf(low, 0);
-        if (pos >= 0 && pos < startPos)
-            return rowAt(pos);
-    }
+    for (qsizetype r = start; r < n; ++r)
+        if (matches(items_[size_t(r)]))
+            return r;
+    if (wrap)
+        for (qsizetype r = 0; r < start; ++r)
+            if (matches(items_[size_t(r)]))
+                return r;
     return -1;
 }
 

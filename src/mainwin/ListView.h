@@ -121,6 +121,7 @@ private:
     Item* itemAt(qsizetype row) const;
     void rowChanged(qsizetype row, int firstColumn = 0, int lastColumn = -1);
     void replaceItem(Item* item, ListRow&& row);
+    qsizetype addItem(ListRow&& row, qsizetype before, bool ascii);
     int compareTexts(const QString& a, const QString& b) const;
     qsizetype sortedPosition(const QString& text) const;
     void sortNow();
@@ -131,7 +132,8 @@ private:
     // leaves the model is copied (see owned()).
     class TextStore {
     public:
-        QString addUtf8(QByteArrayView utf8);
+        // *ascii is cleared when the text has a character beyond ASCII.
+        QString addUtf8(QByteArrayView utf8, bool* ascii);
         QString add(QStringView text);
         void clear();
 
@@ -144,16 +146,13 @@ private:
     static QString owned(const QString& s);
     TextStore store_;
 
-    // Lower-cased texts of all rows in one buffer, each text followed by a
-    // NUL, with the start of every row; built on the first search after a
-    // change, so a search is one scan of one string.
-    struct SearchText {
-        QString text;
-        std::vector<qsizetype> starts;
-        bool valid = false;
-    };
-    void buildSearchText(SearchText& cache, int columns) const;
-    void invalidateSearch() const { firstColumn_.valid = allColumns_.valid = false; }
+    // Rows made during a bulk fill live in chunks released together with
+    // the texts; others are allocated one by one.
+    Item* newItem();
+    void freeItem(Item* item);
+    static constexpr qsizetype kPoolChunk = 1024;
+    std::vector<std::unique_ptr<Item[]>> pool_;
+    qsizetype poolUsed_ = kPoolChunk;
 
     std::vector<Item*> items_;   // owned
     QHash<QString, Item*> byKey_;
@@ -171,7 +170,6 @@ private:
     // exact; at or above it a stored position is off by at most drift_.
     mutable qsizetype cleanBelow_ = 0;
     mutable qsizetype drift_ = 0;
-    mutable SearchText firstColumn_, allColumns_;
 };
 
 // The report-style list of the program's windows: rows with keys, sub-items,

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +16,9 @@ class LikePattern {
 public:
     explicit LikePattern(const QString& pattern);
     bool matches(const QString& text) const;
+    // The same for UTF-8 text, as the engine hands it over; pure ASCII text
+    // is matched byte by byte.
+    bool matchesUtf8(QByteArrayView text) const;
 
 private:
     struct Token {
@@ -25,6 +29,9 @@ private:
         std::vector<std::pair<char32_t, char32_t>> ranges;
     };
     bool matchOne(const Token& t, char32_t c) const;
+    bool matchOneAscii(const Token& t, char32_t c) const;
+    template <typename Text, typename One>
+    bool run(const Text& s, size_t n, One one) const;
     std::vector<Token> tokens_;
 };
 

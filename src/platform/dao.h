@@ -169,6 +169,16 @@ public:
     // would, but with one statement reading only `fields` (indexes; -1 reads
     // as NULL), and leaves the recordset at EOF. For list fills.
     void readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn);
+    // Every record a criteria text selects, in key order, as FindFirst and
+    // FindNext up to NoMatch would find them, read with one statement like
+    // readAll; the position stays where it was. A criteria text the engine
+    // cannot read throws before any row.
+    void findAll(const QString& criteria, const std::vector<int>& fields,
+                 const std::function<void(const RowView&)>& fn);
+    // Stores one field of the record with that key, as findKey, edit,
+    // setField and update would, but without moving to the record or reading
+    // it (bulk changes); the position stays. False when no record has the key.
+    bool setFieldOf(qint64 key, int index, const QVariant& value);
 
     void requery();
     void close();

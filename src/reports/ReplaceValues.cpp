@@ -3,6 +3,9 @@
 #include "platform/dao.h"
 #include "store/Common.h"
 
+#include <utility>
+#include <vector>
+
 namespace sc::replace {
 
 namespace {
@@ -78,26 +81,25 @@ QString NewValue(const QString& value, const Request& r)
 long long ReplaceInTable(dao::Recordset& rs, const Request& r)
 {
     const int column = rs.fieldIndex(r.column);
-    if (column < 0 || rs.recordCount() == 0)
+    if (column < 0)
         return 0;
+    // The column of every title in one read, then only the changed values
+    // written, each by its key.
+    std::vector<std::pair<qint64, QString>> changes;
+    rs.readAll({column}, [&](const dao::Recordset::RowView& v) {
+        if (v.isNull(0))
+            return;
+        const QString value = v.text(0);
+        if (!Matches(value, r))
+            return;
+        QString now = NewValue(value, r);
+        // A value that stays as it was is not written again.
+        if (now != value)
+            changes.emplace_back(v.key(), std::move(now));
+    });
     long long changed = 0;
-    rs.moveFirst();
-    while (!rs.eof()) {
-        if (!rs.isNull(column)) {
-            const QString value = rs.field(column);
-            if (Matches(value, r)) {
-                const QString now = NewValue(value, r);
-                // A value that stays as it was is not written again.
-                if (now != value) {
-                    rs.edit();
-                    rs.setField(column, now);
-                    rs.update();
-                    ++changed;
-                }
-            }
-        }
-        rs.moveNext();
-    }
+    for (const auto& [key, value] : changes)
+        changed += rs.setFieldOf(key, column, value) ? 1 : 0;
     return changed;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 class QTimer;
+class form_Main;
 
 namespace sc {
 struct Module;
@@ -11,8 +13,9 @@ struct Module;
 
 // The start screen: a borderless window cut to the outline of its picture (a
 // film reel, a strip of film and a clapperboard with the program's name).
-// Its timer, 300 ms after the window was made, opens the main window and
-// closes the start screen.
+// Once it is painted, the main window's controls are built while it shows;
+// its timer, 300 ms after the window was made, runs the main window's load,
+// shows it and closes the start screen.
 class form_Splash : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +58,10 @@ protected:
 
 private:
     void tim_Splash_Timer();
+    // The main window without its load (once).
+    void buildMainWindow();
     sc::Module& m_;
     QImage picture_;
+    QPointer<form_Main> main_;
+    bool mainRequested_ = false;
 };
