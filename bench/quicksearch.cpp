@@ -118,7 +118,8 @@ int main(int argc, char** argv)
     qsizetype rowFirst = -1, rowAll = -1;
     const QString needleFirst = needleNearTheEnd(list, false, &rowFirst);
     const QString needleAll = needleNearTheEnd(list, true, &rowAll);
-    const QString nothing = QStringLiteral("\u00e6\u00f8\u00e5-nothing-like-this");
+    const QString nothing = QStringLiteral("zqx-nothing-like-this");
+    const QString nothingWide = QStringLiteral("\u00e6\u00f8\u00e5-nothing-like-this");
     std::printf("titles in All Formats: %lld, columns %d\n", (long long)n, list->headerCount());
     std::printf("match near the end: first column '%s' at row %lld, all columns '%s' at row %lld\n",
                 qPrintable(needleFirst), (long long)rowFirst + 1, qPrintable(needleAll), (long long)rowAll + 1);
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
             {"all columns, match near the end", needleAll, true, rowAll},
             {"first column, no match", nothing, false, -1},
             {"all columns, no match", nothing, true, -1},
+            {"all columns, no match beyond ASCII", nothingWide, true, -1},
         };
         for (const auto& c : cases) {
             sc::RefreshTitleLists(m, f);

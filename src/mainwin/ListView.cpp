@@ -23,17 +23,49 @@ int twipsToPixels(int twips)
 
 } // namespace
 
+// A row. Rows of a bulk fill keep their texts packed in the text store (the
+// count, then per text its length and characters) and d.texts empty; a
+// change of a text unpacks them into d.texts.
 struct ListModel::Item {
     ListRow d;
+    const QChar* packed = nullptr;
     mutable qsizetype pos = 0;   // see cleanBelow_/drift_
     bool pooled = false;         // lives in pool_
     bool ascii = false;          // every text known to be ASCII (quick search)
+
+    int textCount() const { return packed ? int(packed[0].unicode()) : int(d.texts.size()); }
+    // The text of a column; empty beyond the texts. Shares the characters.
+    QString text(int column) const
+    {
+        if (!packed)
+            return column >= 0 && column < d.texts.size() ? d.texts[column] : QString();
+        if (column < 0 || column >= textCount())
+            return QString();
+        const QChar* p = packed + 1;
+        for (int c = 0; c < column; ++c)
+            p += 1 + p->unicode();
+        return QString::fromRawData(p + 1, p->unicode());
+    }
+    void unpack()
+    {
+        if (!packed)
+            return;
+        QStringList t;
+        const int n = textCount();
+        t.reserve(n);
+        const QChar* p = packed + 1;
+        for (int c = 0; c < n; ++c) {
+            t.append(QString::fromRawData(p + 1, p->unicode()));
+            p += 1 + p->unicode();
+        }
+        d.texts = std::move(t);
+        packed = nullptr;
+    }
 };
 
-static const QString& textOf(const ListRow& r, int column)
+static QString textOf(const ListRow& r, int column)
 {
-    static const QString empty;
-    return column >= 0 && column < r.texts.size() ? r.texts[column] : empty;
+    return column >= 0 && column < r.texts.size() ? r.texts[column] : QString();
 }
 
 static bool isAscii(QStringView text)
@@ -66,16 +98,20 @@ ListModel::~ListModel()
     deleteItems();
 }
 
-void ListModel::deleteItems()
+void ListModel::deleteItems(bool keepStorage)
 {
     for (Item* it : items_)
-        if (!it->pooled)
-            delete it;
+        freeItem(it);
     items_.clear();
-    byKey_.clear();
-    pool_.clear();
-    poolUsed_ = kPoolChunk;
-    store_.clear();   // after the rows and keys that point into it
+    poolNext_ = 0;
+    if (keepStorage) {
+        byKey_.clear();
+        store_.rewind();
+    } else {
+        byKey_.release();
+        pool_.clear();
+        store_.clear();   // after the rows and keys that point into it
+    }
     cleanBelow_ = 0;
     drift_ = 0;
 }
@@ -84,19 +120,21 @@ ListModel::Item* ListModel::newItem()
 {
     if (!filling_)
         return new Item;
-    if (poolUsed_ == kPoolChunk) {
+    const size_t chunk = size_t(poolNext_ / kPoolChunk);
+    if (chunk == pool_.size())
         pool_.push_back(std::make_unique<Item[]>(size_t(kPoolChunk)));
-        poolUsed_ = 0;
-    }
-    Item* it = &pool_.back()[size_t(poolUsed_++)];
+    Item* it = &pool_[chunk][size_t(poolNext_ % kPoolChunk)];   // a slot freed empty
+    ++poolNext_;
     it->pooled = true;
     return it;
 }
 
 void ListModel::freeItem(Item* item)
 {
-    if (item->pooled)
+    if (item->pooled) {
         item->d = ListRow();   // the slot itself goes with its chunk
+        item->packed = nullptr;
+    }
     else
         delete item;
 }
@@ -120,8 +158,9 @@ QString ListModel::owned(const QString& s)
 QChar* ListModel::TextStore::reserve(qsizetype n)
 {
     if (end_ - next_ < n) {
-        blocks_.push_back(std::make_unique<QChar[]>(size_t(kStoreBlock)));
-        next_ = blocks_.back().get();
+        if (current_ == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<QChar[]>(size_t(kStoreBlock)));
+        next_ = blocks_[current_++].get();
         end_ = next_ + kStoreBlock;
     }
     return next_;
@@ -163,11 +202,52 @@ QString ListModel::TextStore::addUtf8(QByteArrayView utf8, bool* ascii)
     return QString::fromRawData(out, e - out);
 }
 
+const QChar* ListModel::TextStore::pack(const QByteArrayView* texts, int count, bool* ascii)
+{
+    qsizetype bytes = 0;
+    for (int c = 0; c < count; ++c)
+        bytes += texts[c].size();
+    // Never more UTF-16 units than bytes. A long row stays unpacked, so that
+    // no block is left mostly empty (and counts and lengths fit 16 bits).
+    const qsizetype room = 1 + count + bytes;
+    if (count > 0xffff || room > kStoreBlock / 4)
+        return nullptr;
+    QChar* const start = reserve(room);
+    start[0] = QChar(char16_t(count));
+    QChar* out = start + 1;
+    for (int c = 0; c < count; ++c) {
+        const qsizetype n = texts[c].size();
+        const auto* p = reinterpret_cast<const unsigned char*>(texts[c].data());
+        QChar* const head = out++;
+        qsizetype i = 0;
+        for (; i < n && p[i] < 0x80; ++i)
+            out[i] = QChar(char16_t(p[i]));
+        QChar* e = out + i;
+        if (i < n) {
+            *ascii = false;
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            e = dec.appendToBuffer(out, texts[c]);
+        }
+        *head = QChar(char16_t(e - out));
+        out = e;
+    }
+    next_ = out;
+    return start;
+}
+
 void ListModel::TextStore::clear()
 {
     blocks_.clear();
+    rewind();
+}
+
+void ListModel::TextStore::rewind()
+{
+    current_ = 0;
     next_ = end_ = nullptr;
 }
+
+void ListModel::TextStore::trim() { blocks_.resize(current_); }
 
 // ---------------------------------------------------------------- model API
 
@@ -196,8 +276,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        if (col < it->d.texts.size())
-            return owned(it->d.texts[col]);
+        if (col < it->textCount())
+            return owned(it->text(col));
         return {};
     case Qt::DecorationRole:
         if (col == 0 && it->d.icon >= 1 && it->d.icon <= images_.size())
@@ -316,6 +396,99 @@ void ListModel::clearHeaders()
     emit headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
+// ---------------------------------------------------------------- key index
+
+size_t ListModel::KeyIndex::hash(QStringView key) { return qHash(key, 0); }
+
+size_t ListModel::KeyIndex::find(QStringView key, size_t h) const
+{
+    const size_t mask = slots_.size() - 1;
+    size_t i = h & mask;
+    while (slots_[i].item && (slots_[i].hash != h || QStringView(slots_[i].item->d.key) != key))
+        i = (i + 1) & mask;
+    return i;
+}
+
+ListModel::Item* ListModel::KeyIndex::value(QStringView key) const
+{
+    return slots_.empty() ? nullptr : slots_[find(key, hash(key))].item;
+}
+
+ListModel::Item** ListModel::KeyIndex::slot(QStringView key) { return slot(key, hash(key)); }
+
+size_t ListModel::KeyIndex::prefetch(QStringView key)
+{
+    const size_t h = hash(key);
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[h & (slots_.size() - 1)], 1);
+    return h;
+}
+
+ListModel::Item** ListModel::KeyIndex::slot(QStringView key, size_t h)
+{
+    // At most half full, so probes stay short.
+    if (size_t(count_ + 1) * 2 > slots_.size())
+        rehash(std::max<size_t>(64, slots_.size() * 2));
+    Slot& s = slots_[find(key, h)];
+    if (!s.item) {
+        ++count_;
+        s.hash = h;
+    }
+    return &s.item;
+}
+
+void ListModel::KeyIndex::remove(QStringView key)
+{
+    if (slots_.empty())
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t i = find(key, hash(key));
+    if (!slots_[i].item)
+        return;
+    slots_[i] = Slot();
+    --count_;
+    // Entries after the gap that would no longer be found move into it.
+    for (size_t j = (i + 1) & mask; slots_[j].item; j = (j + 1) & mask) {
+        const size_t k = slots_[j].hash & mask;
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (!stays) {
+            slots_[i] = slots_[j];
+            slots_[j] = Slot();
+            i = j;
+        }
+    }
+}
+
+void ListModel::KeyIndex::clear()
+{
+    std::fill(slots_.begin(), slots_.end(), Slot());
+    count_ = 0;
+}
+
+void ListModel::KeyIndex::release()
+{
+    slots_ = {};
+    count_ = 0;
+}
+
+void ListModel::KeyIndex::reserve(qsizetype n)
+{
+    size_t capacity = 64;
+    while (capacity < size_t(n) * 2)
+        capacity *= 2;
+    if (capacity > slots_.size())
+        rehash(capacity);
+}
+
+void ListModel::KeyIndex::rehash(size_t capacity)
+{
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.item)
+            slots_[find(s.item->d.key, s.hash)] = s;
+}
+
 // ------------------------------------------------------------ row positions
 
 void ListModel::renumber(qsizetype from) const
@@ -359,7 +532,7 @@ qsizetype ListModel::row(const QString& key) const
 {
     if (key.isEmpty())
         return -1;
-    const Item* it = byKey_.value(key, nullptr);
+    const Item* it = byKey_.value(key);
     return it ? positionOf(it) : -1;
 }
 
@@ -380,6 +553,7 @@ void ListModel::rowChanged(qsizetype row, int firstColumn, int lastColumn)
 void ListModel::replaceItem(Item* item, ListRow&& row)
 {
     item->d = std::move(row);
+    item->packed = nullptr;
     item->ascii = allAscii(item->d.texts);
 }
 
@@ -389,7 +563,7 @@ qsizetype ListModel::sortedPosition(const QString& text) const
     qsizetype lo = 0, hi = qsizetype(items_.size());
     while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        const int c = compareTexts(text, textOf(items_[size_t(mid)]->d, sortColumn_));
+        const int c = compareTexts(text, items_[size_t(mid)]->text(sortColumn_));
         const bool after = sortOrder_ == Qt::AscendingOrder ? c >= 0 : c <= 0;
         if (after)
             lo = mid + 1;
@@ -402,17 +576,19 @@ qsizetype ListModel::sortedPosition(const QString& text) const
 qsizetype ListModel::addRow(ListRow row, qsizetype before)
 {
     const bool ascii = allAscii(row.texts);
-    return addItem(std::move(row), before, ascii);
+    const size_t hash = byKey_.prefetch(row.key);
+    return addItem(std::move(row), before, ascii, nullptr, hash);
 }
 
-qsizetype ListModel::addItem(ListRow&& row, qsizetype before, bool ascii)
+qsizetype ListModel::addItem(ListRow&& row, qsizetype before, bool ascii, const QChar* packed, size_t hash)
 {
-    // One probe of the key hash: the slot is made now and filled below.
+    // One probe of the key index: the slot is made now and filled below.
     Item** slot = nullptr;
     if (!row.key.isEmpty()) {
-        slot = &byKey_[row.key];
+        slot = byKey_.slot(row.key, hash);
         if (Item* existing = *slot) {
             replaceItem(existing, std::move(row));
+            existing->packed = packed;
             existing->ascii = ascii;
             const qsizetype p = positionOf(existing);
             rowChanged(p);
@@ -432,6 +608,7 @@ qsizetype ListModel::addItem(ListRow&& row, qsizetype before, bool ascii)
         beginInsertRows(QModelIndex(), int(at), int(at));
     Item* raw = newItem();
     raw->d = std::move(row);
+    raw->packed = packed;
     raw->pos = at;
     raw->ascii = ascii;
     items_.insert(items_.begin() + at, raw);
@@ -527,6 +704,10 @@ ListRow ListModel::rowData(qsizetype row) const
         return ListRow();
     ListRow r = it->d;
     r.key = owned(r.key);
+    if (it->packed) {
+        for (int c = 0; c < it->textCount(); ++c)
+            r.texts.append(owned(it->text(c)));
+    }
     for (QString& t : r.texts)
         t = owned(t);
     return r;
@@ -545,13 +726,13 @@ bool ListModel::setKey(qsizetype row, const QString& key)
         return false;
     if (it->d.key == key)
         return true;
-    if (!key.isEmpty() && byKey_.contains(key))
+    if (!key.isEmpty() && byKey_.value(key))
         return false;
     if (!it->d.key.isEmpty())
         byKey_.remove(it->d.key);
     it->d.key = key;
     if (!key.isEmpty())
-        byKey_.insert(key, it);
+        *byKey_.slot(key) = it;
     if (!filling_)
         emit dataChanged(index(int(row), 0), index(int(row), 0), {KeyRole});
     return true;
@@ -560,7 +741,7 @@ bool ListModel::setKey(qsizetype row, const QString& key)
 QString ListModel::text(qsizetype row, int column) const
 {
     const Item* it = itemAt(row);
-    return it ? owned(textOf(it->d, column)) : QString();
+    return it ? owned(it->text(column)) : QString();
 }
 
 void ListModel::setText(qsizetype row, int column, const QString& text)
@@ -568,6 +749,7 @@ void ListModel::setText(qsizetype row, int column, const QString& text)
     Item* it = itemAt(row);
     if (!it || column < 0)
         return;
+    it->unpack();
     if (it->d.texts.size() <= column)
         it->d.texts.resize(column + 1);
     it->d.texts[column] = text;
@@ -664,7 +846,7 @@ void ListModel::beginFill(bool keepRows)
     if (!keepRows) {
         // A refill usually brings back as many rows as it takes away.
         const qsizetype previous = qsizetype(items_.size());
-        deleteItems();
+        deleteItems(true);
         items_.reserve(size_t(previous));
         byKey_.reserve(previous);
     }
@@ -673,16 +855,22 @@ void ListModel::beginFill(bool keepRows)
 void ListModel::appendRowUtf8(QStringView key, const QByteArrayView* texts, int count, int icon, const QColor& color,
                               bool bold)
 {
+    // The key's slot is fetched from memory while the texts are stored.
+    const size_t hash = byKey_.prefetch(key);
     ListRow row;
     row.key = store_.add(key);
-    row.texts.reserve(count);
     bool ascii = true;
-    for (int c = 0; c < count; ++c)
-        row.texts.append(store_.addUtf8(texts[c], &ascii));
+    const QChar* packed = store_.pack(texts, count, &ascii);
+    if (!packed) {
+        ascii = true;
+        row.texts.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row.texts.append(store_.addUtf8(texts[c], &ascii));
+    }
     row.icon = icon;
     row.color = color;
     row.bold = bold;
-    addItem(std::move(row), -1, ascii);
+    addItem(std::move(row), -1, ascii, packed, hash);
 }
 
 void ListModel::endFill()
@@ -693,6 +881,9 @@ void ListModel::endFill()
         sortNow();   // storage only while filling_
     renumber(0);
     filling_ = false;
+    // What the earlier rows needed beyond these goes now.
+    pool_.resize(size_t((poolNext_ + kPoolChunk - 1) / kPoolChunk));
+    store_.trim();
     endResetModel();
 }
 
@@ -783,7 +974,7 @@ void ListModel::sortNow()
         std::vector<FoldedKey> keys;
         keys.reserve(size_t(n));
         for (const Item* it : items_)
-            keys.emplace_back(textOf(it->d, sortColumn_));
+            keys.emplace_back(it->text(sortColumn_));
         if (ascending)
             std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
                 return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
@@ -796,7 +987,7 @@ void ListModel::sortNow()
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(n));
         for (const Item* it : items_)
-            keys.push_back(collator_.sortKey(textOf(it->d, sortColumn_)));
+            keys.push_back(collator_.sortKey(it->text(sortColumn_)));
         if (ascending)
             std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
                 return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
@@ -878,17 +1069,23 @@ qsizetype ListModel::findText(const QString& needle, qsizetype start, bool allCo
     const bool lowAscii = isAscii(low);
     const int columns = allColumns ? std::max(1, int(columns_.size())) : 1;
     auto matches = [&](const Item* it) {
-        const QStringList& t = it->d.texts;
-        const int k = std::min(columns, int(t.size()));
-        if (it->ascii) {
-            if (lowAscii)
-                for (int c = 0; c < k; ++c)
-                    if (containsAsciiFolded(t[c], low))
-                        return true;
+        if (it->ascii && !lowAscii)
+            return false;
+        const int k = std::min(columns, it->textCount());
+        if (it->packed) {
+            // The packed texts one after another.
+            const QChar* p = it->packed + 1;
+            for (int c = 0; c < k; ++c) {
+                const QStringView t(p + 1, p->unicode());
+                if (it->ascii ? containsAsciiFolded(t, low) : t.toString().toLower().contains(low))
+                    return true;
+                p += 1 + p->unicode();
+            }
             return false;
         }
+        const QStringList& t = it->d.texts;
         for (int c = 0; c < k; ++c)
-            if (t[c].toLower().contains(low))
+            if (it->ascii ? containsAsciiFolded(t[c], low) : t[c].toLower().contains(low))
                 return true;
         return false;
     };

@@ -57,7 +57,7 @@ public:
     // --- rows ---
     qsizetype count() const { return qsizetype(items_.size()); }
     qsizetype row(const QString& key) const;   // -1 when no row has the key
-    bool contains(const QString& key) const { return !key.isEmpty() && byKey_.contains(key); }
+    bool contains(const QString& key) const { return !key.isEmpty() && byKey_.value(key); }
     // Adds a row before `before` (-1 or out of range: at the end; ignored while
     // the list is sorted, which places the row in its order). A row whose key
     // is already listed is replaced in place. Returns the row's position.
@@ -121,11 +121,13 @@ private:
     Item* itemAt(qsizetype row) const;
     void rowChanged(qsizetype row, int firstColumn = 0, int lastColumn = -1);
     void replaceItem(Item* item, ListRow&& row);
-    qsizetype addItem(ListRow&& row, qsizetype before, bool ascii);
+    qsizetype addItem(ListRow&& row, qsizetype before, bool ascii, const QChar* packed, size_t hash);
     int compareTexts(const QString& a, const QString& b) const;
     qsizetype sortedPosition(const QString& text) const;
     void sortNow();
-    void deleteItems();
+    // With keepStorage the chunks of rows and texts stay for the next fill
+    // (a refill would otherwise give the memory back and fault it in again).
+    void deleteItems(bool keepStorage = false);
 
     // Backing text of rows filled in bulk, in large blocks released together
     // when the rows go. The rows' strings point into it, so every text that
@@ -134,12 +136,18 @@ private:
     public:
         // *ascii is cleared when the text has a character beyond ASCII.
         QString addUtf8(QByteArrayView utf8, bool* ascii);
+        // A row's texts packed one after another (see Item); nullptr when
+        // they do not fit one block.
+        const QChar* pack(const QByteArrayView* texts, int count, bool* ascii);
         QString add(QStringView text);
         void clear();
+        void rewind();   // the blocks are written again from the first
+        void trim();     // blocks after the one in use go
 
     private:
         QChar* reserve(qsizetype n);
         std::vector<std::unique_ptr<QChar[]>> blocks_;
+        size_t current_ = 0;   // blocks_[current_ - 1] is being written
         QChar* next_ = nullptr;
         QChar* end_ = nullptr;
     };
@@ -152,10 +160,40 @@ private:
     void freeItem(Item* item);
     static constexpr qsizetype kPoolChunk = 1024;
     std::vector<std::unique_ptr<Item[]>> pool_;
-    qsizetype poolUsed_ = kPoolChunk;
+    qsizetype poolNext_ = 0;   // slots below were handed out since the last rewind
 
     std::vector<Item*> items_;   // owned
-    QHash<QString, Item*> byKey_;
+    // Rows by key: open addressing over the rows themselves, whose keys
+    // they hold, so an entry is one pointer.
+    class KeyIndex {
+    public:
+        Item* value(QStringView key) const;
+        // The key's slot; a new key gets an empty one, which the caller fills.
+        Item** slot(QStringView key);
+        Item** slot(QStringView key, size_t hash);
+        // The key's hash, with its slot asked from memory ahead of slot().
+        size_t prefetch(QStringView key);
+        void remove(QStringView key);
+        void clear();
+        void reserve(qsizetype n);
+
+        void release();   // clear() keeps the table's memory
+
+    private:
+        static size_t hash(QStringView key);
+        // The key's slot index, or the empty slot where it would go.
+        size_t find(QStringView key, size_t h) const;
+        void rehash(size_t capacity);
+        // The hash beside the row, so that most probes end without reading
+        // the row's key.
+        struct Slot {
+            Item* item = nullptr;
+            size_t hash = 0;
+        };
+        std::vector<Slot> slots_;
+        qsizetype count_ = 0;
+    };
+    KeyIndex byKey_;
     QStringList columns_;
     QList<QIcon> images_;
     QFont boldFont_;

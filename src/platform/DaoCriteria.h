@@ -53,6 +53,7 @@ CompiledCriteria compileCriteria(const QString& criteria, const QStringList& fie
 // The names under which the connection registers its helpers.
 inline constexpr const char* kNoCaseCollation = "JETNOCASE";
 inline constexpr const char* kLikeFunction = "jet_like";
+inline constexpr const char* kChangeFunction = "scenecase_change";
 
 // SQL identifier quoting.
 QString quoteIdentifier(const QString& name);

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <deque>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <utility>
 #include <sqlite3.h>
 
 namespace dao {
@@ -108,6 +110,10 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// The value a bulk change gives a field; NULL leaves the record alone.
+// The change is the one Recordset::changeAll runs at the moment.
+void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
+
 int noCaseCollation(void*, int la, const void* a, int lb, const void* b)
 {
     const QString x = QString::fromUtf8(static_cast<const char*>(a), la);
@@ -152,6 +158,9 @@ public:
     QStringList tableOrder;
     QHash<QString, sqlite3_stmt*> stmts;
     int liveStmts = 0;
+    // The change of the running Recordset::changeAll, and what it threw.
+    const std::function<std::optional<QString>(const QString&)>* change = nullptr;
+    std::exception_ptr changeError;
 
     [[noreturn]] void fail(int rc) const
     {
@@ -475,7 +484,36 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
     sqlite3_create_collation_v2(c->db, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
     sqlite3_create_function_v2(c->db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(c->db, kChangeFunction, 1, SQLITE_UTF8, c.get(), changeFunction, nullptr, nullptr,
+                               nullptr);
     return c;
+}
+
+} // namespace
+
+namespace {
+
+void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* c = static_cast<Connection*>(sqlite3_user_data(ctx));
+    if (!c->change || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const std::optional<QString> now = (*c->change)(QString::fromUtf8(t, sqlite3_value_bytes(argv[0])));
+        if (!now) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray u = now->toUtf8();
+        sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (...) {
+        // Nothing may unwind through the engine; the caller throws it again.
+        c->changeError = std::current_exception();
+        sqlite3_result_error(ctx, "The change of a value failed.", -1);
+    }
 }
 
 } // namespace
@@ -1556,7 +1594,7 @@ void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
         fn(v);
 }
 
-bool Recordset::setFieldOf(qint64 key, int index, const QVariant& value)
+long long Recordset::changeAll(int index, const std::function<std::optional<QString>(const QString&)>& change)
 {
     auto& d = *d_;
     d.ensureOpen();
@@ -1564,31 +1602,37 @@ bool Recordset::setFieldOf(qint64 key, int index, const QVariant& value)
     d.checkWritable();
     d.discardEdit();
     d.sync(true);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? RETURNING rowid")
-                            .arg(quoteIdentifier(d.t->name), quoteIdentifier(d.t->fields[index]));
-    std::optional<qint64> newKey;
-    {
+    const QString col = quoteIdentifier(d.t->fields[index]);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3(%2) WHERE %3(%2) IS NOT NULL RETURNING rowid")
+                            .arg(quoteIdentifier(d.t->name), col, QLatin1String(kChangeFunction));
+    std::vector<qint64> changed;
+    d.c->change = &change;
+    d.c->changeError = nullptr;
+    try {
         Stmt s(*d.c, sql);
-        s.bind(1, value);
-        s.bind(2, key);
-        if (s.step())
-            newKey = sqlite3_column_int64(s.get(), 0);
-        while (s.step()) {
-        }
+        while (s.step())
+            changed.push_back(sqlite3_column_int64(s.get(), 0));
+    } catch (...) {
+        d.c->change = nullptr;
+        if (d.c->changeError)
+            std::rethrow_exception(std::exchange(d.c->changeError, nullptr));
+        throw;
     }
-    if (!newKey)
-        return false;
-    d.ownWrite(*newKey != key, key);
-    d.markStale(key);
-    if (*newKey != key) {
-        d.eraseKey(key);
-        d.insertKey(*newKey);
-        d.markStale(*newKey);
-        if (d.pos == Impl::Pos::On && d.curKey == key)
-            d.curKey = *newKey;
+    d.c->change = nullptr;
+    // A changed key moves records: the keys are read again when needed.
+    const bool membership = index == d.t->keyColumn;
+    for (qint64 key : changed) {
+        d.ownWrite(membership, key);
+        d.markStale(key);
     }
-    d.lastModified = *newKey;
-    return true;
+    if (membership && !changed.empty()) {
+        d.keysLoaded = false;
+        d.keys.clear();
+        d.dropCache();
+    }
+    if (!changed.empty())
+        d.lastModified = changed.back();
+    return (long long)changed.size();
 }
 
 void Recordset::requery()

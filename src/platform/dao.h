@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -175,10 +176,11 @@ public:
     // cannot read throws before any row.
     void findAll(const QString& criteria, const std::vector<int>& fields,
                  const std::function<void(const RowView&)>& fn);
-    // Stores one field of the record with that key, as findKey, edit,
-    // setField and update would, but without moving to the record or reading
-    // it (bulk changes); the position stays. False when no record has the key.
-    bool setFieldOf(qint64 key, int index, const QVariant& value);
+    // Changes one field over the whole table with one statement: change gets
+    // every value that is not NULL and returns the new one, or nothing to
+    // leave the record as it is. Returns the records changed; the position
+    // stays. What change throws is thrown again, and the statement undone.
+    long long changeAll(int index, const std::function<std::optional<QString>(const QString&)>& change);
 
     void requery();
     void close();

@@ -3,8 +3,7 @@
 #include "platform/dao.h"
 #include "store/Common.h"
 
-#include <utility>
-#include <vector>
+#include <optional>
 
 namespace sc::replace {
 
@@ -83,24 +82,16 @@ long long ReplaceInTable(dao::Recordset& rs, const Request& r)
     const int column = rs.fieldIndex(r.column);
     if (column < 0)
         return 0;
-    // The column of every title in one read, then only the changed values
-    // written, each by its key.
-    std::vector<std::pair<qint64, QString>> changes;
-    rs.readAll({column}, [&](const dao::Recordset::RowView& v) {
-        if (v.isNull(0))
-            return;
-        const QString value = v.text(0);
+    // One statement over the table, as the engine's own UPDATE would run.
+    return rs.changeAll(column, [&r](const QString& value) -> std::optional<QString> {
         if (!Matches(value, r))
-            return;
+            return std::nullopt;
         QString now = NewValue(value, r);
         // A value that stays as it was is not written again.
-        if (now != value)
-            changes.emplace_back(v.key(), std::move(now));
+        if (now == value)
+            return std::nullopt;
+        return now;
     });
-    long long changed = 0;
-    for (const auto& [key, value] : changes)
-        changed += rs.setFieldOf(key, column, value) ? 1 : 0;
-    return changed;
 }
 
 QString TitleEraseText()
