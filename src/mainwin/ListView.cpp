@@ -8,7 +8,14 @@
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <numeric>
+#include <type_traits>
+#include <utility>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -98,12 +105,69 @@ ListModel::~ListModel()
     deleteItems();
 }
 
+// ------------------------------------------------------------- bulk memory
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kFirstChunk = size_t(64) << 10;
+} // namespace
+
+ListModel::Chunk::Chunk(size_t bytes) : bytes_(bytes)
+{
+    if (bytes % kHugePage == 0) {
+        p_ = std::aligned_alloc(kHugePage, bytes);
+#ifdef MADV_HUGEPAGE
+        if (p_)
+            madvise(p_, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        p_ = std::malloc(bytes);
+    }
+    if (!p_)
+        throw std::bad_alloc();
+}
+
+ListModel::Chunk::~Chunk() { std::free(p_); }
+
+ListModel::Chunk::Chunk(Chunk&& other) noexcept
+    : p_(std::exchange(other.p_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
+{
+}
+
+ListModel::Chunk& ListModel::Chunk::operator=(Chunk&& other) noexcept
+{
+    if (this != &other) {
+        std::free(p_);
+        p_ = std::exchange(other.p_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+size_t ListModel::Chunk::grown(size_t n) { return std::min(kFirstChunk << std::min<size_t>(n, 8), kHugePage); }
+
+ListModel::ItemChunk::ItemChunk(size_t n) : mem_(Chunk::grown(n)), count_(mem_.bytes() / sizeof(Item))
+{
+    for (size_t i = 0; i < count_; ++i)
+        new (items() + i) Item;
+}
+
+ListModel::ItemChunk::~ItemChunk()
+{
+    if (!mem_.data())
+        return;
+    for (size_t i = 0; i < count_; ++i)
+        items()[i].~Item();
+}
+
+// ------------------------------------------------------------------- rows
+
 void ListModel::deleteItems(bool keepStorage)
 {
     for (Item* it : items_)
         freeItem(it);
     items_.clear();
-    poolNext_ = 0;
+    poolChunk_ = poolSlot_ = 0;
     if (keepStorage) {
         byKey_.clear();
         store_.rewind();
@@ -120,11 +184,13 @@ ListModel::Item* ListModel::newItem()
 {
     if (!filling_)
         return new Item;
-    const size_t chunk = size_t(poolNext_ / kPoolChunk);
-    if (chunk == pool_.size())
-        pool_.push_back(std::make_unique<Item[]>(size_t(kPoolChunk)));
-    Item* it = &pool_[chunk][size_t(poolNext_ % kPoolChunk)];   // a slot freed empty
-    ++poolNext_;
+    if (poolChunk_ < pool_.size() && poolSlot_ == pool_[poolChunk_].count()) {
+        ++poolChunk_;
+        poolSlot_ = 0;
+    }
+    if (poolChunk_ == pool_.size())
+        pool_.emplace_back(pool_.size());
+    Item* it = pool_[poolChunk_].items() + poolSlot_++;   // a slot freed empty
     it->pooled = true;
     return it;
 }
@@ -142,8 +208,8 @@ void ListModel::freeItem(Item* item)
 // --------------------------------------------------------------- text store
 
 namespace {
-constexpr qsizetype kStoreBlock = 64 * 1024;          // QChars per block
-constexpr qsizetype kStoreLongest = kStoreBlock / 16;  // longer texts get a string of their own
+constexpr qsizetype kStoreLongest = 4096;    // longer texts get a string of their own
+constexpr qsizetype kStoreLongRow = 16384;   // longer rows stay unpacked
 } // namespace
 
 QString ListModel::owned(const QString& s)
@@ -159,9 +225,10 @@ QChar* ListModel::TextStore::reserve(qsizetype n)
 {
     if (end_ - next_ < n) {
         if (current_ == blocks_.size())
-            blocks_.push_back(std::make_unique_for_overwrite<QChar[]>(size_t(kStoreBlock)));
-        next_ = blocks_[current_++].get();
-        end_ = next_ + kStoreBlock;
+            blocks_.emplace_back(Chunk::grown(blocks_.size()));
+        const Chunk& block = blocks_[current_++];
+        next_ = static_cast<QChar*>(block.data());
+        end_ = next_ + qsizetype(block.bytes() / sizeof(QChar));
     }
     return next_;
 }
@@ -210,7 +277,7 @@ const QChar* ListModel::TextStore::pack(const QByteArrayView* texts, int count, 
     // Never more UTF-16 units than bytes. A long row stays unpacked, so that
     // no block is left mostly empty (and counts and lengths fit 16 bits).
     const qsizetype room = 1 + count + bytes;
-    if (count > 0xffff || room > kStoreBlock / 4)
+    if (count > 0xffff || room > kStoreLongRow)
         return nullptr;
     QChar* const start = reserve(room);
     start[0] = QChar(char16_t(count));
@@ -247,7 +314,7 @@ void ListModel::TextStore::rewind()
     next_ = end_ = nullptr;
 }
 
-void ListModel::TextStore::trim() { blocks_.resize(current_); }
+void ListModel::TextStore::trim() { blocks_.erase(blocks_.begin() + qsizetype(current_), blocks_.end()); }
 
 // ---------------------------------------------------------------- model API
 
@@ -402,7 +469,7 @@ size_t ListModel::KeyIndex::hash(QStringView key) { return qHash(key, 0); }
 
 size_t ListModel::KeyIndex::find(QStringView key, size_t h) const
 {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = capacity_ - 1;
     size_t i = h & mask;
     while (slots_[i].item && (slots_[i].hash != h || QStringView(slots_[i].item->d.key) != key))
         i = (i + 1) & mask;
@@ -411,7 +478,7 @@ size_t ListModel::KeyIndex::find(QStringView key, size_t h) const
 
 ListModel::Item* ListModel::KeyIndex::value(QStringView key) const
 {
-    return slots_.empty() ? nullptr : slots_[find(key, hash(key))].item;
+    return capacity_ == 0 ? nullptr : slots_[find(key, hash(key))].item;
 }
 
 ListModel::Item** ListModel::KeyIndex::slot(QStringView key) { return slot(key, hash(key)); }
@@ -419,16 +486,16 @@ ListModel::Item** ListModel::KeyIndex::slot(QStringView key) { return slot(key, 
 size_t ListModel::KeyIndex::prefetch(QStringView key)
 {
     const size_t h = hash(key);
-    if (!slots_.empty())
-        __builtin_prefetch(&slots_[h & (slots_.size() - 1)], 1);
+    if (capacity_ != 0)
+        __builtin_prefetch(&slots_[h & (capacity_ - 1)], 1);
     return h;
 }
 
 ListModel::Item** ListModel::KeyIndex::slot(QStringView key, size_t h)
 {
     // At most half full, so probes stay short.
-    if (size_t(count_ + 1) * 2 > slots_.size())
-        rehash(std::max<size_t>(64, slots_.size() * 2));
+    if (size_t(count_ + 1) * 2 > capacity_)
+        rehash(std::max<size_t>(64, capacity_ * 2));
     Slot& s = slots_[find(key, h)];
     if (!s.item) {
         ++count_;
@@ -439,9 +506,9 @@ ListModel::Item** ListModel::KeyIndex::slot(QStringView key, size_t h)
 
 void ListModel::KeyIndex::remove(QStringView key)
 {
-    if (slots_.empty())
+    if (capacity_ == 0)
         return;
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = capacity_ - 1;
     size_t i = find(key, hash(key));
     if (!slots_[i].item)
         return;
@@ -461,13 +528,15 @@ void ListModel::KeyIndex::remove(QStringView key)
 
 void ListModel::KeyIndex::clear()
 {
-    std::fill(slots_.begin(), slots_.end(), Slot());
+    std::fill(slots_, slots_ + capacity_, Slot());
     count_ = 0;
 }
 
 void ListModel::KeyIndex::release()
 {
-    slots_ = {};
+    memory_.reset();
+    slots_ = nullptr;
+    capacity_ = 0;
     count_ = 0;
 }
 
@@ -476,17 +545,23 @@ void ListModel::KeyIndex::reserve(qsizetype n)
     size_t capacity = 64;
     while (capacity < size_t(n) * 2)
         capacity *= 2;
-    if (capacity > slots_.size())
+    if (capacity > capacity_)
         rehash(capacity);
 }
 
 void ListModel::KeyIndex::rehash(size_t capacity)
 {
-    std::vector<Slot> old(capacity);
-    old.swap(slots_);
-    for (const Slot& s : old)
-        if (s.item)
-            slots_[find(s.item->d.key, s.hash)] = s;
+    static_assert(std::is_trivially_copyable_v<Slot>);
+    // A power of two: from 2 MB on a whole number of huge pages.
+    auto memory = std::make_unique<Chunk>(capacity * sizeof(Slot));
+    Slot* fresh = static_cast<Slot*>(memory->data());
+    std::fill(fresh, fresh + capacity, Slot());
+    std::swap(slots_, fresh);
+    const size_t old = std::exchange(capacity_, capacity);
+    for (size_t i = 0; i < old; ++i)
+        if (fresh[i].item)
+            slots_[find(fresh[i].item->d.key, fresh[i].hash)] = fresh[i];
+    memory_ = std::move(memory);
 }
 
 // ------------------------------------------------------------ row positions
@@ -882,7 +957,7 @@ void ListModel::endFill()
     renumber(0);
     filling_ = false;
     // What the earlier rows needed beyond these goes now.
-    pool_.resize(size_t((poolNext_ + kPoolChunk - 1) / kPoolChunk));
+    pool_.erase(pool_.begin() + qsizetype(poolSlot_ > 0 ? poolChunk_ + 1 : poolChunk_), pool_.end());
     store_.trim();
     endResetModel();
 }

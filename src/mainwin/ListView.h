@@ -129,6 +129,27 @@ private:
     // (a refill would otherwise give the memory back and fault it in again).
     void deleteItems(bool keepStorage = false);
 
+    // Memory of the bulk stores below. Chunks grow with the list, so a short
+    // list takes little; from 2 MB on they are asked as huge pages, which
+    // fault in far faster than as many small pages.
+    class Chunk {
+    public:
+        explicit Chunk(size_t bytes);
+        ~Chunk();
+        Chunk(Chunk&& other) noexcept;
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        Chunk& operator=(Chunk&& other) noexcept;
+        void* data() const { return p_; }
+        size_t bytes() const { return bytes_; }
+        // The size of the n-th chunk of a store (from 0).
+        static size_t grown(size_t n);
+
+    private:
+        void* p_ = nullptr;
+        size_t bytes_ = 0;
+    };
+
     // Backing text of rows filled in bulk, in large blocks released together
     // when the rows go. The rows' strings point into it, so every text that
     // leaves the model is copied (see owned()).
@@ -146,7 +167,7 @@ private:
 
     private:
         QChar* reserve(qsizetype n);
-        std::vector<std::unique_ptr<QChar[]>> blocks_;
+        std::vector<Chunk> blocks_;
         size_t current_ = 0;   // blocks_[current_ - 1] is being written
         QChar* next_ = nullptr;
         QChar* end_ = nullptr;
@@ -158,9 +179,22 @@ private:
     // the texts; others are allocated one by one.
     Item* newItem();
     void freeItem(Item* item);
-    static constexpr qsizetype kPoolChunk = 1024;
-    std::vector<std::unique_ptr<Item[]>> pool_;
-    qsizetype poolNext_ = 0;   // slots below were handed out since the last rewind
+    // A chunk of rows, each made when the chunk is and emptied when freed.
+    class ItemChunk {
+    public:
+        explicit ItemChunk(size_t n);
+        ~ItemChunk();
+        ItemChunk(ItemChunk&&) noexcept = default;
+        ItemChunk& operator=(ItemChunk&&) noexcept = default;
+        Item* items() const { return static_cast<Item*>(mem_.data()); }
+        size_t count() const { return count_; }
+
+    private:
+        Chunk mem_;
+        size_t count_ = 0;
+    };
+    std::vector<ItemChunk> pool_;
+    size_t poolChunk_ = 0, poolSlot_ = 0;   // the next row handed out since the last rewind
 
     std::vector<Item*> items_;   // owned
     // Rows by key: open addressing over the rows themselves, whose keys
@@ -190,7 +224,9 @@ private:
             Item* item = nullptr;
             size_t hash = 0;
         };
-        std::vector<Slot> slots_;
+        Slot* slots_ = nullptr;
+        size_t capacity_ = 0;   // slots, a power of two
+        std::unique_ptr<Chunk> memory_;
         qsizetype count_ = 0;
     };
     KeyIndex byKey_;

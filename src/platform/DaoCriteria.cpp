@@ -4,6 +4,8 @@
 
 #include <QChar>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace dao {
 
@@ -69,6 +71,14 @@ LikePattern::LikePattern(const QString& pattern)
             t.ch = fold(c);
             tokens_.push_back(t);
         }
+    }
+    const size_t m = tokens_.size();
+    if (m >= 3 && tokens_.front().kind == Token::Star && tokens_.back().kind == Token::Star) {
+        QByteArray lit;
+        for (size_t i = 1; i + 1 < m && tokens_[i].kind == Token::Literal && tokens_[i].ch < 0x80; ++i)
+            lit += char(tokens_[i].ch);
+        if (size_t(lit.size()) == m - 2)
+            contains_ = lit;
     }
 }
 
@@ -177,6 +187,17 @@ bool LikePattern::matchesUtf8(QByteArrayView text) const
     for (; i < n; ++i)
         if (p[i] >= 0x80)
             return matches(QString::fromUtf8(text));
+    if (!contains_.isEmpty()) {
+        // The text lower-cased once, then a plain substring search.
+        thread_local std::string lower;
+        lower.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned char c = p[k];
+            lower[k] = char(unsigned(c - 'A') < 26u ? c + 32 : c);
+        }
+        return std::string_view(lower).find(std::string_view(contains_.constData(), size_t(contains_.size()))) !=
+               std::string_view::npos;
+    }
     return run(p, n, [this](const Token& t, char32_t c) { return matchOneAscii(t, c); });
 }
 

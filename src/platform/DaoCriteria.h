@@ -33,6 +33,9 @@ private:
     template <typename Text, typename One>
     bool run(const Text& s, size_t n, One one) const;
     std::vector<Token> tokens_;
+    // "*text*" with ASCII text (the usual search): the text lower-cased, to
+    // look for in lower-cased ASCII text; empty for other patterns.
+    QByteArray contains_;
 };
 
 bool likeMatch(const QString& text, const QString& pattern);
