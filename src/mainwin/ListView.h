@@ -157,8 +157,8 @@ private:
     public:
         // *ascii is cleared when the text has a character beyond ASCII.
         QString addUtf8(QByteArrayView utf8, bool* ascii);
-        // A row's texts packed one after another (see Item); nullptr when
-        // they do not fit one block.
+        // A row's texts packed one after another (see Item); nullptr for a
+        // row too long to pack.
         const QChar* pack(const QByteArrayView* texts, int count, bool* ascii);
         QString add(QStringView text);
         void clear();

@@ -475,12 +475,15 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
     sqlite3_extended_result_codes(c->db, 1);
     // Two running copies share a file: wait for the other one's write.
     sqlite3_busy_timeout(c->db, 5000);
-    // Pages are read, not mapped: a mapping puts every page a list fill
-    // touches (the whole file) into the program's resident memory, and on
-    // first touch costs more than the reads it saves; measured at 10,000,
-    // 100,000 and 200,000 titles. The page cache stays at the engine's own
-    // size: a fill reads each page once.
-    sqlite3_exec(c->db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+    // The first 64 MB of the file are read through a mapping, the rest with
+    // plain reads. A list fill or search reads every page of the file, and a
+    // mapped page stays in the program's resident memory: measured at
+    // 10,000, 100,000 and 200,000 titles, a whole mapping (256 MB) made
+    // scans 2-3 times faster but pushed the resident size past 300 MB from
+    // 100,000 titles on; 64 MB keeps the whole gain for small collections,
+    // part of it for big ones, and bounds its cost. The page cache stays at
+    // the engine's own size: a scan reads each page once.
+    sqlite3_exec(c->db, "PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(c->db, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
     sqlite3_create_function_v2(c->db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
