@@ -1,31 +1,51 @@
 #include "StartupProbe.h"
 #include "mainwin/form_Main.h"
 #include "reports/SearchCommands.h"
+#include "reports/form_Print.h"
 #include "reports/form_Report.h"
 #include "editors/Editors.h"
+#include "exchange/ExportImportCommands.h"
+#include "exchange/TitleFileCommands.h"
 #include "settings/form_Splash.h"
+#include "online/OnlineCommands.h"
 #include "online/form_Download.h"
+#include "online/form_UPCSearch.h"
+#include "platform/ErrorTrap.h"
+#include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
     StartupProbe::startClock();
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     StartupProbe::installIfAsked();
     sc::Module module;
     online::InstallLookup(module);
+    online::InstallUPCSearch(module);
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallEditorCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { InstallReportCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { sc::InstallSearchCommands(module, *static_cast<form_Main*>(w)); });
-    sc::Main(module, [&module] {
-        auto* splash = new form_Splash(module);
-        splash->show();
-    });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallExportImportCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallTitleFileCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { online::InstallOnlineCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { InstallPrintCommands(module, *static_cast<form_Main*>(w)); });
+    try {
+        sc::Main(module, [&module] {
+            auto* splash = new form_Splash(module);
+            splash->show();
+        });
+    } catch (const std::exception& e) {
+        // Before the first window there is nothing to go on with.
+        platform::ErrorTrap::report(QStringLiteral("Module.Main"), platform::errorText(e));
+        return 1;
+    }
     return app.exec();
 }

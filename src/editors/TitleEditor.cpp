@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -605,7 +606,8 @@ void TitleEditor::Form_Load()
     if (loaded_)
         return;
     loaded_ = true;
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "Form_Load", [this] {
+    bool shown = true;
+    ErrorTrap::run(medium_.formName.toLatin1().constData(), "Form_Load", [this, &shown] {
         BusyCursor busy;
         if (form_Main* f = mainWindow()) {
             for (ListView* list : {f->lst_All, f->pageList(medium_.mainPage), f->lst_Rent, f->lst_Search})
@@ -618,9 +620,12 @@ void TitleEditor::Form_Load()
         cmb_Stars->setCurrentIndex(0);
         GetStars(m_, stars_, 0, this, true);
         if (m_.DialogMode == QLatin1String("Edit"))
-            ShowTitle();
+            shown = ShowTitle();
         m_.CurrentMedium = QString(medium_.letter);
     });
+    // Boxes that never received the title must not be stored over it.
+    if (!shown)
+        QTimer::singleShot(0, this, &QDialog::reject);
     if (QWidget* parent = parentWidget(); parent && parent->isVisible()) {
         adjustSize();
         move(parent->window()->geometry().center() - rect().center());
@@ -659,9 +664,9 @@ void TitleEditor::fillPickLists()
     }
 }
 
-void TitleEditor::ShowTitle()
+bool TitleEditor::ShowTitle()
 {
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "ShowTitle", [this] {
+    return ErrorTrap::run(medium_.formName.toLatin1().constData(), "ShowTitle", [this] {
         BusyCursor busy;
         dao::Recordset* rs = recordset();
         if (!rs || !rs->findKey(m_.CurrentID)) {
@@ -677,7 +682,19 @@ void TitleEditor::ShowTitle()
 
 void TitleEditor::loadRecord(dao::Recordset& rs)
 {
-    auto text = [&rs](const QString& field) { return rs.fieldIndex(field) >= 0 ? rs.field(field) : QString(); };
+    // Every field is read before a control changes, so a failed read leaves
+    // the editor with the title it showed.
+    QHash<QString, QString> values;
+    auto read = [&](const QString& field) {
+        if (!values.contains(field))
+            values.insert(field, rs.fieldIndex(field) >= 0 ? rs.field(field) : QString());
+    };
+    for (const EditorControl& c : editorControls(medium_.letter))
+        read(c.field);
+    read(QStringLiteral("Picture"));
+    for (const QString& field : kRatingFields)
+        read(field);
+    auto text = [&values](const QString& field) { return values.value(field); };
 
     for (const EditorControl& c : editorControls(medium_.letter)) {
         if (c.kind == ControlKind::Check)
@@ -726,7 +743,7 @@ void TitleEditor::writeRecord(dao::Recordset& rs) const
 
 bool TitleEditor::cmd_Apply_Click()
 {
-    ErrorTrap::Scope trace(medium_.formName.toLatin1().constData(), "cmd_Apply_Click");
+    const QByteArray file = medium_.formName.toLatin1();
     dao::Recordset* rs = recordset();
     if (!rs || lineEdit(QStringLiteral("txt_Title"))->text().isEmpty())
         return false;
@@ -734,76 +751,87 @@ bool TitleEditor::cmd_Apply_Click()
     const QChar letter = medium_.letter;
     const bool isNew = m_.DialogMode != QLatin1String("Edit");
 
-    if (isReferenceDatabase()) {
-        // A supplied database takes no edits; its rows are shown afresh
-        // from what it holds.
-        if (isNew)
-            return true;
-    } else if (isNew) {
-        long long newId = 1;
+    // Finding and writing the record. A failure writes nothing and keeps
+    // the edits, so the trap's Retry may run the whole step again.
+    enum class Step { Failed, Stored, Refused };
+    Step step = Step::Failed;
+    ErrorTrap::run(file.constData(), "cmd_Apply_Click", [&] {
+        step = Step::Failed;
         try {
-            if (rs->recordCount() > 0) {
-                rs->moveLast();
-                newId = rs->value(QStringLiteral("ID")).toLongLong() + 1;
+            if (isReferenceDatabase()) {
+                // A supplied database takes no edits; its rows are shown
+                // afresh from what it holds.
+                step = isNew ? Step::Refused : Step::Stored;
+                return;
             }
-            rs->addNew();
-            rs->setField(QStringLiteral("ID"), newId);
-            rs->setField(QStringLiteral("Customer"), QString());
-            rs->setField(QStringLiteral("RentDate"), QString());
+            long long id = m_.CurrentID;
+            if (isNew) {
+                id = 1;
+                if (rs->recordCount() > 0) {
+                    rs->moveLast();
+                    id = rs->value(QStringLiteral("ID")).toLongLong() + 1;
+                }
+                rs->addNew();
+                rs->setField(QStringLiteral("ID"), id);
+                rs->setField(QStringLiteral("Customer"), QString());
+                rs->setField(QStringLiteral("RentDate"), QString());
+            } else {
+                if (!rs->findKey(id)) {
+                    Dialogs::message(
+                        this, QStringLiteral("This Title no longer exists in the Database. Your changes were not stored."),
+                        Dialogs::Icon::Warning);
+                    return;
+                }
+                rs->edit();
+            }
             writeRecord(*rs);
             rs->update();
+            if (isNew) {
+                m_.NewID = id;
+                m_.CurrentID = id;
+            }
+            step = Step::Stored;
         } catch (const std::exception& e) {
             if (rs->editMode() != dao::Recordset::EditMode::None)
                 rs->cancelUpdate();
-            Dialogs::message(this, QStringLiteral("The Title could not be stored.\n\n") + QString::fromLocal8Bit(e.what()),
-                             Dialogs::Icon::Warning);
-            return false;
+            throw platform::Error(QStringLiteral("The Title could not be stored.\n\n") + platform::errorText(e));
         }
-        m_.NewID = newId;
-        m_.CurrentID = newId;
-    } else {
-        if (!rs->findKey(m_.CurrentID)) {
-            Dialogs::message(this,
-                             QStringLiteral("This Title no longer exists in the Database. Your changes were not stored."),
-                             Dialogs::Icon::Warning);
-            return false;
-        }
-        try {
-            rs->edit();
-            writeRecord(*rs);
-            rs->update();
-        } catch (const std::exception& e) {
-            if (rs->editMode() != dao::Recordset::EditMode::None)
-                rs->cancelUpdate();
-            Dialogs::message(this, QStringLiteral("The Title could not be stored.\n\n") + QString::fromLocal8Bit(e.what()),
-                             Dialogs::Icon::Warning);
-            return false;
-        }
-    }
-    rs->findKey(m_.CurrentID);
+    });
+    if (step == Step::Refused)
+        return true;
+    if (step != Step::Stored)
+        return false;
 
-    if (form_Main* f = mainWindow()) {
-        // Each list keeps the row it had selected.
-        std::vector<std::pair<ListView*, QString>> selected;
-        for (ListView* list : {f->pageList(medium_.mainPage), f->lst_All, f->lst_Search, f->lst_Rent}) {
-            if (!list)
-                continue;
-            const qsizetype row = list->currentRow();
-            if (row >= 0 && list->isRowSelected(row))
-                selected.emplace_back(list, list->key(row));
-        }
-        if (!isNew)
-            RemoveTitle(m_, *f, QString(letter), m_.CurrentID);
-        AddTitle(m_, *f, QString(letter), m_.CurrentID);
-        for (const auto& [list, selectedKey] : selected) {
-            const qsizetype row = list->row(selectedKey);
-            if (row >= 0) {
-                list->setCurrentRow(row);
-                list->ensureVisible(row);
+    // The title is stored: the lists follow it, going on past a failure.
+    ErrorTrap::run(
+        file.constData(), "cmd_Apply_Click",
+        [&] {
+            rs->findKey(m_.CurrentID);
+            form_Main* f = mainWindow();
+            if (!f)
+                return;
+            // Each list keeps the row it had selected.
+            std::vector<std::pair<ListView*, QString>> selected;
+            for (ListView* list : {f->pageList(medium_.mainPage), f->lst_All, f->lst_Search, f->lst_Rent}) {
+                if (!list)
+                    continue;
+                const qsizetype row = list->currentRow();
+                if (row >= 0 && list->isRowSelected(row))
+                    selected.emplace_back(list, list->key(row));
             }
-        }
-        rs->findKey(m_.CurrentID);
-    }
+            if (!isNew)
+                RemoveTitle(m_, *f, QString(letter), m_.CurrentID);
+            AddTitle(m_, *f, QString(letter), m_.CurrentID);
+            for (const auto& [list, selectedKey] : selected) {
+                const qsizetype row = list->row(selectedKey);
+                if (row >= 0) {
+                    list->setCurrentRow(row);
+                    list->ensureVisible(row);
+                }
+            }
+            rs->findKey(m_.CurrentID);
+        },
+        true);
 
     if (isNew) {
         m_.DialogMode = QStringLiteral("Edit");
@@ -962,9 +990,24 @@ void TitleEditor::tlb_Step_ButtonClick(const QString& key)
 {
     ErrorTrap::run(medium_.formName.toLatin1().constData(), "tlb_Step_ButtonClick", [&] {
         BusyCursor busy;
-        if (!StepTitle(m_, key, medium_.letter, stepList()))
+        ListView* list = stepList();
+        const qsizetype row = list ? list->currentRow() : -1;
+        const long long id = m_.CurrentID;
+        const QString mode = m_.DialogMode, medium = m_.CurrentMedium;
+        if (!StepTitle(m_, key, medium_.letter, list))
             return;
-        ShowTitle();
+        if (!ShowTitle()) {
+            // The boxes still hold the title before the step; an Apply must
+            // not store them over the next one.
+            m_.CurrentID = id;
+            m_.DialogMode = mode;
+            m_.CurrentMedium = medium;
+            if (row >= 0) {
+                list->setCurrentRow(row);
+                list->ensureVisible(row);
+            }
+            return;
+        }
         if (tab_Main->currentIndex() == 4)
             refreshPicture();
         else if (picturePending_ != PicturePending::Fill)
@@ -1033,6 +1076,14 @@ void TitleEditor::displayPicture(const QString& path)
             context = medium_.word;
     }
     DisplayPicture(m_, path, this, context);
+}
+
+void TitleEditor::showPicture(const QString& path)
+{
+    // The picture page must not be filled from the record afterwards.
+    picturePending_ = PicturePending::None;
+    displayPicture(path);
+    buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
 }
 
 void TitleEditor::showPicturePage()

@@ -83,11 +83,15 @@ public:
 
     // The picture file name the title carries (the frame's tool tip).
     QString pictureName() const;
+    // Makes a picture file of the picture folder the title's picture, shown
+    // at once with Remove enabled (a cover shot fetched for the title).
+    void showPicture(const QString& path);
 
     // --- the window's procedures ---
     void Form_Load();   // also run by the first showing
-    // Loads the title whose ID is CurrentID (ShowTape, ShowLD, ShowDVD).
-    void ShowTitle();
+    // Loads the title whose ID is CurrentID (ShowTape, ShowLD, ShowDVD);
+    // false when it could not be read (the controls are left as they were).
+    bool ShowTitle();
     // Returns true when the title was stored.
     bool cmd_Apply_Click();
     void cmd_Save_Click();

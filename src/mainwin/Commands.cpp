@@ -145,7 +145,9 @@ void NewDatabaseCommand(Module& m, form_Main& f)
             couldNotCreate(f, name, error);
             return;
         }
-        SwitchCollection(m, f, QDir::cleanPath(name), SwitchKind{true, false, true});
+        // A new file that could not be opened is not left under the name.
+        if (!SwitchCollection(m, f, QDir::cleanPath(name), SwitchKind{true, false, true}))
+            QFile::remove(name);
     });
 }
 

@@ -1,8 +1,10 @@
 #include "mainwin/ListView.h"
 
+#include <QDrag>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringDecoder>
@@ -394,7 +396,8 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // Dragging still needs the view's consent (ListView::setDragData).
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     if (checkBoxes_ && index.column() == 0)
         f |= Qt::ItemIsUserCheckable;
     return f;
@@ -1482,6 +1485,22 @@ void ListView::mousePressEvent(QMouseEvent* event)
     pressRow_ = rowAt(pos);
     pressButton_ = event->button();
     QTreeView::mousePressEvent(event);
+}
+
+void ListView::setDragData(std::function<QMimeData*()> make)
+{
+    dragData_ = std::move(make);
+    setDragEnabled(bool(dragData_));
+}
+
+void ListView::startDrag(Qt::DropActions)
+{
+    QMimeData* data = dragData_ ? dragData_() : nullptr;
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event)

@@ -9,10 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QKeyEvent;
+class QMimeData;
 
 // One row of a list: a key unique within the list (empty = no key), the row
 // text and its sub-items (texts[0] is the first column, texts[c] column c),
@@ -347,6 +349,10 @@ public:
 
     QModelIndex indexAt(const QPoint& point) const override;
 
+    // A drag of the selected rows carries what make returns (nullptr: no
+    // drag), for copying only; unset, the list starts no drag.
+    void setDragData(std::function<QMimeData*()> make);
+
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
     // A press and release of the same button on the same row.
@@ -366,6 +372,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void changeEvent(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     void syncSortIndicator();
@@ -377,6 +384,7 @@ private:
     bool flatHeaders_ = false;
     qsizetype pressRow_ = -1;
     Qt::MouseButton pressButton_ = Qt::NoButton;
+    std::function<QMimeData*()> dragData_;
     QStringList keptSelection_;
     QString keptCurrent_;
 };

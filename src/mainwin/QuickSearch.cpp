@@ -195,12 +195,21 @@ void form_Main::lst_DblClick(ListView* list)
             runCommand(QStringLiteral("Report"));
             return;
         }
+        // While the download dialog lists cover shots, a DVD row pairs.
+        if ((list == lst_DVD || list == lst_All || list == lst_Search) && m.CovershotDoubleClick) {
+            const qsizetype row = list->row(m.CurrentMedium + QString::number(m.CurrentID));
+            if (m.CovershotDoubleClick(m.CurrentMedium, m.CurrentID, row >= 0 ? list->text(row, 0) : QString()))
+                return;
+        }
         const bool mediumList = list == lst_Tape || list == lst_DVD || list == lst_LD;
         const QString own = list == lst_Tape ? QStringLiteral("T")
                             : list == lst_DVD ? QStringLiteral("D")
                             : list == lst_LD  ? QStringLiteral("L")
                                               : QString();
         if (list->count() > 0) {
+            // Rows but none selected: there is no title to edit.
+            if (list->selectedRows().isEmpty())
+                return;
             m.DialogMode = QStringLiteral("Edit");
             const QString command = editorCommand(mediumList ? own : m.CurrentMedium);
             if (!command.isEmpty())

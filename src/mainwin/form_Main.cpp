@@ -1,11 +1,13 @@
 #include "mainwin/form_Main.h"
 
 #include "mainwin/Commands.h"
+#include "mainwin/DragDrop.h"
 #include "mainwin/Images.h"
 #include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/QuickSearch.h"
+#include "mainwin/TitleCommands.h"
 #include "mainwin/form_Picture.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
@@ -106,6 +108,7 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     buildMenus();
     connectLists();
     connectListEvents();
+    new sc::TitleListDragDrop(m, *this);
     m.MainWindow = this;
     m.Main = this;
     registerOwnCommands();
@@ -349,7 +352,11 @@ void form_Main::buildMenus()
 
     // The title commands behind these items belong to other parts of the
     // program: each item stays disabled until its command registers itself.
-    bindCommand(mnu_ListEdit, QStringLiteral("Edit"));
+    // On Rented Titles the default item lends the selected titles anew.
+    bindCommand(mnu_ListEdit, QStringLiteral("Edit"), false);
+    connect(mnu_ListEdit, &QAction::triggered, this, [this] {
+        runCommand(currentPage() == PageRent ? QStringLiteral("Rent") : QStringLiteral("Edit"));
+    });
     bindCommand(mnu_ListDelete, QStringLiteral("Delete"));
     bindCommand(mnu_ListRent, QStringLiteral("Rent"));
     bindCommand(mnu_ListReturn, QStringLiteral("Return"));
@@ -365,9 +372,12 @@ void form_Main::buildMenus()
     mnu_ListNew->setEnabled(false);
     connect(mnu_ListNew, &QAction::triggered, this, [this] {
         const int page = currentPage();
-        runCommand(page == PageTape  ? QStringLiteral("NewTape")
-                   : page == PageDVD ? QStringLiteral("NewDVD")
-                                     : QStringLiteral("NewLD"));
+        if (page == PageTape)
+            runCommand(QStringLiteral("NewTape"));
+        else if (page == PageDVD)
+            runCommand(QStringLiteral("NewDVD"));
+        else if (page == PageLD)
+            runCommand(QStringLiteral("NewLD"));
     });
 
     // Item 1 of each Send-To array exists from the start, hidden and empty.
@@ -1010,6 +1020,10 @@ void form_Main::quit()
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void form_Main::addTitle(const QString& letter, long long id) { sc::AddTitle(m_, *this, letter, id); }
+
+void form_Main::removeTitle(const QString& letter, long long id) { sc::RemoveTitle(m_, *this, letter, id); }
+
 std::optional<std::array<double, 3>> form_Main::rentColumnWidths() const
 {
     return std::array<double, 3>{double(lst_Rent->columnWidthTwips(0)), double(lst_Rent->columnWidthTwips(1)),
@@ -1249,7 +1263,6 @@ void form_Main::buildMainMenu()
         {mnu_TitleConvertDVD, "ConvertDVD"},
         {mnu_TitleConvertLD, "ConvertLD"},
         {mnu_TitleDuplicate, "Duplicate"},
-        {mnu_TitleSendToHome, "SendToHome"},
         {mnu_FeaturesSearchQuick, "QuickSearch"},
         {mnu_FeaturesSearch, "Search"},
         {mnu_FeaturesDownloadDatabases, "DownloadDatabases"},
@@ -1273,6 +1286,9 @@ void form_Main::buildMainMenu()
     for (const auto& [item, command] : items)
         bindCommand(item, QLatin1String(command));
     bindCommand(mnu_TitleSendTos, QStringLiteral("SendToHome"));
+    // The Send-To items take their enabled state from the Send-To list
+    // (RefreshSendTosMenu): the open collection is no target.
+    connect(mnu_TitleSendToHome, &QAction::triggered, this, [this] { runCommand(QStringLiteral("SendToHome")); });
 }
 
 void form_Main::bindCommand(QAction* item, const QString& command, bool run)
@@ -1448,4 +1464,5 @@ void form_Main::registerOwnCommands()
     setCommand(QStringLiteral("Email"), [this, &m] { sc::HelpEmailCommand(m, this); });
     setCommand(QStringLiteral("Website"), [this, &m] { sc::HelpWebsiteCommand(m, this); });
     setCommand(QStringLiteral("Exit"), [this] { mnu_MenuExit_Click(); });
+    sc::InstallTitleCommands(m, *this);
 }

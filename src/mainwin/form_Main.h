@@ -252,6 +252,8 @@ public:
     void hideProgress() override;
     void recentFilesChanged() override;
     void quit() override;
+    void addTitle(const QString& letter, long long id) override;
+    void removeTitle(const QString& letter, long long id) override;
     std::optional<std::array<double, 3>> rentColumnWidths() const override;
     void setRentColumnWidths(const std::array<int, 3>& twips) override;
 

@@ -44,6 +44,12 @@ OnlineHosts OnlineHosts::defaults()
     h.ImageEntertainment = QStringLiteral("http://ie.example.com/imagesite/");
     h.DVDEmpire = QStringLiteral("http://dvdempire.example.com/");
     h.Maker = QStringLiteral("http://www.example.com/");
+    h.DVDExpress = QStringLiteral("http://dvdexpress.example.com/");
+    h.DVDTown = QStringLiteral("http://dvdtown.example.com/");
+    h.Amazon = QStringLiteral("http://amazon.example.com/");
+    h.BigStar = QStringLiteral("http://bigstar.example.com/");
+    h.ReaderMaker = QStringLiteral("http://reader.example.com/");
+    h.ShopSearch = QStringLiteral("http://www.example.com/shop/search.php");
     return h;
 }
 
@@ -56,6 +62,12 @@ OnlineHosts OnlineHosts::fromSettings(const platform::SettingsStore& s)
     h.ImageEntertainment = withTrailingSlash(hostSetting(s, "HostIE", d.ImageEntertainment));
     h.DVDEmpire = withTrailingSlash(hostSetting(s, "HostDVDE", d.DVDEmpire));
     h.Maker = withTrailingSlash(hostSetting(s, "HostMaker", d.Maker));
+    h.DVDExpress = withTrailingSlash(hostSetting(s, "HostDVDExpress", d.DVDExpress));
+    h.DVDTown = withTrailingSlash(hostSetting(s, "HostDVDTown", d.DVDTown));
+    h.Amazon = withTrailingSlash(hostSetting(s, "HostAmazon", d.Amazon));
+    h.BigStar = withTrailingSlash(hostSetting(s, "HostBigStar", d.BigStar));
+    h.ReaderMaker = withTrailingSlash(hostSetting(s, "HostReaderMaker", d.ReaderMaker));
+    h.ShopSearch = hostSetting(s, "HostShopSearch", d.ShopSearch);
     return h;
 }
 

@@ -17,8 +17,15 @@ struct OnlineHosts {
     QString ImageEntertainment;  // "HostIE": ends in "/imagesite/"
     QString DVDEmpire;       // "HostDVDE": ends in "/"
     QString Maker;           // "HostMaker": the maker's web service, ends in "/"
+    // Sites the main window's links open, each ending in "/".
+    QString DVDExpress;      // "HostDVDExpress"
+    QString DVDTown;         // "HostDVDTown"
+    QString Amazon;          // "HostAmazon"
+    QString BigStar;         // "HostBigStar"
+    QString ReaderMaker;     // "HostReaderMaker": the bar-code reader maker's site
+    QString ShopSearch;      // "HostShopSearch": the maker's shop title-search page, a whole address
 
-    // Reads the five settings; a missing, empty or non-web value gives the default.
+    // Reads the settings; a missing, empty or non-web value gives the default.
     static OnlineHosts fromSettings(const platform::SettingsStore& settings);
     static OnlineHosts defaults();
 };

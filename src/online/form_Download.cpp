@@ -1,6 +1,9 @@
 #include "online/form_Download.h"
 
 #include "editors/TitleEditor.h"
+#include "mainwin/form_Main.h"
+#include "online/CovershotsPage.h"
+#include "online/DatabasesPage.h"
 #include "online/ImdbLookup.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
@@ -9,12 +12,15 @@
 #include "store/Module.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -129,18 +135,10 @@ void form_Download::buildControls()
     tab_Main = new QTabWidget(this);
     tab_Main->setObjectName(QStringLiteral("tab_Main"));
     tab_Main->addTab(buildLookupPage(), QStringLiteral(" Property Values "));
-    // The release-database and cover-shot downloads are not part of this
-    // program yet: their pages are there but cannot be chosen.
-    for (const char* caption : {"Databases ", "Covershots "}) {
-        auto* page = new QWidget(tab_Main);
-        auto* pv = new QVBoxLayout(page);
-        auto* note = new QLabel(QStringLiteral("This download is not available in this version."), page);
-        note->setAlignment(Qt::AlignCenter);
-        pv->addWidget(note);
-        tab_Main->addTab(page, QLatin1String(caption));
-    }
-    tab_Main->setTabEnabled(PageDatabases, false);
-    tab_Main->setTabEnabled(PageCovershots, false);
+    databases = new online::DatabasesPage(*this, tab_Main);
+    tab_Main->addTab(databases, QStringLiteral("Databases "));
+    covershots = new online::CovershotsPage(*this, tab_Main);
+    tab_Main->addTab(covershots, QStringLiteral("Covershots "));
     connect(tab_Main, &QTabWidget::currentChanged, this, [this] { tab_Main_Click(); });
     v->addWidget(tab_Main, 1);
 
@@ -252,6 +250,8 @@ void form_Download::Form_Load()
         tab_PropertyValues->setTabVisible(PageDiscs, false);
         txt_Year->setEnabled(false);
     }
+    databases->txt_DatabasesUR->setText(m_.Settings.get(QStringLiteral("URFolder")));
+    databases->txt_DatabasesAR->setText(m_.Settings.get(QStringLiteral("ARFolder")));
     tab_Main_Click();
 }
 
@@ -263,6 +263,15 @@ void form_Download::showEvent(QShowEvent* event)
 
 bool form_Download::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Close && running_) {
+        // The main window would take this dialog with it while a transfer
+        // is under way: the transfer stops first, then the window closes.
+        event->ignore();
+        closeOwnerPending_ = true;
+        closePending_ = true;
+        Inet1.cancel();
+        return true;
+    }
     if (watched == txt_Year && event->type() == QEvent::KeyPress) {
         // Only digits are typed into the year; editing keys and shortcuts
         // (paste included) pass, and a pasted year is taken as it is.
@@ -297,6 +306,10 @@ void form_Download::tab_Main_Click()
     img_DownloadCovershots->setVisible(page == PageCovershots);
     if (page == PageLookup)
         txt_Title->setFocus();
+    else if (page == PageDatabases)
+        databases->chk_DatabasesUR->setFocus();
+    else
+        covershots->lst_Covershots->setFocus();
 }
 
 void form_Download::txt_Title_Change()
@@ -323,18 +336,31 @@ QString form_Download::itemKey(const QTreeWidgetItem* item)
     return item ? item->data(0, KeyRole).toString() : QString();
 }
 
+void form_Download::setItemKey(QTreeWidgetItem* item, const QString& key)
+{
+    item->setData(0, KeyRole, key);
+}
+
+void form_Download::runPageCommand(const char* proc, const std::function<void()>& body)
+{
+    if (running_)
+        return;
+    {
+        Running run(running_);
+        tab_Main->tabBar()->setEnabled(false);
+        cmd_OK->setEnabled(false);
+        platform::ErrorTrap::run(kFile, proc, body);
+        tab_Main->tabBar()->setEnabled(true);
+        cmd_OK->setEnabled(true);
+        setStatus(QString());
+    }
+    finishIfClosing();
+}
+
 void form_Download::cmd_Search_Click()
 {
     if (running_ || txt_Title->text().isEmpty())
         return;
-    if (source_ != QLatin1String("IMDb")) {
-        Dialogs::message(this,
-                         QStringLiteral("Look-ups on the %1 Website are not available in this version. "
-                                        "Please use the Internet Movie Database.")
-                             .arg(sourceName(source_)),
-                         Dialogs::Icon::Information);
-        return;
-    }
     platform::ErrorTrap::run(kFile, "cmd_Search_Click", [this] {
         Running run(running_);
         platform::BusyCursor busy;
@@ -349,10 +375,17 @@ void form_Download::cmd_Search_Click()
         properties_.clear();
         editions_.clear();
         editionsPage_.clear();
+        searchPage_.clear();
         cmd_Search->setEnabled(false);
         cmd_OK->setEnabled(false);
         setStatus(QStringLiteral("Searching for Titles... Please wait..."));
 
+        if (source_ != QLatin1String("IMDb")) {
+            searchShop();
+            setStatus(QString());
+            cmd_Search->setEnabled(!txt_Title->text().isEmpty());
+            return;
+        }
         const auto out = online::SearchIMDb(Inet1, hosts_, m_.AppDir, txt_Title->text(), txt_Year->text());
         if (!closePending_) {
             if (!out.ok) {
@@ -361,7 +394,7 @@ void form_Download::cmd_Search_Click()
                 online::OfferImdbRegistration(this, hosts_);
             } else {
                 setStatus(QStringLiteral("Adding found Titles to List..."));
-                fillTitles(out.titles);
+                fillTitles(out.titles.Candidates, out.titles.DirectHit);
                 if (!out.message.isEmpty())
                     Dialogs::message(this, out.message, Dialogs::Icon::Information);
             }
@@ -372,10 +405,39 @@ void form_Download::cmd_Search_Click()
     finishIfClosing();
 }
 
-void form_Download::fillTitles(const online::TitlesResult& titles)
+void form_Download::searchShop()
 {
-    DirectHit = titles.DirectHit;
-    for (const online::Candidate& c : titles.Candidates) {
+    const bool ie = source_ == QLatin1String("IE");
+    const QUrl url = ie ? online::IESearchUrl(hosts_, medium_, txt_Title->text())
+                        : online::DVDESearchUrl(hosts_, txt_Title->text());
+    QString page;
+    // A failed fetch leaves an empty page, which the parsers report.
+    online::FetchPage(Inet1, url, m_.AppDir + online::PageFileTitles(), &page);
+    if (closePending_)
+        return;
+    setStatus(QStringLiteral("Adding found Titles to List..."));
+    const online::ShopTitlesResult r = ie ? online::ParseIETitles(page, medium_) : online::ParseDVDETitles(page);
+    switch (r.outcome) {
+    case online::ShopTitlesResult::Outcome::EmptyPage:
+        Dialogs::message(this, ie ? online::IEUnavailableText() : online::DVDEUnavailableText(),
+                         Dialogs::Icon::Information);
+        break;
+    case online::ShopTitlesResult::Outcome::NoTitles:
+        Dialogs::message(this, online::NoTitlesText(), Dialogs::Icon::Information);
+        break;
+    case online::ShopTitlesResult::Outcome::Listed:
+        fillTitles(r.Candidates, r.DirectHit);
+        // The item page came as the search answer; it is not fetched again.
+        if (r.DirectHit)
+            searchPage_ = page;
+        break;
+    }
+}
+
+void form_Download::fillTitles(const std::vector<online::Candidate>& candidates, bool directHit)
+{
+    DirectHit = directHit;
+    for (const online::Candidate& c : candidates) {
         auto* node = new QTreeWidgetItem(lst_Titles, QStringList{c.Text});
         node->setData(0, KeyRole, c.Key);
         QFont f = node->font(0);
@@ -392,25 +454,18 @@ void form_Download::lst_Titles_DblClick()
     QTreeWidgetItem* node = lst_Titles->currentItem();
     if (running_ || !node || !lst_Titles->isEnabled())
         return;
-    if (source_ != QLatin1String("IMDb"))
-        return;
     // An alternative title stands for its candidate.
     const QString key = itemKey(node).isEmpty() && node->parent() ? itemKey(node->parent()) : itemKey(node);
+    if (source_ != QLatin1String("IMDb")) {
+        lookUpShop(key);
+        finishIfClosing();
+        return;
+    }
 
     platform::ErrorTrap::run(kFile, "lst_Titles_DblClick", [&] {
         Running run(running_);
         platform::BusyCursor busy;
-        lst_Titles->setEnabled(false);
-        cmd_Search->setEnabled(false);
-        cmd_OK->setEnabled(false);
-        lst_Discs->clear();
-        lst_PropertyValues->clear();
-        properties_.clear();
-        editions_.clear();
-        editionsPage_.clear();
-        tab_PropertyValues->setTabEnabled(PageDiscs, false);
-        tab_PropertyValues->setTabEnabled(PageValues, false);
-
+        beginDetails();
         node->setExpanded(true);
         prg_Covershots->setRange(0, 6);
         prg_Covershots->setValue(1);
@@ -435,12 +490,77 @@ void form_Download::lst_Titles_DblClick()
                 }
             }
         }
-        prg_Covershots->hide();
-        lst_Titles->setEnabled(true);
-        cmd_Search->setEnabled(!txt_Title->text().isEmpty());
-        setStatus(QString());
+        endDetails();
     });
     finishIfClosing();
+}
+
+void form_Download::beginDetails()
+{
+    lst_Titles->setEnabled(false);
+    cmd_Search->setEnabled(false);
+    cmd_OK->setEnabled(false);
+    lst_Discs->clear();
+    lst_PropertyValues->clear();
+    properties_.clear();
+    editions_.clear();
+    editionsPage_.clear();
+    tab_PropertyValues->setTabEnabled(PageDiscs, false);
+    tab_PropertyValues->setTabEnabled(PageValues, false);
+}
+
+void form_Download::endDetails()
+{
+    prg_Covershots->hide();
+    lst_Titles->setEnabled(true);
+    cmd_Search->setEnabled(!txt_Title->text().isEmpty());
+    setStatus(QString());
+}
+
+void form_Download::lookUpShop(const QString& key)
+{
+    platform::ErrorTrap::run(kFile, "lst_Titles_DblClick", [&] {
+        Running run(running_);
+        platform::BusyCursor busy;
+        beginDetails();
+        setStatus(QStringLiteral("Downloading Title Information... Please wait..."));
+
+        const bool ie = source_ == QLatin1String("IE");
+        QString page;
+        bool read = true;
+        if (!ie && DirectHit) {
+            page = searchPage_;
+        } else {
+            const QUrl url = ie ? online::IEProductUrl(hosts_, key) : online::DVDEItemUrl(hosts_, key);
+            if (!url.isValid()) {
+                // A link of another shape could lead anywhere: nothing is asked for.
+                Dialogs::message(this,
+                                 QStringLiteral("This Title cannot be looked up: its link does not lead to a page of "
+                                                "the %1 Website.")
+                                     .arg(sourceName(source_)),
+                                 Dialogs::Icon::Warning);
+                read = false;
+            } else {
+                const auto r = online::FetchPage(Inet1, url, m_.AppDir + online::PageFileMainDetails(), &page);
+                if (!r.ok() && !closePending_)
+                    Dialogs::message(this, r.message, Dialogs::Icon::Warning);
+                read = r.ok();
+            }
+        }
+        if (read && !closePending_) {
+            const auto options = online::ShopOptions::fromSettings(m_.Settings);
+            if (!ie)
+                online::ParseDVDEDVD(page, options, properties_);
+            else if (medium_ == QLatin1String("D"))
+                online::ParseIEDVD(page, options, properties_);
+            else
+                online::ParseIETapeLD(page, options, properties_);
+            fillPropertyValues();
+            setInnerPage(PageValues, true);
+            cmd_OK->setEnabled(true);
+        }
+        endDetails();
+    });
 }
 
 void form_Download::fillDiscs()
@@ -600,6 +720,11 @@ bool form_Download::finishIfClosing()
     if (!closePending_ || running_)
         return false;
     closePending_ = false;
+    if (closeOwnerPending_) {
+        closeOwnerPending_ = false;
+        if (QWidget* owner = parentWidget())
+            QTimer::singleShot(0, owner, [owner] { owner->close(); });
+    }
     done(QDialog::Rejected);
     return true;
 }
@@ -615,6 +740,8 @@ void form_Download::done(int r)
     }
     Form_Unload();
     QDialog::done(r);
+    if (deleteWhenClosed_)
+        deleteLater();
 }
 
 void form_Download::Form_Unload()
@@ -625,6 +752,8 @@ void form_Download::Form_Unload()
     platform::ErrorTrap::Scope trace(kFile, "Form_Unload");
     platform::BusyCursor busy;
     Inet1.cancel();
+    m_.Settings.save(QStringLiteral("URFolder"), databases->txt_DatabasesUR->text());
+    m_.Settings.save(QStringLiteral("ARFolder"), databases->txt_DatabasesAR->text());
     if (!m_.AppDir.isEmpty())
         online::RemovePageFiles(m_.AppDir);
 }
@@ -648,6 +777,27 @@ void ShowLookup(sc::Module& m, QWidget* editor)
 void InstallLookup(sc::Module& m)
 {
     m.OpenLookup = [&m](QWidget* editor) { ShowLookup(m, editor); };
+}
+
+form_Download* ShowDownloads(sc::Module& m, form_Main& f, int page)
+{
+    auto* dlg = f.findChild<form_Download*>(QStringLiteral("form_Download"), Qt::FindDirectChildrenOnly);
+    if (!dlg) {
+        dlg = new form_Download(m, nullptr, &f);
+        dlg->setDeleteWhenClosed(true);
+        f.installEventFilter(dlg);
+    }
+    // A page busy with a download keeps the dialog where it is.
+    if (!dlg->running()) {
+        dlg->tab_Main->setTabEnabled(form_Download::PageDatabases, true);
+        dlg->tab_Main->setTabEnabled(form_Download::PageCovershots, true);
+        dlg->tab_Main->setCurrentIndex(page);
+        dlg->tab_Main->setTabEnabled(form_Download::PageLookup, false);
+    }
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    return dlg;
 }
 
 } // namespace online

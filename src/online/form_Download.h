@@ -5,11 +5,13 @@
 
 #include "online/ImdbParsers.h"
 #include "online/OnlineHosts.h"
+#include "online/ShopParsers.h"
 #include "platform/Http.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -21,6 +23,12 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class form_Main;
+
+namespace online {
+class DatabasesPage;
+class CovershotsPage;
+}
 
 namespace sc {
 struct Module;
@@ -58,6 +66,10 @@ public:
     QAction* mnu_PopListSelectAll = nullptr;
     QAction* mnu_PopListSelectNone = nullptr;
     platform::Http Inet1;
+    // Page 1, the reference databases, and page 2, the cover shots; their
+    // controls carry their own names too.
+    online::DatabasesPage* databases = nullptr;
+    online::CovershotsPage* covershots = nullptr;
 
     // The medium the look-up is for ("T", "L", "D") and the source.
     QString medium() const { return medium_; }
@@ -66,6 +78,33 @@ public:
 
     // Row key of a tree node or list entry (candidate, edition, property).
     static QString itemKey(const QTreeWidgetItem* item);
+    static void setItemKey(QTreeWidgetItem* item, const QString& key);
+
+    sc::Module& module() const { return m_; }
+    const online::OnlineHosts& hosts() const { return hosts_; }
+    void setStatus(const QString& text);
+
+    // Runs a command of the download pages under the error trap with the
+    // page strip and OK disabled; afterwards both are enabled again and the
+    // status cleared. A command already running makes it do nothing; a close
+    // asked for meanwhile happens once it has ended.
+    void runPageCommand(const char* proc, const std::function<void()>& body);
+    bool running() const { return running_ > 0; }
+    // The dialog was asked to close while a page was on its way.
+    bool closing() const { return closePending_; }
+    // The modeless dialog of the main window is deleted once it closes.
+    void setDeleteWhenClosed(bool on) { deleteWhenClosed_ = on; }
+
+    // LastSortColumn and the order of a list sorted by its headers.
+    struct SortState {
+        std::optional<int> last;   // empty until the first header click
+        int column = 0;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool sorted = false;
+    };
+    // The header-click rule of the dialog's lists.
+    static void columnClick(QTreeWidget* list, SortState& state, int column);
+    static void applySort(QTreeWidget* list, const SortState& state);
 
     // --- the window's procedures ---
     void tab_Main_Click();
@@ -92,27 +131,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct SortState {
-        std::optional<int> last;   // LastSortColumn: empty until the first header click
-        int column = 0;
-        Qt::SortOrder order = Qt::AscendingOrder;
-        bool sorted = false;
-    };
-
     void buildControls();
     QWidget* buildLookupPage();
     void Form_Load();
     void Form_Unload();
     void setInnerPage(int page, bool enabled);
-    void fillTitles(const online::TitlesResult& titles);
+    void fillTitles(const std::vector<online::Candidate>& candidates, bool directHit);
+    void searchShop();
+    void lookUpShop(const QString& key);
+    // The start and end every candidate look-up shares: lists emptied and
+    // the controls that would start another one disabled, then enabled.
+    void beginDetails();
+    void endDetails();
     void fillDiscs();
     void fillPropertyValues();
     void readChecks();
-    void columnClick(QTreeWidget* list, SortState& state, int column);
-    void applySort(QTreeWidget* list, const SortState& state);
     void setAllChecked(bool on);
     bool finishIfClosing();
-    void setStatus(const QString& text);
 
     sc::Module& m_;
     QPointer<sc::TitleEditor> editor_;
@@ -125,10 +160,13 @@ private:
     online::PropertyList properties_;
     std::vector<online::Edition> editions_;
     QString editionsPage_;   // the editions page the edition keys point into
+    QString searchPage_;     // a search answered with the item page itself
 
     int running_ = 0;          // a search or detail chain is under way
     bool closePending_ = false;
     bool unloaded_ = false;
+    bool deleteWhenClosed_ = false;
+    bool closeOwnerPending_ = false;
 };
 
 namespace online {
@@ -141,5 +179,10 @@ void ShowLookup(sc::Module& m, QWidget* editor);
 
 // Makes the look-up available to the title editors (Module::OpenLookup).
 void InstallLookup(sc::Module& m);
+
+// The main window's Download commands: shows the one download dialog of the
+// main window, modeless, on page 1 (databases) or 2 (cover shots), with
+// the look-up page disabled. Returns the dialog.
+form_Download* ShowDownloads(sc::Module& m, form_Main& f, int page);
 
 } // namespace online

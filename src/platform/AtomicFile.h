@@ -2,6 +2,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QTemporaryFile;
 
 namespace platform {
 
@@ -10,8 +13,51 @@ namespace platform {
 // in *error) on any failure.
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-// Test seam: when set, called before the commit of every atomic write; a
+// Writes a whole new file: the data goes to a temporary file that is then
+// given the name only when no file of that name exists, so an existing file
+// is never touched and a failed write leaves nothing behind. On failure
+// returns false with a reason in *error; *exists is set when a file of that
+// name was already there.
+enum class NewFileResult { Written, Exists, Failed };
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Test seam: when set, called before the commit of every atomic or new-file write; a
 // false answer makes the write fail as a full disk would.
 void setAtomicWriteHook(std::function<bool(const QString& path)> hook);
+
+// A file written piece by piece (too large to hold whole): the pieces go to
+// a temporary file beside the target, which gets the target's name only at
+// commit. Destroyed without a commit, it removes the temporary file, so a
+// failure never leaves half a file under the name. The write hook applies
+// at commit as it does to writeFileAtomic.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const QString& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the temporary file; false with a reason in *error.
+    bool open(QString* error = nullptr);
+    QString path() const { return path_; }
+    // The temporary file, for content another writer fills by its name (a
+    // database): write and flush what must be there first.
+    QString temporaryPath() const;
+
+    bool write(const char* data, qsizetype size);
+    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    bool flush();
+    QString errorString() const;
+
+    // Gives the finished file its name, replacing a file of that name.
+    bool commit(QString* error = nullptr);
+
+private:
+    bool fail(QString* error, const QString& why);
+
+    QString path_;
+    std::unique_ptr<QTemporaryFile> temp_;
+    QString error_;
+};
 
 } // namespace platform

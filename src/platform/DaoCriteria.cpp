@@ -1,6 +1,6 @@
 #include "platform/DaoCriteria.h"
 
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 
 #include <QChar>
 #include <cstring>

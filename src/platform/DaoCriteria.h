@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Error.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>

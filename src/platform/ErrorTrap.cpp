@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <vector>
 
 namespace platform {
@@ -50,20 +51,35 @@ void ErrorTrap::appendLog(const QString& text, const QString& place)
     QFile f(withSlash(folderRef()) + QStringLiteral("Error.log"));
     if (!f.open(QIODevice::Append | QIODevice::Text))
         return;
-    QString line = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") + text +
+    // One line an error, whatever breaks the message has.
+    const QString flat = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)
+                             .join(QLatin1Char(' '));
+    QString line = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") + flat +
                    QStringLiteral(" @ ") + place + '\n';
     f.write(line.toUtf8());
 }
 
-ErrorTrap::Action ErrorTrap::handle(const char* file, const char* proc, const QString& errorText, bool goOnAllowed)
+namespace {
+// Logs the error with the procedures entered and returns the message text.
+QString logged(const QString& place, const QString& errorText)
 {
-    const QString place = QString::fromLatin1(file) + '.' + QString::fromLatin1(proc);
-    QStringList t = trace();
+    const QStringList t = ErrorTrap::trace();
     QString where = place;
     if (!t.isEmpty())
         where += QStringLiteral(" (") + t.join(QStringLiteral(" > ")) + ')';
-    appendLog(errorText, where);
-    const QString msg = QStringLiteral("An error occurred in %1:\n%2").arg(place, errorText);
+    ErrorTrap::appendLog(errorText, where);
+    return QStringLiteral("An error occurred in %1:\n%2").arg(place, errorText);
+}
+} // namespace
+
+void ErrorTrap::report(const QString& place, const QString& errorText)
+{
+    Dialogs::message(nullptr, logged(place, errorText), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+}
+
+ErrorTrap::Action ErrorTrap::handle(const char* file, const char* proc, const QString& errorText, bool goOnAllowed)
+{
+    const QString msg = logged(QString::fromLatin1(file) + '.' + QString::fromLatin1(proc), errorText);
     if (goOnAllowed) {
         switch (Dialogs::message(nullptr, msg, Dialogs::Icon::Critical, Dialogs::Buttons::AbortRetryIgnore)) {
         case Dialogs::Answer::Retry: return Action::Retry;
@@ -85,10 +101,8 @@ bool ErrorTrap::run(const char* file, const char* proc, const std::function<void
         try {
             body();
             return true;
-        } catch (const Error& e) {
-            text = e.text();
         } catch (const std::exception& e) {
-            text = QString::fromLocal8Bit(e.what());
+            text = errorText(e);
         }
         const Action a = handle(file, proc, text, goOnAllowed);
         if (a != Action::Retry)

@@ -1,17 +1,11 @@
 #pragma once
+#include "platform/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
 
 namespace platform {
-
-// A run-time error of the program, with the text a person is shown.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
-};
 
 // The program's error trap: a trace of the procedures entered, and one
 // handler that logs a failure to "Error.log" and asks the person whether to
@@ -37,6 +31,9 @@ public:
 
     // Logs the error and asks what to do.
     static Action handle(const char* file, const char* proc, const QString& errorText, bool goOnAllowed);
+    // Logs and shows an error that no procedure caught (OK only: the work
+    // that failed is already over); `place` names where it surfaced.
+    static void report(const QString& place, const QString& errorText);
 
     static QStringList trace();
     // Folder of "Error.log" (the program folder); empty = no log.

@@ -66,10 +66,17 @@ QByteArray encode(const QString& text)
 
 QString decode(const char* bytes, qsizetype size)
 {
-    QString out;
-    out.reserve(size);
-    for (qsizetype i = 0; i < size; ++i)
-        out.append(toUnicode(static_cast<unsigned char>(bytes[i])));
+    // Latin-1 but for 80..9F; those bytes are rare, so fix them afterwards.
+    QString out = QString::fromLatin1(bytes, size);
+    QChar* to = nullptr;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b <= 0x9F) {
+            if (!to)
+                to = out.data();
+            to[i] = toUnicode(b);
+        }
+    }
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/dao.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -108,6 +108,19 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     } catch (...) {
         sqlite3_result_error(ctx, "Invalid pattern string.", -1);
     }
+}
+
+StatementHook& statementHook()
+{
+    static StatementHook hook;
+    return hook;
+}
+
+// What the test seam makes of a statement: SQLITE_OK lets it run.
+int hookResult(const char* sql)
+{
+    const StatementHook& hook = statementHook();
+    return hook ? hook(QString::fromUtf8(sql)) : SQLITE_OK;
 }
 
 // The value a bulk change gives a field; NULL leaves the record alone.
@@ -227,7 +240,10 @@ public:
     void exec(const QString& sql)
     {
         ensureOpen();
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        const QByteArray u = sql.toUtf8();
+        int rc = hookResult(u.constData());
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc);
     }
@@ -295,6 +311,15 @@ public:
     Stmt& operator=(const Stmt&) = delete;
 
     void bind(int i, qint64 v) { check(sqlite3_bind_int64(s_, i, v)); }
+    // UTF-8 text that outlives the step: SQLite reads it in place.
+    void bindStatic(int i, QByteArrayView utf8)
+    {
+        if (utf8.isNull())
+            check(sqlite3_bind_null(s_, i));
+        else
+            check(sqlite3_bind_text64(s_, i, utf8.isEmpty() ? "" : utf8.data(), sqlite3_uint64(utf8.size()),
+                                      SQLITE_STATIC, SQLITE_UTF8));
+    }
     void bind(int i, const QVariant& v)
     {
         if (!v.isValid() || v.isNull()) {
@@ -321,6 +346,11 @@ public:
     }
     bool step()
     {
+        if (!stepped_) {
+            stepped_ = true;
+            if (const int rc = hookResult(sqlite3_sql(s_)); rc != SQLITE_OK)
+                c_.fail(rc);
+        }
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW)
             return true;
@@ -339,6 +369,7 @@ private:
     }
     Connection& c_;
     sqlite3_stmt* s_;
+    bool stepped_ = false;
 };
 
 qint64 Connection::dataVersion()
@@ -352,11 +383,17 @@ void Connection::loadTables()
     tables.clear();
     tableOrder.clear();
     QStringList names;
-    {
-        Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-        while (s.step())
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    // Temporary tables of this connection come last: an unqualified name
+    // means the temporary table where both exist, for the engine and here.
+    for (const char* catalogue : {"sqlite_master", "sqlite_temp_master"}) {
+        Stmt s(*this, QStringLiteral("SELECT name FROM %1 WHERE type = 'table' "
+                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")
+                          .arg(QLatin1String(catalogue)));
+        while (s.step()) {
+            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            names.removeIf([&n](const QString& o) { return o.compare(n, Qt::CaseInsensitive) == 0; });
+            names << n;
+        }
     }
     for (const QString& n : std::as_const(names)) {
         if (n.compare(kLockTable, Qt::CaseInsensitive) == 0)
@@ -524,6 +561,8 @@ void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 // ---------------------------------------------------------------------------
 // Database
 
+void setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
+
 Database::Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
 
 Database::~Database() { close(); }
@@ -588,6 +627,46 @@ void Database::execute(const QString& sql)
     c_->bumpAll();
 }
 
+namespace {
+
+// Lets a statement read anything but change only temporary tables.
+int temporaryOnly(void*, int action, const char*, const char*, const char* database, const char*)
+{
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return database && std::strcmp(database, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+void Database::executeTemporary(const QString& sql)
+{
+    c_->ensureOpen();
+    sqlite3_set_authorizer(c_->db, temporaryOnly, nullptr);
+    try {
+        c_->exec(sql);
+    } catch (...) {
+        sqlite3_set_authorizer(c_->db, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(c_->db, nullptr, nullptr);
+    c_->finalizeAll();
+    c_->loadTables();
+    c_->bumpAll();
+}
+
 void Database::setPassword(const QString& password)
 {
     c_->ensureOpen();
@@ -620,7 +699,9 @@ void Database::commitTrans()
         --c_->depth;
         return;
     }
-    const int rc = sqlite3_exec(c_->db, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = hookResult("COMMIT");
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c_->db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // A commit that did not happen must not look like one.
         if (!sqlite3_get_autocommit(c_->db))
@@ -712,6 +793,9 @@ struct Recordset::Impl {
     qint64 editKey = 0;
     bool noMatch = false;
     qint64 lastModified = 0;
+    // The insert of addRecord for its last value count.
+    QString addSql;
+    size_t addCount = 0;
 
     int n() const { return int(t->fields.size()); }
 
@@ -1266,6 +1350,33 @@ void Recordset::setField(int index, const QVariant& v)
     d_->pending[size_t(index)] = v;
 }
 
+std::vector<QVariant> Recordset::values()
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    if (d.mode != EditMode::None)
+        throw Error(kNoCurrent);
+    d.sync(false);
+    if (d.pos == Impl::Pos::Bof || d.pos == Impl::Pos::Eof)
+        throw Error(kNoCurrent);
+    if (d.pos == Impl::Pos::Deleted)
+        throw Error(kDeleted);
+    if (!(d.singleValid && d.single.key == d.curKey)) {
+        if (!d.fetchSingle(d.curKey, d.single))
+            d.vanished();
+        d.singleValid = true;
+    }
+    std::vector<QVariant> out(size_t(d.n()));
+    for (int i = 0; i < d.n(); ++i) {
+        const int off = d.single.span[size_t(2 * i)], len = d.single.span[size_t(2 * i + 1)];
+        if (len < 0)
+            continue;
+        const QString text = QString::fromUtf8(d.single.data.constData() + off, len);
+        out[size_t(i)] = i == d.t->keyColumn ? QVariant(text.toLongLong()) : QVariant(text);
+    }
+    return out;
+}
+
 Recordset::EditMode Recordset::editMode() const { return d_->mode; }
 
 void Recordset::addNew()
@@ -1275,6 +1386,41 @@ void Recordset::addNew()
     d_->sync(true);
     d_->mode = EditMode::Add;
     d_->pending.assign(size_t(d_->n()), std::nullopt);
+}
+
+qint64 Recordset::addRecord(const std::vector<QByteArrayView>& values)
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    d.checkWritable();
+    if (values.size() > size_t(d.n()))
+        throw Error(kNoItem);
+    d.sync(false);
+    const QString table = quoteIdentifier(d.t->name);
+    if (values.empty()) {
+        d.addSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        d.addCount = 0;
+    } else if (d.addSql.isEmpty() || d.addCount != values.size()) {
+        QStringList cols, marks;
+        for (size_t i = 0; i < values.size(); ++i) {
+            cols << quoteIdentifier(d.t->fields[int(i)]);
+            marks << QStringLiteral("?");
+        }
+        d.addSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", "));
+        d.addCount = values.size();
+    }
+    {
+        Stmt s(*d.c, d.addSql);
+        for (size_t i = 0; i < values.size(); ++i)
+            s.bindStatic(int(i + 1), values[i]);
+        s.step();
+    }
+    const qint64 key = sqlite3_last_insert_rowid(d.c->db);
+    d.ownWrite(true, key);
+    d.insertKey(key);
+    d.markStale(key);
+    d.lastModified = key;
+    return key;
 }
 
 void Recordset::edit()

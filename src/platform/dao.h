@@ -5,6 +5,8 @@
 // against. Failures throw platform::Error with the engine's kind of text
 // ("No current record.", "Not a valid password.").
 
+#include "platform/Error.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,13 @@ namespace dao {
 
 class Connection;
 class Recordset;
+
+// Test seam for engine failures: while a hook is set, each statement asks it
+// before it runs, with its SQL text; a result other than 0 (an SQLite result
+// code such as SQLITE_IOERR or SQLITE_BUSY) makes the statement fail as if
+// the engine had returned it. An empty hook removes the seam.
+using StatementHook = std::function<int(const QString& sql)>;
+void setStatementHook(StatementHook hook);
 
 class Database {
 public:
@@ -54,6 +63,12 @@ public:
     // Runs one statement of the program's own (table definitions). Never
     // hand it text from outside the program.
     void execute(const QString& sql);
+
+    // Runs statements of the program's own that create, fill or drop
+    // temporary tables of this connection, also on a read-only one; any
+    // change to the file is refused. A temporary table hides a file table of
+    // the same name for this connection and vanishes when it closes.
+    void executeTemporary(const QString& sql);
 
     // Records a new engine password (the empty text removes it).
     void setPassword(const QString& password);
@@ -119,6 +134,10 @@ public:
     bool isNull(int index) const;
     void setField(const QString& name, const QVariant& v);
     void setField(int index, const QVariant& v);
+    // Every field of the current record by position (a NULL as an invalid
+    // QVariant), read on its own: after a jump to a far record its
+    // neighbours are not read along.
+    std::vector<QVariant> values();
 
     enum class EditMode { None, Edit, Add };
     EditMode editMode() const;
@@ -131,6 +150,12 @@ public:
     // Deletes the current record; it stays current but unreadable until
     // the next move.
     void deleteRecord();
+    // Stores one new record from UTF-8 texts by field position (fields past
+    // the end of the list stay NULL, so does a null view), as addNew,
+    // setField of each and update would, but with one prepared statement
+    // for the table and no copies: for bulk additions inside a transaction.
+    // The position stays as it is; returns the new record's key.
+    qint64 addRecord(const std::vector<QByteArrayView>& utf8);
 
     // Finds by a criteria text ("ID = 42", "[Genre] Like '*x*' Or ...").
     // A failed find sets noMatch() and leaves the position as it was.

@@ -412,15 +412,28 @@ void form_Search::cmd_OK_Click()
             tables.emplace_back(letter, rs);
         }
         // One statement per table; an engine failure half-way shows no part
-        // of a result.
+        // of a result and leaves the earlier results as they were.
         const qsizetype before = clear ? 0 : list->count();
+        QList<ListRow> earlier;
+        if (clear) {
+            earlier.reserve(list->count());
+            for (qsizetype i = 0; i < list->count(); ++i)
+                earlier.append(list->rowData(i));
+        }
         list->beginFill(!clear);
         try {
             for (const auto& [letter, rs] : tables)
                 sc::AppendFoundTitles(m_, list, letter, *rs, filter, m_.UseStatusSearch, !clear);
         } catch (...) {
-            while (list->count() > before)
-                list->removeRow(list->count() - 1);
+            if (clear) {
+                list->endFill();
+                list->beginFill(false);
+                for (ListRow& row : earlier)
+                    list->appendRow(std::move(row));
+            } else {
+                while (list->count() > before)
+                    list->removeRow(list->count() - 1);
+            }
             list->endFill();
             throw;
         }

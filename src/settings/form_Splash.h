@@ -4,6 +4,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <span>
+
 class QTimer;
 class form_Main;
 
@@ -11,11 +13,11 @@ namespace sc {
 struct Module;
 }
 
-// The start screen: a borderless window cut to the outline of its picture (a
-// film reel, a strip of film and a clapperboard with the program's name).
-// Once it is painted, the main window's controls are built while it shows;
-// its timer, 300 ms after the window was made, runs the main window's load,
-// shows it and closes the start screen.
+// The start screen: a borderless window cut to the outline of its picture, an
+// opened clapperboard with the program's name on the slate. Once it is
+// painted, the main window's controls are built while it shows; its timer,
+// 300 ms after the window was made, runs the main window's load, shows it and
+// closes the start screen.
 class form_Splash : public QWidget {
     Q_OBJECT
 public:
@@ -27,12 +29,13 @@ public:
     static constexpr int DesignWidth = 597;
     static constexpr int DesignHeight = 382;
 
-    // The picture, drawn at its own size; transparent outside the drawing.
-    static QImage Picture();
+    // The picture at its own size (times the device pixel ratio): opaque on
+    // every pixel of the window region, transparent elsewhere.
+    static QImage Picture(qreal devicePixelRatio = 1);
 
-    // The outline tables in design pixels (picture pixels at 15 twips per
-    // pixel, origin top left, y downward): GP0 the reel, GP1 the board of the
-    // clapperboard, GP2 its opened stick.
+    // The coordinate tables in design pixels (picture pixels at 15 twips per
+    // pixel, origin top left, y downward): GP0 the outline of the drawing,
+    // clockwise; GP1 to GP3 the small polygons that touch up its edge.
     static int GP0Count();
     static qint16 GP0X(int index);
     static qint16 GP0Y(int index);
@@ -42,6 +45,18 @@ public:
     static int GP2Count();
     static qint16 GP2X(int index);
     static qint16 GP2Y(int index);
+    static int GP3Count();
+    static qint16 GP3X(int index);
+    static qint16 GP3Y(int index);
+
+    // One shape applied to the region after the outline, in table order.
+    struct RegionStep {
+        enum Operation { Union, Difference };
+        int polygon;                     // 0: the rectangle below; 1 to 3: that small polygon
+        qint16 left, top, right, bottom; // design pixels, right and bottom exclusive
+        Operation operation;
+    };
+    static std::span<const RegionStep> RegionSteps();
 
     // One design coordinate on the device: v x scale x 15 / twipsPerPixel +
     // offset, to the nearest whole number, an exact half to the even one.

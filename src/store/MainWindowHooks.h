@@ -29,6 +29,10 @@ public:
     // The person chose to end the program (Cancel in the start-up open
     // dialog, Escape at a password prompt): close through the normal shutdown.
     virtual void quit() {}
+    // A title of the open collection was stored or deleted: its rows follow
+    // (medium letter "T", "L" or "D" and the title's ID).
+    virtual void addTitle(const QString& letter, long long id) { (void)letter, (void)id; }
+    virtual void removeTitle(const QString& letter, long long id) { (void)letter, (void)id; }
     // Widths in twips of the rented-titles list's three columns (Title,
     // Customer, Rented); nullopt when there is no such list.
     virtual std::optional<std::array<double, 3>> rentColumnWidths() const { return std::nullopt; }

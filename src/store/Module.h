@@ -98,6 +98,13 @@ public:
     // (the online look-up, the bar-code look-up); unset = not available.
     std::function<void(QWidget* editor)> OpenLookup;
     std::function<void(QWidget* editor)> OpenUPCSearch;
+    // Adds the title of a single-title file to the open collection (false:
+    // no title file); set by the title-file commands, used by drops.
+    std::function<bool(const QString& path)> ImportTitleFile;
+    // Asked by a double-click on a title row of the main window: true when
+    // the download dialog shows its filled cover-shot list and so takes the
+    // double-click (pairing a DVD; a row of another medium does nothing).
+    std::function<bool(const QString& medium, long long id, const QString& rowText)> CovershotDoubleClick;
     QWidget* MainWindow = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/CollectionPassword.h"
+#include "store/TitleRecords.h"
 #include "store/form_Password.h"
 
 #include <QDir>
@@ -47,10 +48,10 @@ bool hasFields(const dao::Recordset& rs, const schema::Table& layout)
 // Opens the file into local handles and checks that it is a collection of
 // a layout we can read: the four tables with their fields and one Data row.
 // Throws platform::Error with the text to show.
-CollectionHandles openCollection(Module& m, const QString& path, QString* version)
+CollectionHandles openCollection(Module& m, const QString& path, QString* version, bool readOnly = false)
 {
     CollectionHandles h;
-    h.db = dao::Database::open(path, schema::collectionConnect(m.Settings));
+    h.db = dao::Database::open(path, schema::collectionConnect(m.Settings), readOnly);
     for (const char* t : {"DVD", "LD", "Tape", "Data"})
         if (!h.db->hasTable(QString::fromLatin1(t)))
             throw platform::Error(notACollection(path));
@@ -348,6 +349,40 @@ QString GetLongFilename(const QString& path)
             return QString();
     }
     return QDir::cleanPath(absolute);
+}
+
+bool OpenOtherCollection(Module& m, const QString& path, bool readOnly, OtherCollection& out)
+{
+    platform::ErrorTrap::Scope trace("Module", "OpenOtherCollection");
+    CollectionHandles h;
+    QString version;
+    try {
+        h = openCollection(m, path, &version, readOnly);
+    } catch (...) {
+        h.close();
+        throw;
+    }
+    // Titles are copied by position: only a collection of this version.
+    if (version != kVersion3) {
+        h.close();
+        throw platform::Error(QStringLiteral("'%1' is a Scenecase Database of version %2. Titles can only be "
+                                             "copied between Databases of version 3.0; open it once in Scenecase "
+                                             "to convert it.")
+                                  .arg(path, version.isEmpty() ? QStringLiteral("(unknown)") : version));
+    }
+    const QString stored = h.data->field(QStringLiteral("Password"));
+    if (password::isSet(stored) && !askPassword(m, stored)) {
+        h.close();
+        return false;
+    }
+    out.close();
+    out.path = path;
+    h.data.reset();
+    out.tape = std::move(h.tape);
+    out.ld = std::move(h.ld);
+    out.dvd = std::move(h.dvd);
+    out.db = std::move(h.db);
+    return true;
 }
 
 bool IsReferenceCollection(const Module& m)

@@ -5,6 +5,7 @@
 namespace sc {
 
 struct Module;
+struct OtherCollection;
 
 // What came of an attempt to open the collection at CurrentDatabasePath.
 enum class OpenResult {
@@ -19,6 +20,14 @@ OpenResult OpenDatabase(Module& m, const QString& mode);
 
 // Records path as the newest recent file ("" only rebuilds the menu model).
 void FileHistory(Module& m, const QString& path);
+
+// Opens another collection for a copy of titles (the target of Send To
+// read-write, the source of dragged titles read-only). Only a collection of
+// this version whose title tables have our fields in our order is taken; a
+// protected one only after its password was typed. False when the person
+// escaped the password prompt; throws platform::Error with the text to show
+// when the file is not such a collection or cannot be opened.
+bool OpenOtherCollection(Module& m, const QString& path, bool readOnly, OtherCollection& out);
 
 // True when the open collection is a supplied reference database (Data
 // "Status" 2, 3 or 4), which refuses changes to its titles.

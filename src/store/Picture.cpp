@@ -37,6 +37,19 @@ QString bareName(const QString& name)
     return name.mid(cut + 1);
 }
 
+} // namespace
+
+QString BarePictureName(const QString& name)
+{
+    QString bare = bareName(name);
+    bare.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    if (bare == QLatin1String(".") || bare == QLatin1String(".."))
+        return QString();
+    return bare;
+}
+
+namespace {
+
 std::shared_ptr<dao::Recordset> recordsetOf(const Module& m, const QString& context)
 {
     if (context == QLatin1String("Tape"))

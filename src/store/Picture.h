@@ -13,6 +13,11 @@ struct Module;
 // name is left ("", ".", "..", a name ending in a separator).
 QString PicturePathFor(const Module& m, const QString& name);
 
+// A picture name from outside (a title file, a drop) as a bare file name:
+// its last component ("/" and "\" both separate) without control
+// characters; "" for nothing usable ("", ".", "..").
+QString BarePictureName(const QString& name);
+
 // Where a picture sits in a frame, all in twips: fitted without distortion,
 // never enlarged, centred. stretch is set when the picture had to shrink.
 struct PicturePlacement {

@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 #include "platform/SettingsStore.h"
 #include "platform/dao.h"
 

@@ -190,24 +190,26 @@ void form_Properties::Form_Load()
     txt_DateModified->setText(timeText(fi.lastModified()));
     txt_DateAccessed->setText(timeText(fi.lastRead()));
 
-    auto countOf = [](const std::shared_ptr<dao::Recordset>& rs) {
-        return QString::number(rs && rs->isOpen() ? rs->recordCount() : 0);
-    };
-    lab_Tapes->setText(countOf(m_.TapeRecordset));
-    lab_LDs->setText(countOf(m_.LDRecordset));
-    lab_DVDs->setText(countOf(m_.DVDRecordset));
-
-    if (m_.DataRecordset) {
-        platform::ErrorTrap::run("form_Properties", "Form_Load", [this] {
-            dao::Recordset& data = *m_.DataRecordset;
-            data.moveFirst();
-            txt_Title->setText(data.field(QStringLiteral("Title")));
-            txt_Author->setText(data.field(QStringLiteral("Author")));
-            txt_Company->setText(data.field(QStringLiteral("Company")));
-            txt_Comments->setPlainText(data.field(QStringLiteral("Comments")));
-            stored_ = data.field(QStringLiteral("Password"));
-        });
-    }
+    // Boxes that could not be filled must not be stored back over what the
+    // collection holds, so OK stays off after a failed read.
+    const bool read = platform::ErrorTrap::run("form_Properties", "Form_Load", [this] {
+        auto countOf = [](const std::shared_ptr<dao::Recordset>& rs) {
+            return QString::number(rs && rs->isOpen() ? rs->recordCount() : 0);
+        };
+        lab_Tapes->setText(countOf(m_.TapeRecordset));
+        lab_LDs->setText(countOf(m_.LDRecordset));
+        lab_DVDs->setText(countOf(m_.DVDRecordset));
+        if (!m_.DataRecordset)
+            return;
+        dao::Recordset& data = *m_.DataRecordset;
+        data.moveFirst();
+        txt_Title->setText(data.field(QStringLiteral("Title")));
+        txt_Author->setText(data.field(QStringLiteral("Author")));
+        txt_Company->setText(data.field(QStringLiteral("Company")));
+        txt_Comments->setPlainText(data.field(QStringLiteral("Comments")));
+        stored_ = data.field(QStringLiteral("Password"));
+    });
+    cmd_OK->setEnabled(read);
     const QString shown = sc::password::isSet(stored_) ? placeholder() : QString();
     txt_Password[0]->setText(shown);
     txt_Password[1]->setText(shown);

@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "platform/GuardedApplication.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("HOME", (home.path() + "/home").toUtf8());
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 #include "testutil.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/ErrorTrap.h"
+#include "platform/GuardedApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,10 @@ void TempHome::SetUp()
 
 void TempHome::TearDown()
 {
+    // An exception that reached the application's guard left a handler
+    // without its own trap.
+    const QStringList caught = platform::GuardedApplication::takeCaught();
+    EXPECT_TRUE(caught.isEmpty()) << caught.join('\n').toStdString();
     platform::Dialogs::endScript();
     platform::ErrorTrap::setLogFolder(QString());
 }
@@ -42,4 +48,14 @@ void TempHome::writeAll(const QString& file, const QByteArray& data)
     QFile f(file);
     if (f.open(QIODevice::WriteOnly))
         f.write(data);
+}
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const platform::Error& e) {
+        return e.text();
+    }
+    return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Every test gets fresh, empty folders for the program folder, the settings
@@ -20,3 +21,11 @@ protected:
 private:
     QTemporaryDir dir_;
 };
+
+// The text of the program error a call throws, or "" when it throws nothing.
+QString errorOf(const std::function<void()>& f);
+
+// Readable QStrings in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE

@@ -326,7 +326,9 @@ TEST_F(EditorTest, ATitleGoneOrAFailedStoreKeepsTheEditorAsItWas)
     line("txt_Title")->setText("Unstorable");
     EXPECT_FALSE(editor->cmd_Apply_Click());
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("The Title could not be stored."));
+    EXPECT_EQ(Dialogs::shownTexts()[0], "An error occurred in form_FormatDVD.cmd_Apply_Click:\n"
+                                        "The Title could not be stored.\n\n"
+                                        "Cannot update. Database or object is read-only.");
     EXPECT_EQ(m->DialogMode, "New");
     EXPECT_EQ(m->CurrentID, 0);
     EXPECT_EQ(line("txt_Title")->text(), "Unstorable");

@@ -399,21 +399,6 @@ TEST_F(LookupDialogAlone, TitleAndYearBoxes)
     EXPECT_EQ(d->lst_Titles->topLevelItemCount(), 3);
 }
 
-TEST_F(LookupDialogAlone, SitesWithoutPagesOfOursSaySoAndFetchNothing)
-{
-    for (const char* source : {"IE", "DVDE"}) {
-        platform::Dialogs::clearShown();
-        auto d = make(source);
-        EXPECT_FALSE(d->txt_Year->isEnabled()) << source;
-        EXPECT_FALSE(d->tab_PropertyValues->isTabVisible(form_Download::PageDiscs)) << source;
-        d->txt_Title->setText("Casablanca");
-        d->cmd_Search_Click();
-        ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1) << source;
-        EXPECT_TRUE(platform::Dialogs::shownTexts()[0].contains("not available")) << source;
-        EXPECT_TRUE(server.requests().isEmpty()) << source;
-    }
-}
-
 TEST_F(LookupDialogAlone, SortingChecksAndPopupOnThePropertyList)
 {
     auto d = make("IMDb", "T");

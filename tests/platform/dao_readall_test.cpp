@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 #include "platform/dao.h"
 
 using dao::Database;

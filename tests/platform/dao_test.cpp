@@ -1,10 +1,11 @@
 #include "testutil.h"
 
 #include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 #include "platform/dao.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <sqlite3.h>
 
@@ -12,17 +13,6 @@ using dao::Database;
 using dao::Recordset;
 
 namespace {
-
-// The error text a call throws, or "" when it throws nothing.
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
 
 // The IDs a find loop visits.
 QList<qint64> findAll(Recordset& rs, const QString& criteria)
@@ -510,6 +500,40 @@ TEST_F(DaoTest, ReadOnlyDatabaseRefusesEveryChange)
     EXPECT_EQ(readAll(file()), before);
 }
 
+TEST_F(DaoTest, TemporaryTablesHideFileTablesAndNeverTouchTheFile)
+{
+    makeDb()->close();
+    const QByteArray before = readAll(file());
+    auto db = Database::open(file(), QString(), true);
+    db->executeTemporary(R"(CREATE TEMP TABLE "tape" ("Title" TEXT, "Media" TEXT);
+                            INSERT INTO temp."tape" SELECT "Title", 'Tape' FROM main."Tape" ORDER BY "ID")");
+    // The temporary table is the one the connection sees, by any case.
+    auto rs = db->openRecordset("Tape");
+    EXPECT_EQ(db->fieldNames("TAPE"), (QStringList{"Title", "Media"}));
+    ASSERT_EQ(rs->recordCount(), 4);
+    rs->moveFirst();
+    EXPECT_EQ(rs->field("Title"), "Alien");
+    EXPECT_EQ(rs->field("media"), "Tape");
+    EXPECT_EQ(db->tableNames().filter(QRegularExpression("^tape$", QRegularExpression::CaseInsensitiveOption)).size(), 1);
+
+    // Only temporary tables may change, whatever the statement tries.
+    for (const char* sql : {R"(DELETE FROM main."Tape")", R"(CREATE TABLE "Other" (x TEXT))",
+                            R"(INSERT INTO main."Tape" ("Title") VALUES ('x'))", R"(DROP TABLE main."Tape")",
+                            "ATTACH DATABASE ':memory:' AS other"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(errorOf([&] { db->executeTemporary(QString::fromUtf8(sql)); }).isEmpty());
+    }
+    db->executeTemporary(R"(DROP TABLE temp."tape")");
+    EXPECT_EQ(db->fieldNames("Tape").size(), 8);
+    db->close();
+    EXPECT_EQ(readAll(file()), before);
+
+    // On a writable connection the file stays as it was too.
+    auto rw = Database::open(file());
+    EXPECT_FALSE(errorOf([&] { rw->executeTemporary(R"(DELETE FROM "Tape")"); }).isEmpty());
+    EXPECT_EQ(rw->openRecordset("Tape")->recordCount(), 4);
+}
+
 TEST_F(DaoTest, FailedTransactionLeavesNothingBehind)
 {
     auto db = makeDb();
@@ -606,6 +630,32 @@ TEST_F(DaoTest, CursorsOfOneDatabaseSeeEachOthersChanges)
     EXPECT_EQ(b->value("ID").toLongLong(), 40);
     b->moveLast();
     EXPECT_EQ(b->value("ID").toLongLong(), 70);
+}
+
+TEST_F(DaoTest, ValuesReadTheWholeCurrentRecordAsItIsNow)
+{
+    auto db = makeDb();
+    auto rs = db->openRecordset("Tape");
+    auto other = db->openRecordset("Tape");
+    ASSERT_TRUE(rs->findKey(10));
+    std::vector<QVariant> v = rs->values();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[0], QVariant(qint64(10)));
+    EXPECT_EQ(v[1].toString(), "Alien");
+    EXPECT_EQ(v[5].toString(), "EP");
+    EXPECT_FALSE(v[7].isValid());   // NULL
+    // A change through another cursor is seen, by values() and field().
+    other->findKey(10);
+    other->edit();
+    other->setField("Title", "Aliens");
+    other->update();
+    EXPECT_EQ(rs->values()[1].toString(), "Aliens");
+    EXPECT_EQ(rs->field("Notes"), "");
+    other->deleteRecord();
+    EXPECT_EQ(errorOf([&] { rs->values(); }), "Record is deleted.");
+    rs->moveLast();
+    rs->moveNext();
+    EXPECT_EQ(errorOf([&] { rs->values(); }), "No current record.");
 }
 
 TEST_F(DaoTest, CloseReleasesTheFile)

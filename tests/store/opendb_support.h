@@ -26,12 +26,15 @@ struct RecordingHooks : sc::MainWindowHooks {
     int advanced = 0, hidden = 0, recentChanges = 0, quits = 0;
     bool shown = true;
     bool isShown() const override { return shown; }
+    QStringList rows;   // "+T5" added, "-D3" removed, in call order
     void setCaption(const QString& c) override { captions << c; }
     void prepareProgress(long long maximum) override { progress.push_back(maximum); }
     void advanceProgress() override { ++advanced; }
     void hideProgress() override { ++hidden; }
     void recentFilesChanged() override { ++recentChanges; }
     void quit() override { ++quits; }
+    void addTitle(const QString& letter, long long id) override { rows << "+" + letter + QString::number(id); }
+    void removeTitle(const QString& letter, long long id) override { rows << "-" + letter + QString::number(id); }
 };
 
 // Answers each form_Password that opens modally with the next scripted
@@ -90,11 +93,6 @@ private:
 };
 
 using Row = std::map<QString, QString>;
-
-// Readable QStrings in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 class CollectionTest : public TempHome {
 protected:

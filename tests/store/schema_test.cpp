@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "platform/ErrorTrap.h"
+#include "platform/Error.h"
 #include "platform/SettingsStore.h"
 #include "platform/dao.h"
 #include "store/Schema.h"
@@ -12,16 +12,6 @@ namespace schema = sc::schema;
 using dao::Database;
 
 namespace {
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
 
 QStringList minus(const QStringList& a, const QStringList& b)
 {

@@ -44,7 +44,7 @@ protected:
 
 class LocalPage : public QWebEnginePage {
 public:
-    explicit LocalPage(QObject* parent) : QWebEnginePage(parent)
+    LocalPage(const Browser* browser, QObject* parent) : QWebEnginePage(parent), browser_(browser)
     {
         QWebEngineSettings* s = settings();
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -56,7 +56,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (Browser::isLocalUrl(url))
+        if (browser_->showsInside(url))
             return true;
         // Only a person's click leaves the page, and only for the desktop's
         // browser or mail program; redirects and refreshes go nowhere.
@@ -66,6 +66,9 @@ protected:
     }
 
     QWebEnginePage* createWindow(WebWindowType) override { return new LinkCatcherPage(profile(), this); }
+
+private:
+    const Browser* browser_;
 };
 
 } // namespace
@@ -75,7 +78,7 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
-    view_->setPage(new LocalPage(view_));
+    view_->setPage(new LocalPage(this, view_));
     lay->addWidget(view_);
     connect(view_, &QWebEngineView::loadStarted, this, [this] {
         loading_ = true;
@@ -111,9 +114,25 @@ bool Browser::navigate(const QString& fileOrUrl)
     return navigate(u);
 }
 
+void Browser::allowSite(const QUrl& site)
+{
+    const QString s = site.scheme().toLower();
+    site_ = (s == QLatin1String("http") || s == QLatin1String("https")) && !site.host().isEmpty() ? site : QUrl();
+}
+
+bool Browser::showsInside(const QUrl& url) const
+{
+    if (isLocalUrl(url))
+        return true;
+    return site_.isValid() && url.isValid() && url.scheme().toLower() == site_.scheme().toLower() &&
+           url.host().compare(site_.host(), Qt::CaseInsensitive) == 0 && url.port(80) == site_.port(80);
+}
+
+void Browser::stop() { view_->stop(); }
+
 bool Browser::navigate(const QUrl& url)
 {
-    if (!url.isValid() || !isLocalUrl(url))
+    if (!url.isValid() || !showsInside(url))
         return false;
     // Mark the load as running now, so a wait right after this call does not
     // return before the engine has started.

@@ -13,7 +13,8 @@ namespace platform {
 // error pages) with JavaScript off. A page never leaves the local files:
 // a click on an http, https or mailto link is handed to the desktop
 // (platform::openUrl) and every other navigation away from local content
-// is refused.
+// is refused. One web site may be let in (the shop page): its own pages
+// then show inside too, still without JavaScript.
 class Browser : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,12 @@ public:
     bool navigate(const QString& fileOrUrl);
     bool navigate(const QUrl& url);
     QUrl url() const;
+    // Lets the pages of one site (scheme, host and port of site) show
+    // inside; links to anywhere else still go to the desktop.
+    void allowSite(const QUrl& site);
+    // True for a local URL or a page of the allowed site.
+    bool showsInside(const QUrl& url) const;
+    void stop();
     bool isLoading() const { return loading_; }
 
     // The document's HTML as the engine holds it, handed to callback later.
@@ -56,6 +63,7 @@ signals:
 
 private:
     QWebEngineView* view_ = nullptr;
+    QUrl site_;
     bool loading_ = false;
     bool lastLoadOk_ = true;
 };

@@ -1,0 +1,149 @@
+#pragma once
+// A new collection from a delimited text file: the line reader (encoding
+// found by itself), the splitting of a line into values, and the import of
+// every line as one title of a medium. No window here; the import dialog
+// drives it.
+
+#include <QChar>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QFile;
+class QStringDecoder;
+
+namespace sc::exchange {
+
+// The "property" of a value position that no property was assigned to.
+inline QString NotAssigned() { return QStringLiteral("(not assigned)"); }
+
+// How many of the characters at positions 1 to `position` (1-based,
+// included) of line equal ch; 0 for an empty ch.
+int CountChar(const QString& line, int position, const QString& ch);
+
+// The values of a line: it is cut at every separator that lies outside
+// quotation marks (an even count of quote characters up to and including
+// it), then every quote character is removed from the pieces. Nothing else
+// cuts (other characters, a backslash included, are data); an empty
+// separator cuts nothing; a line left empty gives no value. Values are not
+// trimmed.
+QStringList SplitLine(const QString& line, const QString& separator, const QString& quote);
+
+// SplitLine on the UTF-8 bytes of a line, for a separator and a quotation
+// mark that are plain ASCII (the usual case), without a copy of each value:
+// the values point into the splitter and last until the next split.
+class Utf8LineSplitter {
+public:
+    static bool handles(const QString& separator, const QString& quote);
+    Utf8LineSplitter(const QString& separator, const QString& quote);
+    const std::vector<QByteArrayView>& split(QByteArrayView line);
+
+private:
+    bool cut_, quoted_;
+    char separator_, quote_;
+    std::string buf_;
+    std::vector<std::pair<size_t, size_t>> spans_;
+    std::vector<QByteArrayView> values_;
+};
+
+// The properties an import can fill for a medium ("T", "L", "D"): every field
+// of its table but ID and (DVD) Cart, in table order.
+QStringList ImportableProperties(QChar medium);
+
+// Reads a text file line by line. Lines end in LF or CR LF (the CR is
+// dropped). The file is UTF-8 when it starts with the UTF-8 byte order mark
+// or is valid UTF-8 throughout, else Windows-1252.
+class TextLines {
+public:
+    // Throws platform::Error when the file cannot be read.
+    explicit TextLines(const QString& path);
+    ~TextLines();
+    TextLines(const TextLines&) = delete;
+    TextLines& operator=(const TextLines&) = delete;
+
+    bool utf8() const { return utf8_; }
+    // The file is valid UTF-8 throughout (plain ASCII included).
+    bool cleanUtf8() const { return cleanUtf8_; }
+    // Every line, empty ones included (a final line break ends the last
+    // line; it does not start another).
+    qint64 lineCount() const { return lines_; }
+    // The next line into *line; false at the end. Throws platform::Error
+    // when the file cannot be read.
+    bool next(QString* line);
+    // The next line's bytes, without its line break; they last until the
+    // next call. decode() makes them text.
+    bool nextBytes(QByteArrayView* line);
+    QString decode(QByteArrayView bytes) const;
+
+private:
+    void scan();
+    bool fill();
+
+    QString path_;
+    std::unique_ptr<QFile> file_;
+    bool utf8_ = false, cleanUtf8_ = false;
+    qint64 lines_ = 0;
+    QByteArray buf_;
+    qsizetype at_ = 0;
+    bool eof_ = false;
+};
+
+// The values of the first line of a text file (empty for an empty file).
+// Throws platform::Error when the file cannot be read.
+QStringList FirstLineValues(const QString& path, const QString& separator, const QString& quote);
+
+// Copies the pictures an import names into the picture folder: only
+// regular image files (jpg, jpeg, gif, bmp, png) under a size cap; a relative
+// name is taken in the text file's folder. A file already in the folder with
+// the same content is used as it is; a different file of that name is never
+// replaced: the copy takes the first free name "name (2).ext", "name (3).ext"...
+class PictureImport {
+public:
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+
+    PictureImport(const QString& textFolder, const QString& pictureFolder, qint64 maxBytes = kMaxBytes);
+    // The file name in the picture folder for a value, or "" when the value
+    // names no picture that can be taken. Throws platform::Error when the
+    // picture folder cannot be written.
+    QString take(const QString& value);
+
+private:
+    QString textFolder_, pictureFolder_;
+    qint64 maxBytes_;
+    QHash<QString, QString> done_;   // canonical source path -> name in the folder
+};
+
+struct TextImportRequest {
+    QString textFile;
+    QChar medium;                // "T", "L" or "D"
+    QString separator;           // one character, or empty
+    QString quote;               // a quotation mark, or empty
+    QStringList properties;      // per value position: a property or NotAssigned()
+    QString pictureFolder;
+};
+
+struct TextImportResult {
+    qint64 lines = 0;    // lines read, empty ones included
+    qint64 titles = 0;   // titles stored
+};
+
+struct TextImportProgress {
+    std::function<void(qint64 lines)> start;   // the line count, before the first line
+    std::function<void(qint64 line)> step;     // lines read so far (now and then, and at the end)
+};
+
+// Builds the new collection at `path`: a copy of the collection template
+// with Data "Status" "1" and one title of the medium for every non-empty line
+// whose Title value is not empty, numbered 1, 2, 3 ... in file order, all in
+// one transaction. The file gets its name (replacing one there) only once it
+// is whole. Throws platform::Error; nothing is left at `path` then.
+TextImportResult ImportTextFile(const TextImportRequest& request, const QString& templatePath,
+                                const QString& enginePasswordConnect, const QString& path,
+                                const TextImportProgress& progress = {});
+
+} // namespace sc::exchange

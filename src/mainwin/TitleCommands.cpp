@@ -1,0 +1,300 @@
+#include "mainwin/TitleCommands.h"
+
+#include "mainwin/Lending.h"
+#include "mainwin/ListView.h"
+#include "mainwin/Lists.h"
+#include "mainwin/TitleBatch.h"
+#include "mainwin/form_Main.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+#include "platform/Paths.h"
+#include "platform/dao.h"
+#include "store/Module.h"
+#include "store/OpenDatabase.h"
+#include "store/TitleRecords.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <functional>
+#include <map>
+
+namespace sc {
+
+using platform::BusyCursor;
+using platform::Dialogs;
+using platform::ErrorTrap;
+
+namespace {
+
+constexpr const char* kFile = "form_Main";
+
+const QString kNotEditable = QStringLiteral("This is one of our DVD Databases and may not be edited.");
+
+bool askYesNo(form_Main& f, const QString& text)
+{
+    return Dialogs::message(&f, text, Dialogs::Icon::Question, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
+}
+
+// The focused list shows its current row again.
+void showFocusedRow()
+{
+    if (auto* focused = qobject_cast<ListView*>(QApplication::focusWidget()))
+        focused->ensureVisible(focused->currentRow());
+}
+
+// The next IDs of the three media of a collection, from its highest IDs.
+std::map<QChar, long long> highestIds(dao::Recordset* tape, dao::Recordset* ld, dao::Recordset* dvd)
+{
+    return {{QLatin1Char('T'), tape ? HighestID(*tape) : 0},
+            {QLatin1Char('L'), ld ? HighestID(*ld) : 0},
+            {QLatin1Char('D'), dvd ? HighestID(*dvd) : 0}};
+}
+
+// Deletes the selected rows of a list of the customers database (keyed by a
+// letter and the row's value of keyField) after asking, then refills it.
+void deleteCustomerRows(Module& m, form_Main& f, ListView* list, dao::Recordset* rs, const QString& keyField,
+                        const QString& question, const QString& heading, const std::function<void()>& refill)
+{
+    if (!m.CustomersDatabase || !rs || list->selectedRows().isEmpty())
+        return;
+    if (!askYesNo(f, question))
+        return;
+    BusyCursor busy;
+    ProgressWalk progress(f, list->count());
+    list->setUpdatesEnabled(false);
+    {
+        TitleBatch batch(m, f, *m.CustomersDatabase, false);
+        for (qsizetype r = 0; r < list->count(); ++r) {
+            if (list->isRowSelected(r)) {
+                const long long id = list->key(r).mid(1).toLongLong();
+                batch.step(list->text(r, 0), [&] {
+                    if (!rs->findFirstEqual(keyField, id))
+                        return false;
+                    rs->deleteRecord();
+                    return true;
+                });
+            }
+            progress.step();
+        }
+        batch.finish(heading);
+    }
+    refill();
+    list->setUpdatesEnabled(true);
+}
+
+// Walks SelectedKeys as SelectedTitles left them (one element per row of
+// the command's list when the walk began): fn(key) for each selected title,
+// made current first; each(i) after every element.
+template <typename Fn, typename Each = void (*)(qsizetype)>
+void walkSelection(Module& m, Fn fn, Each each = [](qsizetype) {})
+{
+    const qsizetype n = qsizetype(m.SelectedKeys.size()) - 1;
+    for (qsizetype i = 1; i <= n; ++i) {
+        const QString key = m.SelectedKeys[size_t(i)];
+        if (MakeCurrent(m, key))
+            fn(key);
+        each(i);
+    }
+}
+
+// "Heat (T12)" for each selected row, taken before rows come and go.
+QHash<QString, QString> selectedLabels(const ListView* list)
+{
+    QHash<QString, QString> labels;
+    for (qsizetype r : list->selectedRows())
+        labels.insert(list->key(r), list->text(r, 0) + QStringLiteral(" (") + list->key(r) + QLatin1Char(')'));
+    return labels;
+}
+
+} // namespace
+
+ListView* CommandList(form_Main& f) { return f.pageList(f.currentPage()); }
+
+bool MakeCurrent(Module& m, const QString& key)
+{
+    QString medium;
+    long long id = 0;
+    if (!SplitKey(key, &medium, &id))
+        return false;
+    m.CurrentMedium = medium;
+    m.CurrentID = id;
+    return true;
+}
+
+void DeleteCommand(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "mnu_TitleDelete_Click", [&] {
+        if (f.currentPage() == form_Main::PageRent) {
+            // Customers and their rent history: the titles lent stay as they are.
+            if (f.tab_Rent->currentIndex() == form_Main::RentCustomers)
+                return deleteCustomerRows(m, f, f.lst_Customers, m.CustomersRecordset.get(),
+                                          QStringLiteral("CustomerID"),
+                                          QStringLiteral("Do you really want to Delete the selected Customers?"),
+                                          QStringLiteral("These Customers could not be deleted:"),
+                                          [&] { RefreshCustomer(m, f); });
+            if (f.tab_Rent->currentIndex() == form_Main::RentHistory)
+                return deleteCustomerRows(
+                    m, f, f.lst_History, m.HistoryRecordset.get(), QStringLiteral("ID"),
+                    QStringLiteral("Do you really want to remove the selected Titles from the Customer's Rent "
+                                   "History?"),
+                    QStringLiteral("These Titles could not be removed from the Rent History:"),
+                    [&] { ShowHistory(m, f, f.cmb_Customers->currentText()); });
+        }
+        ListView* list = CommandList(f);
+        if (!list || list->count() == 0)
+            return;
+        if (IsReferenceCollection(m)) {
+            Dialogs::message(&f, kNotEditable, Dialogs::Icon::Warning);
+            return;
+        }
+        if (list->selectedRows().isEmpty())
+            return;
+        if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Titles?")))
+            return;
+
+        BusyCursor busy;
+        const QHash<QString, QString> labels = selectedLabels(list);
+        SelectedTitles(m, f);
+        const bool suspend = f.currentPage() <= form_Main::PageLD;
+        {
+            ProgressWalk progress(f, qsizetype(m.SelectedKeys.size()) - 1);
+            if (suspend)
+                list->setUpdatesEnabled(false);
+            TitleBatch batch(m, f, *m.CollectionDatabase, true);
+            walkSelection(
+                m,
+                [&](const QString& key) {
+                    batch.step(labels.value(key, key), [&] { return DeleteTitle(m, m.CurrentID, m.CurrentMedium); });
+                },
+                [&](qsizetype) { progress.step(); });
+            batch.finish(QStringLiteral("These Titles could not be deleted:"));
+            if (suspend)
+                list->setUpdatesEnabled(true);
+        }
+        showFocusedRow();
+    });
+}
+
+void ConvertCommand(Module& m, form_Main& f, const QString& word)
+{
+    ErrorTrap::run(kFile, "mnu_TitleConvert_Click", [&] {
+        ListView* list = CommandList(f);
+        const QChar target = MediumLetterOf(word);
+        if (!list || list->selectedRows().isEmpty() || target.isNull())
+            return;
+        const Dialogs::Answer a = Dialogs::message(
+            &f,
+            QStringLiteral("You are about to Convert one or more Titles to the ") + word +
+                QStringLiteral(" Format.\n\nDo you want to keep a copy of all selected Titles in their original "
+                               "Format?"),
+            Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel);
+        if (a == Dialogs::Answer::Cancel)
+            return;
+        const bool keep = a == Dialogs::Answer::Yes;
+        BusyCursor busy;
+        dao::Recordset* targetTable = OpenTitleTable(m, target);
+        if (!targetTable)
+            return;
+        long long next = HighestID(*targetTable);
+        const QHash<QString, QString> labels = selectedLabels(list);
+        SelectedTitles(m, f);
+        TitleBatch batch(m, f, *m.CollectionDatabase, true);
+        walkSelection(
+            m,
+            [&](const QString& key) {
+                const long long id = ++next;
+                batch.step(labels.value(key, key),
+                           [&] { return ConvertTitle(m, m.CurrentID, m.CurrentMedium, id, word, keep); });
+            });
+        batch.finish(QStringLiteral("These Titles could not be converted:"));
+    });
+}
+
+void DuplicateCommand(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "mnu_TitleDuplicate_Click", [&] {
+        ListView* list = CommandList(f);
+        if (!list || list->selectedRows().isEmpty())
+            return;
+        BusyCursor busy;
+        auto next = highestIds(OpenTitleTable(m, QLatin1Char('T')), OpenTitleTable(m, QLatin1Char('L')),
+                               OpenTitleTable(m, QLatin1Char('D')));
+        const QHash<QString, QString> labels = selectedLabels(list);
+        SelectedTitles(m, f);
+        TitleBatch batch(m, f, *m.CollectionDatabase, true);
+        walkSelection(
+            m,
+            [&](const QString& key) {
+                const QChar letter = m.CurrentMedium.at(0);
+                if (!next.count(letter))
+                    return;
+                const long long id = ++next[letter];
+                batch.step(labels.value(key, key),
+                           [&] { return DuplicateTitle(m, m.CurrentID, m.CurrentMedium, id); });
+            });
+        batch.finish(QStringLiteral("These Titles could not be duplicated:"));
+    });
+}
+
+void SendToCommand(Module& m, form_Main& f, int index)
+{
+    ErrorTrap::run(kFile, index == 0 ? "mnu_ListSendToHome_Click" : "mnu_ListSendTo_Click", [&] {
+        ListView* list = CommandList(f);
+        if (!list || list->selectedRows().isEmpty())
+            return;
+        const QString path = index == 0 ? m.SendTos.homePath() : m.SendTos.database(index);
+        if (!QFileInfo(path).isFile()) {
+            Dialogs::message(&f,
+                             QStringLiteral("Database ") + path + QStringLiteral(" does not exist.\n\nPlease check "
+                                                                                "your SendTo Settings."),
+                             Dialogs::Icon::Warning);
+            return;
+        }
+        // The open collection is no target of its own (its menu item is off).
+        if (platform::samePath(path, m.CurrentDatabasePath))
+            return;
+        BusyCursor busy;
+        OtherCollection target;
+        try {
+            if (!OpenOtherCollection(m, path, false, target))
+                return;
+        } catch (const platform::Error& e) {
+            Dialogs::message(&f, e.text(), Dialogs::Icon::Warning);
+            return;
+        }
+        auto next = highestIds(target.tape.get(), target.ld.get(), target.dvd.get());
+        const QHash<QString, QString> labels = selectedLabels(list);
+        SelectedTitles(m, f);
+        ProgressWalk progress(f, qsizetype(m.SelectedKeys.size()) - 1);
+        TitleBatch batch(m, f, *target.db, false);
+        walkSelection(
+            m,
+            [&](const QString& key) {
+                const QChar letter = m.CurrentMedium.at(0);
+                if (next.count(letter)) {
+                    const long long id = ++next[letter];
+                    batch.step(labels.value(key, key),
+                               [&] { return AddSendTo(m, m.CurrentMedium, m.CurrentID, id, target); });
+                }
+                progress.step();
+            });
+        batch.finish(QStringLiteral("These Titles could not be sent to ") + path + QLatin1Char(':'));
+    });
+}
+
+void InstallTitleCommands(Module& m, form_Main& f)
+{
+    f.setCommand(QStringLiteral("Delete"), [&m, &f] { DeleteCommand(m, f); });
+    f.setCommand(QStringLiteral("ConvertTape"), [&m, &f] { ConvertCommand(m, f, QStringLiteral("Tape")); });
+    f.setCommand(QStringLiteral("ConvertDVD"), [&m, &f] { ConvertCommand(m, f, QStringLiteral("DVD")); });
+    f.setCommand(QStringLiteral("ConvertLD"), [&m, &f] { ConvertCommand(m, f, QStringLiteral("LaserDisc")); });
+    f.setCommand(QStringLiteral("Duplicate"), [&m, &f] { DuplicateCommand(m, f); });
+    f.setCommand(QStringLiteral("SendToHome"), [&m, &f] { SendToCommand(m, f, 0); });
+    for (int i = 1; i <= SendToList::Count; ++i)
+        f.setCommand(QStringLiteral("SendTo%1").arg(i), [&m, &f, i] { SendToCommand(m, f, i); });
+}
+
+} // namespace sc

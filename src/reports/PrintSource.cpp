@@ -1,0 +1,37 @@
+#include "reports/PrintSource.h"
+
+#include "platform/DaoCriteria.h"
+#include "platform/dao.h"
+#include "store/Schema.h"
+
+namespace sc::print {
+
+std::shared_ptr<dao::Database> OpenPrintingConnection(const QString& collectionPath, const QString& connect)
+{
+    return dao::Database::open(collectionPath, connect, true);
+}
+
+void StageAllTitles(dao::Database& printing)
+{
+    const schema::Table& all = schema::allTable();
+    QStringList columns;
+    for (const schema::Field& f : all.fields)
+        columns << dao::quoteIdentifier(f.name);
+    QString sql = QStringLiteral("DROP TABLE IF EXISTS temp.%1;\nCREATE TEMP TABLE %1 (%2 TEXT);\n")
+                      .arg(dao::quoteIdentifier(all.name), columns.join(QStringLiteral(" TEXT, ")));
+    const std::pair<const schema::Table*, const char*> media[] = {
+        {&schema::dvdTable(), "DVD"}, {&schema::ldTable(), "LaserDisc"}, {&schema::tapeTable(), "Tape"}};
+    for (const auto& [table, medium] : media) {
+        QStringList values;
+        for (const schema::Field& f : all.fields)
+            values << (f.name == QLatin1String("Media") ? QStringLiteral("'%1'").arg(QLatin1String(medium))
+                                                        : dao::quoteIdentifier(f.name));
+        sql += QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %3 FROM main.%4 ORDER BY %5;\n")
+                   .arg(dao::quoteIdentifier(all.name), columns.join(QStringLiteral(", ")),
+                       values.join(QStringLiteral(", ")), dao::quoteIdentifier(table->name),
+                       dao::quoteIdentifier(table->fields.front().name));
+    }
+    printing.executeTemporary(sql);
+}
+
+}   // namespace sc::print

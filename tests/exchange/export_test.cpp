@@ -1,0 +1,325 @@
+// The collection export without its dialog: the text styles against golden
+// files, the database copy read back, and failures that must leave nothing
+// half-written.
+#include "exchange_fixture.h"
+
+#include "DatabaseFault.h"
+#include "exchange/ExportCollection.h"
+#include "platform/AtomicFile.h"
+#include "platform/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <set>
+
+namespace ex = sc::exchange;
+
+namespace {
+
+QString goldenPath(const QString& name) { return QStringLiteral(SCENECASE_TEST_SOURCE_DIR "/exchange/golden/") + name; }
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(ExportColumns, DefaultListsHoldEveryExportablePropertyOnce)
+{
+    const struct {
+        QChar medium;
+        int count;
+    } media[] = {{'T', 45}, {'L', 42}, {'D', 47}};
+    for (const auto& m : media) {
+        SCOPED_TRACE(QString(m.medium).toStdString());
+        const QStringList defaults = ex::DefaultExportColumns(m.medium);
+        const QStringList exportable = ex::ExportableProperties(m.medium);
+        EXPECT_EQ(defaults.size(), m.count);
+        EXPECT_EQ(exportable.size(), m.count);
+        EXPECT_EQ(std::set<QString>(defaults.begin(), defaults.end()),
+                  std::set<QString>(exportable.begin(), exportable.end()));
+        EXPECT_EQ(defaults.first(), "Title");
+        for (const char* left : {"ID", "Picture", "Customer", "RentDate", "Cart"})
+            EXPECT_FALSE(exportable.contains(left)) << left;
+    }
+    EXPECT_EQ(ex::DefaultExportColumns('T').last(), "URL");
+    EXPECT_EQ(ex::DefaultExportColumns('L').last(), "Released");
+    EXPECT_EQ(ex::DefaultExportColumns('D').last(), "Bitrate");
+    for (const char* memo : {"Extras", "Cast", "Notes", "Alternative Titles"})
+        EXPECT_TRUE(ex::IsMemoProperty(memo));
+    EXPECT_FALSE(ex::IsMemoProperty("Title"));
+}
+
+TEST(ExportColumns, BaseNameDropsTheCollectionExtensionInAnyCase)
+{
+    const struct {
+        const char* path;
+        const char* base;
+    } cases[] = {
+        {"/data/My Films.twdb", "My Films"}, {"/data/My Films.TWDB", "My Films"}, {"/data/old.films.db", "old.films"},
+        {"/data/plain", "plain"},           {"C:/x/Films.TwDb", "Films"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ex::ExportBaseName(c.path), c.base) << c.path;
+}
+
+class TextExportTest : public ExchangeCollection {
+protected:
+    void SetUp() override
+    {
+        ExchangeCollection::SetUp();
+        fillThreeMedia();
+    }
+    dao::Recordset* table(QChar medium)
+    {
+        return medium == 'T' ? tape.get() : medium == 'L' ? ld.get() : medium == 'D' ? dvd.get() : nullptr;
+    }
+    QByteArray exportText(QChar medium, const QStringList& columns, const ex::TextExportOptions& o,
+                          ex::TextExportResult* result = nullptr)
+    {
+        const QString out = root() + "/out.txt";
+        const ex::TextExportResult r = ex::ExportText(table(medium), columns, o, out);
+        if (result)
+            *result = r;
+        return readAll(out);
+    }
+};
+
+TEST_F(TextExportTest, TheThreeStylesOfEveryMediumMatchTheGoldenFiles)
+{
+    // SCENECASE_WRITE_GOLDEN=1 writes the files anew (check them by eye).
+    const bool write = qEnvironmentVariableIsSet("SCENECASE_WRITE_GOLDEN");
+    const struct {
+        const char* name;
+        ex::TextExportOptions options;
+    } styles[] = {
+        {"cascading", {ex::TextStyle::Cascading, ",", "\""}},
+        {"table-semicolon-quoted", {ex::TextStyle::Table, ";", "\""}},
+        {"table-comma-blank", {ex::TextStyle::Table, ", ", ""}},
+    };
+    for (const auto& s : styles)
+        for (QChar medium : {QChar('T'), QChar('L'), QChar('D')}) {
+            const QString golden = goldenPath(QStringLiteral("export-%1-%2.txt").arg(s.name).arg(medium));
+            SCOPED_TRACE(golden.toStdString());
+            const QByteArray text = exportText(medium, ex::DefaultExportColumns(medium), s.options);
+            if (write)
+                writeAll(golden, text);
+            EXPECT_EQ(text, readAll(golden));
+        }
+}
+
+TEST_F(TextExportTest, StylesLayOutNamesAndValuesAsWrittenInTheirOrder)
+{
+    tape->addNew();
+    tape->setField("ID", 9);
+    tape->setField("Title", "Solaris");
+    tape->setField("Year", "1972");
+    tape->update();
+    const QStringList columns{"Year", "Title"};
+    const struct {
+        const char* name;
+        ex::TextExportOptions options;
+        QByteArray expected;
+    } cases[] = {
+        {"table, semicolon, quotes", {ex::TextStyle::Table, ";", "\""},
+         "\"Year\";\"Title\"\r\n\"1979\";\"Alien\"\r\n\"1995\";\"Heat; \"Director's Cut\"\"\r\n\"\";\"Blank\"\r\n"
+         "\"1972\";\"Solaris\"\r\n"},
+        {"table, comma and blank, no quotes", {ex::TextStyle::Table, ", ", ""},
+         "Year, Title\r\n1979, Alien\r\n1995, Heat; \"Director's Cut\"\r\n, Blank\r\n1972, Solaris\r\n"},
+        {"table, empty separator", {ex::TextStyle::Table, "", ""},
+         "YearTitle\r\n1979Alien\r\n1995Heat; \"Director's Cut\"\r\nBlank\r\n1972Solaris\r\n"},
+        {"cascading ignores separator and quotes", {ex::TextStyle::Cascading, ";", "\""},
+         "Year: 1979\r\nTitle: Alien\r\n\r\nYear: 1995\r\nTitle: Heat; \"Director's Cut\"\r\n\r\n"
+         "Year: \r\nTitle: Blank\r\n\r\nYear: 1972\r\nTitle: Solaris\r\n\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exportText('T', columns, c.options), c.expected) << c.name;
+
+    // A memo of two lines keeps its line break inside the block.
+    EXPECT_TRUE(exportText('T', {"Notes"}, {})
+                    .startsWith("Notes: In space no one\r\ncan hear you scream.\r\n\r\nNotes: \r\n"));
+}
+
+TEST_F(TextExportTest, WithoutTitlesOrColumnsOnlyTheLayoutIsWritten)
+{
+    ex::TextExportResult r;
+    EXPECT_EQ(exportText(QChar(), {}, {ex::TextStyle::Table, ";", "\""}, &r), "\r\n");
+    EXPECT_EQ(r.titles, 0);
+    EXPECT_EQ(exportText(QChar(), {}, {ex::TextStyle::Cascading, ";", "\""}), "");
+    EXPECT_TRUE(QFile::exists(root() + "/out.txt"));
+    // Titles without columns still give one line (Table) or one gap (Cascading) each.
+    EXPECT_EQ(exportText('L', {}, {ex::TextStyle::Table, ";", "\""}, &r), "\r\n\r\n");
+    EXPECT_EQ(r.titles, 1);
+    EXPECT_EQ(exportText('D', {}, {ex::TextStyle::Cascading, ";", "\""}), "\r\n\r\n");
+}
+
+TEST_F(TextExportTest, TextIsWindows1252AndCharactersItLacksAreReported)
+{
+    ex::TextExportResult r;
+    const QByteArray tapeText = exportText('T', {"Language", "Price"}, {ex::TextStyle::Table, ";", ""}, &r);
+    EXPECT_TRUE(r.lossless);
+    EXPECT_TRUE(tapeText.contains("Fran\xE7" "ais;\x80 12,50\r\n"));
+    EXPECT_EQ(r.titles, 3);
+
+    const QByteArray dvdText = exportText('D', {"Title", "Alternative Titles"}, {ex::TextStyle::Table, ";", ""}, &r);
+    EXPECT_FALSE(r.lossless);
+    EXPECT_TRUE(dvdText.contains("Am\xE9lie;Le Fabuleux Destin d'Am\xE9lie Poulain / ??\r\n"));
+    // A separator the code page lacks is reported too.
+    exportText('T', {"Title", "Year"}, {ex::TextStyle::Table, "→", ""}, &r);
+    EXPECT_FALSE(r.lossless);
+}
+
+TEST_F(TextExportTest, ProgressCountsEveryTitleAndEndsAtTheirNumber)
+{
+    {
+        dao::Transaction tx(*db);
+        for (qint64 id = 100; id < 1400; ++id)
+            add(*dvd, id, {{"Title", QStringLiteral("T%1").arg(id)}});
+        tx.commit();
+    }
+    std::vector<qint64> seen;
+    const auto r = ex::ExportText(dvd.get(), {"Title"}, {}, root() + "/out.txt", [&](qint64 n) { seen.push_back(n); });
+    EXPECT_EQ(r.titles, 1302);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 1302);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.size(), 3u);
+}
+
+TEST_F(TextExportTest, AFailedWriteLeavesTheEarlierFileAsItWasAndNothingElse)
+{
+    const QString out = root() + "/out/My Films.txt";
+    writeAll(out, "earlier export\r\n");
+    platform::setAtomicWriteHook([](const QString&) { return false; });
+    const QString error =
+        errorOf([&] { ex::ExportText(tape.get(), ex::DefaultExportColumns('T'), {}, out); });
+    platform::setAtomicWriteHook({});
+    EXPECT_EQ(error, "The Export File '" + out + "' could not be written.\nNo space left on device");
+    EXPECT_EQ(readAll(out), "earlier export\r\n");
+    EXPECT_EQ(folderEntries(root() + "/out"), QStringList{"My Films.txt"});
+
+    // An engine failure while reading: the same.
+    {
+        DatabaseFault fault({"SELECT"});
+        EXPECT_EQ(errorOf([&] { ex::ExportText(tape.get(), {"Title"}, {}, out); }), "Disk or network error.");
+    }
+    EXPECT_EQ(readAll(out), "earlier export\r\n");
+    EXPECT_EQ(folderEntries(root() + "/out"), QStringList{"My Films.txt"});
+
+    // A folder that does not exist.
+    EXPECT_TRUE(errorOf([&] { ex::ExportText(tape.get(), {"Title"}, {}, root() + "/gone/x.txt"); })
+                    .startsWith("The Export File '" + root() + "/gone/x.txt' could not be written."));
+
+    // A second export replaces the first without asking.
+    ex::ExportText(tape.get(), {"Title"}, {}, out);
+    EXPECT_EQ(readAll(out), "Title: Alien\r\n\r\nTitle: Heat; \"Director's Cut\"\r\n\r\nTitle: Blank\r\n\r\n");
+}
+
+// ------------------------------------------------------------ database export
+
+class DatabaseExportTest : public ExchangeCollection {
+protected:
+    void SetUp() override
+    {
+        ExchangeCollection::SetUp();
+        fillThreeMedia();
+        templ = shareDir() + "data07.kll";
+        out = root() + "/export/My Films.mdb";
+        QDir().mkpath(root() + "/export");
+    }
+
+    // Every record of a table, every field by position (NULL as "<null>").
+    static QList<QStringList> rows(dao::Recordset& rs)
+    {
+        QList<QStringList> out;
+        if (rs.recordCount() == 0)
+            return out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList r;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                r << (rs.isNull(i) ? QStringLiteral("<null>") : rs.field(i));
+            out << r;
+        }
+        return out;
+    }
+
+    QString templ, out;
+};
+
+TEST_F(DatabaseExportTest, EveryRecordIsCopiedFieldByFieldWithItsID)
+{
+    qint64 total = -1;
+    std::vector<qint64> progress;
+    ex::ExportDatabase(*tape, *ld, *dvd, templ, out, [&](qint64 n) { total = n; },
+                       [&](qint64 n) { progress.push_back(n); });
+    EXPECT_EQ(total, 6);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 6);
+
+    // The copy opens without a password and holds the template's tables only.
+    auto copy = dao::Database::open(out);
+    EXPECT_EQ(copy->tableNames(), QStringList({"Tape", "LD", "DVD"}));
+    for (const auto& [name, source] : {std::pair<QString, dao::Recordset*>{"Tape", tape.get()},
+                                       {"LD", ld.get()}, {"DVD", dvd.get()}}) {
+        SCOPED_TRACE(name.toStdString());
+        auto target = copy->openRecordset(name);
+        EXPECT_EQ(copy->fieldNames(name), db->fieldNames(name));
+        EXPECT_EQ(rows(*target), rows(*source));
+    }
+    auto t = copy->openRecordset("Tape");
+    ASSERT_TRUE(t->findKey(7));
+    EXPECT_TRUE(t->isNull("Year"));   // unset stays unset
+    ASSERT_TRUE(t->findKey(4));
+    EXPECT_EQ(t->field("Language"), "Français");
+    EXPECT_EQ(folderEntries(root() + "/export"), QStringList{"My Films.mdb"});
+}
+
+TEST_F(DatabaseExportTest, FailuresLeaveNoFileAndAnEarlierExportUntouched)
+{
+    writeAll(out, "earlier export");
+    const struct {
+        const char* name;
+        std::function<void()> arrange, undo;
+        QString templatePath;
+        QString error;   // start of the text
+    } cases[] = {
+        {"template missing", {}, {}, root() + "/none.kll",
+         "The export template '" + root() + "/none.kll' could not be read."},
+        {"engine fails while copying", [] { dao::setStatementHook([](const QString& sql) {
+             return sql.startsWith("INSERT") ? SQLITE_FULL : SQLITE_OK; }); },
+         [] { dao::setStatementHook({}); }, templ, "Disk or network error."},
+        {"rename refused", [] { platform::setAtomicWriteHook([](const QString&) { return false; }); },
+         [] { platform::setAtomicWriteHook({}); }, templ,
+         "The Export File '" + out + "' could not be written.\nNo space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.arrange)
+            c.arrange();
+        const QString error = errorOf([&] { ex::ExportDatabase(*tape, *ld, *dvd, c.templatePath, out); });
+        if (c.undo)
+            c.undo();
+        EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+        EXPECT_EQ(readAll(out), "earlier export");
+        EXPECT_EQ(folderEntries(root() + "/export"), QStringList{"My Films.mdb"});
+    }
+}
+
+TEST_F(DatabaseExportTest, ATemplateWhoseTablesDoNotFitIsRefused)
+{
+    // A template whose Tape table lacks the last field.
+    const QString odd = root() + "/odd.kll";
+    {
+        auto d = dao::Database::create(odd);
+        QString sql = sc::schema::tapeTable().createSql();
+        sql.replace(", \"RentDate\" TEXT", "");
+        d->execute(sql);
+        d->execute(sc::schema::ldTable().createSql());
+        d->execute(sc::schema::dvdTable().createSql());
+    }
+    EXPECT_EQ(errorOf([&] { ex::ExportDatabase(*tape, *ld, *dvd, odd, out); }),
+              "The table 'Tape' of the export template '" + odd + "' does not have the fields of the collection.");
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(folderEntries(root() + "/export").isEmpty());
+}

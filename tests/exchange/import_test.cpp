@@ -1,0 +1,400 @@
+// The text import without its dialog: how a line is cut into values, how
+// lines and encodings are read, and the new collection it builds.
+#include "testutil.h"
+
+#include "DatabaseFault.h"
+#include "exchange/ImportText.h"
+#include "platform/AtomicFile.h"
+#include "platform/dao.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace ex = sc::exchange;
+
+TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
+{
+    const struct {
+        const char* line;
+        const char* separator;
+        const char* quote;
+        QStringList values;
+    } cases[] = {
+        // A separator inside quotation marks is data; the marks go.
+        {"\"A;B\";\"1999\"", ";", "\"", {"A;B", "1999"}},
+        {"\"A;B\";\"1999\"", ";", "", {"\"A", "B\"", "\"1999\""}},
+        {"He said \"word\";x", ";", "\"", {"He said word", "x"}},
+        // An odd mark before a separator keeps it in the value.
+        {"a\"b;c;d", ";", "\"", {"ab;c;d"}},
+        // The characters a placeholder could be are plain data.
+        {"Mail@home;x", ";", "\"", {"Mail@home", "x"}},
+        {"a@b~c;d", ";", "\"", {"a@b~c", "d"}},
+        {"a@b~c\\d;e", ";", "\"", {"a@b~c\\d", "e"}},
+        {"C:\\Films\\x.jpg,1", ",", "", {"C:\\Films\\x.jpg", "1"}},
+        // Empty values and values with blanks are kept as they are.
+        {";", ";", "\"", {"", ""}},
+        {" a ; b ;", ";", "\"", {" a ", " b ", ""}},
+        {"\"\";x", ";", "\"", {"", "x"}},
+        // Nothing left: no value at all.
+        {"", ";", "\"", {}},
+        {"\"\"", ";", "\"", {}},
+        {"\"\"", ";", "", {"\"\""}},
+        // Without a separator the line is one value.
+        {"a;b", "", "\"", {"a;b"}},
+        {"x\ty", "\t", "", {"x", "y"}},
+        {"Amélie;\"天使;x\";€", ";", "\"", {"Amélie", "天使;x", "€"}},
+        // A separator that is the quotation mark too cuts where the count is even.
+        {"a\"b\"c", "\"", "\"", {"ab", "c"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ex::SplitLine(QString::fromUtf8(c.line), c.separator, c.quote), c.values)
+            << c.line << " / " << c.separator << " / " << c.quote;
+        // The import cuts the UTF-8 bytes the same way.
+        ASSERT_TRUE(ex::Utf8LineSplitter::handles(c.separator, c.quote));
+        ex::Utf8LineSplitter bytes(c.separator, c.quote);
+        QStringList fromBytes;
+        for (QByteArrayView v : bytes.split(QByteArrayView(c.line)))
+            fromBytes << QString::fromUtf8(v);
+        EXPECT_EQ(fromBytes, c.values) << c.line << " / " << c.separator << " / " << c.quote;
+    }
+    EXPECT_FALSE(ex::Utf8LineSplitter::handles("§", "\""));
+    EXPECT_FALSE(ex::Utf8LineSplitter::handles(";", "«"));
+    EXPECT_EQ(ex::SplitLine("Amélie§«2001»", "§", "«"), QStringList({"Amélie", "2001»"}));
+}
+
+TEST(SplitLine, CountCharCountsUpToAndIncludingThePosition)
+{
+    EXPECT_EQ(ex::CountChar("a\"b\"c", 1, "\""), 0);
+    EXPECT_EQ(ex::CountChar("a\"b\"c", 2, "\""), 1);
+    EXPECT_EQ(ex::CountChar("a\"b\"c", 4, "\""), 2);
+    EXPECT_EQ(ex::CountChar("a\"b\"c", 99, "\""), 2);
+    EXPECT_EQ(ex::CountChar("a\"b\"c", 4, ""), 0);
+}
+
+TEST(ImportProperties, EveryFieldButIDAndCart)
+{
+    EXPECT_EQ(ex::ImportableProperties('T').size(), 48);
+    EXPECT_EQ(ex::ImportableProperties('L').size(), 45);
+    EXPECT_EQ(ex::ImportableProperties('D').size(), 50);
+    for (QChar m : {QChar('T'), QChar('L'), QChar('D')}) {
+        const QStringList p = ex::ImportableProperties(m);
+        EXPECT_FALSE(p.contains("ID"));
+        EXPECT_FALSE(p.contains("Cart"));
+        for (const QString& shared : sc::schema::sharedTitleFields())
+            EXPECT_TRUE(p.contains(shared)) << shared.toStdString();
+    }
+}
+
+class TextLinesTest : public TempHome {
+protected:
+    QStringList linesOf(const QByteArray& bytes, qint64* count = nullptr, bool* utf8 = nullptr)
+    {
+        const QString file = path("in.txt");
+        writeAll(file, bytes);
+        ex::TextLines lines(file);
+        if (count)
+            *count = lines.lineCount();
+        if (utf8)
+            *utf8 = lines.utf8();
+        QStringList out;
+        QString l;
+        while (lines.next(&l))
+            out << l;
+        return out;
+    }
+};
+
+TEST_F(TextLinesTest, LinesEndInLineFeedWithOrWithoutCarriageReturn)
+{
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+        {"\r\n", {""}},
+        {"", {}},
+        {"a\rb\r\n", {"a\rb"}},   // a lone CR is data
+        {"x\r", {"x"}},
+    };
+    for (const auto& c : cases) {
+        qint64 count = -1;
+        EXPECT_EQ(linesOf(c.bytes, &count), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(count, c.lines.size()) << c.bytes.toStdString();
+    }
+    // Lines longer than a read and lines split across reads.
+    QByteArray big;
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray line = QByteArray(i % 7 == 0 ? 900 : 300, char('a' + i % 26)) + QByteArray::number(i);
+        big += line + (i % 2 ? "\r\n" : "\n");
+        expected << QString::fromLatin1(line);
+    }
+    big += QByteArray(3 << 20, 'z');
+    expected << QString(3 << 20, 'z');
+    EXPECT_EQ(linesOf(big), expected);
+}
+
+TEST_F(TextLinesTest, EncodingIsUtf8WhenTheFileIsUtf8ElseWindows1252)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool utf8;
+        QString first;
+    } cases[] = {
+        {"UTF-8 with byte order mark", "\xEF\xBB\xBFTitle;Amélie\r\n", true, "Title;Amélie"},
+        {"UTF-8 without it", "Amélie;天使\n", true, "Amélie;天使"},
+        {"Windows-1252", "Am\xE9lie;\x80 5\r\n", false, "Amélie;€ 5"},
+        {"mostly UTF-8, one stray byte late", "Amélie\n" + QByteArray(5000, 'x') + "\n\xE9t\xE9\n", false,
+         "AmÃ©lie"},
+        {"a cut-off sequence at the end", "ok\n\xC3", false, "ok"},
+        {"plain ASCII", "Alien;1979\r\n", true, "Alien;1979"},
+    };
+    for (const auto& c : cases) {
+        bool utf8 = false;
+        const QStringList lines = linesOf(c.bytes, nullptr, &utf8);
+        EXPECT_EQ(utf8, c.utf8) << c.name;
+        EXPECT_EQ(lines.value(0), c.first) << c.name;
+    }
+    EXPECT_TRUE(errorOf([this] { ex::TextLines l(path("missing.txt")); })
+                    .startsWith("The Text File '" + path("missing.txt") + "' could not be read."));
+    EXPECT_TRUE(errorOf([this] { ex::TextLines l(root()); }).startsWith("The Text File '"));
+}
+
+// ------------------------------------------------------------ the import
+
+class TextImportTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        templ = shareDir() + "data06.kll";
+        connect = sc::schema::collectionConnect(sc::schema::defaultEnginePassword());
+        target = path("New.twdb");
+        pictures = path("app/Pictures");
+        QDir().mkpath(path("texts"));
+    }
+
+    ex::TextImportResult import(const QByteArray& text, QChar medium, const QStringList& properties,
+                                const QString& quote = "\"", const QString& separator = ";")
+    {
+        const QString file = path("texts/in.txt");
+        writeAll(file, text);
+        ex::TextImportRequest r;
+        r.textFile = file;
+        r.medium = medium;
+        r.separator = separator;
+        r.quote = quote;
+        r.properties = properties;
+        r.pictureFolder = pictures;
+        return ex::ImportTextFile(r, templ, connect, target);
+    }
+
+    // ID and the named fields of every title of a table, in key order.
+    QList<QStringList> titles(const QString& table, const QStringList& fields)
+    {
+        auto db = dao::Database::open(target, connect);
+        auto rs = db->openRecordset(table);
+        QList<QStringList> out;
+        if (rs->recordCount() == 0)
+            return out;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            QStringList r{rs->field("ID")};
+            for (const QString& f : fields)
+                r << (rs->isNull(f) ? QStringLiteral("<null>") : rs->field(f));
+            out << r;
+        }
+        return out;
+    }
+
+    void makeImage(const QString& file, Qt::GlobalColor color)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(file, "PNG"));
+    }
+
+    QString templ, connect, target, pictures;
+};
+
+TEST_F(TextImportTest, EveryNonEmptyLineWithATitleBecomesATitleNumberedInFileOrder)
+{
+    const QByteArray text = "Title;Year;Genre;Studio\r\n"      // names: imported like any line
+                            "\"Alien\";\"1979\";\"Sci-Fi\"\r\n"
+                            "\r\n"
+                            ";1980;Drama\r\n"                  // no title: uses no number
+                            "\"Heat; Director's Cut\";1995;;Warner;extra;more\r\n"
+                            "Mail@home;2000\r\n"
+                            "Tilde~and@;2001\r\n"
+                            "Back\\slash@~;2002;\"x;y\"\r\n"
+                            "\n"
+                            "\"\"\r\n"                         // no value at all
+                            "Last";                           // no line break at the end
+    const QStringList properties{"Title", "Year", "Genre", "Studio"};
+    std::vector<qint64> seen;
+    qint64 total = -1;
+    const QString file = path("texts/in.txt");
+    writeAll(file, text);
+    ex::TextImportRequest r{file, 'D', ";", "\"", properties, pictures};
+    const auto result =
+        ex::ImportTextFile(r, templ, connect, target,
+                           {[&](qint64 n) { total = n; }, [&](qint64 n) { seen.push_back(n); }});
+    EXPECT_EQ(total, 11);
+    EXPECT_EQ(result.lines, 11);
+    EXPECT_EQ(result.titles, 7);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 11);
+
+    EXPECT_EQ(titles("DVD", {"Title", "Year", "Genre", "Studio"}),
+              (QList<QStringList>{{"1", "Title", "Year", "Genre", "Studio"},
+                                  {"2", "Alien", "1979", "Sci-Fi", ""},
+                                  {"3", "Heat; Director's Cut", "1995", "", "Warner"},
+                                  {"4", "Mail@home", "2000", "", ""},
+                                  {"5", "Tilde~and@", "2001", "", ""},
+                                  {"6", "Back\\slash@~", "2002", "x;y", ""},
+                                  {"7", "Last", "", "", ""}}));
+    // Fields no value reached are empty text, the ratings "0"; the other
+    // tables stay empty; the collection is the user's own.
+    EXPECT_EQ(titles("DVD", {"Notes", "Cart", "StarsMovie", "StarsVideo", "StarsAudio", "StarsExtras", "Picture"})
+                  .value(1),
+              (QStringList{"2", "", "", "0", "0", "0", "0", ""}));
+    EXPECT_TRUE(titles("Tape", {"Title"}).isEmpty());
+    EXPECT_TRUE(titles("LD", {"Title"}).isEmpty());
+    auto db = dao::Database::open(target, connect);
+    auto data = db->openRecordset("Data");
+    data->moveFirst();
+    EXPECT_EQ(data->field("Status"), "1");
+    EXPECT_EQ(data->field("Version"), "3.0");
+    EXPECT_EQ(data->recordCount(), 1);
+}
+
+TEST_F(TextImportTest, QuotesOffKeepTheMarksAndCutAtEverySeparator)
+{
+    import("\"Alien; the first\";1979\r\n", 'T', {"Title", "Year", "Genre"}, "");
+    EXPECT_EQ(titles("Tape", {"Title", "Year", "Genre"}),
+              (QList<QStringList>{{"1", "\"Alien", " the first\"", "1979"}}));
+}
+
+TEST_F(TextImportTest, SeparatorsBeyondASCIIAndBrokenUTF8AreCutAsText)
+{
+    // Windows-1252 text with "§" between the values.
+    import("Am\xE9lie\xA7\x80 5\xA7" "2001\r\n", 'D', {"Title", "Price", "Year"}, "", "§");
+    EXPECT_EQ(titles("DVD", {"Title", "Price", "Year"}), (QList<QStringList>{{"1", "Amélie", "€ 5", "2001"}}));
+    // A byte order mark, then a byte that is no UTF-8: replaced, never stored broken.
+    import("\xEF\xBB\xBF" "Am\xE9lie;2001\r\nHeat;1995\r\n", 'T', {"Title", "Year"});
+    EXPECT_EQ(titles("Tape", {"Title", "Year"}),
+              (QList<QStringList>{{"1", QString("Am") + QChar(0xFFFD) + "lie", "2001"}, {"2", "Heat", "1995"}}));
+    // The same lines in Windows-1252 and in UTF-8 give the same titles.
+    import("Am\xE9lie;\"\x80 5\"\r\n", 'L', {"Title", "Price"});
+    const auto from1252 = titles("LD", {"Title", "Price"});
+    import(QString("Amélie;\"€ 5\"\r\n").toUtf8(), 'L', {"Title", "Price"});
+    EXPECT_EQ(titles("LD", {"Title", "Price"}), from1252);
+    EXPECT_EQ(from1252, (QList<QStringList>{{"1", "Amélie", "€ 5"}}));
+}
+
+TEST_F(TextImportTest, PositionsAssignTheirPropertyAndTheLaterPositionWins)
+{
+    import("a|b|c|d|e\n", 'L', {"Title", ex::NotAssigned(), "Sides", "Sides", "Unknown"}, "", "|");
+    EXPECT_EQ(titles("LD", {"Title", "Sides"}), (QList<QStringList>{{"1", "a", "d"}}));
+    // A property of another medium or an unknown one fills nothing.
+    import("a|b\n", 'T', {"Title", "Sides"}, "", "|");
+    EXPECT_EQ(titles("Tape", {"Title"}), (QList<QStringList>{{"1", "a"}}));
+    // Lending fields are importable like any other.
+    import("a|Anna|01.02.2003\n", 'D', {"Title", "Customer", "RentDate"}, "", "|");
+    EXPECT_EQ(titles("DVD", {"Title", "Customer", "RentDate"}),
+              (QList<QStringList>{{"1", "a", "Anna", "01.02.2003"}}));
+}
+
+TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
+{
+    makeImage(path("elsewhere/alien.png"), Qt::red);
+    makeImage(path("texts/covers/heat.png"), Qt::blue);
+    makeImage(path("texts/same.png"), Qt::green);
+    makeImage(pictures + "/same.png", Qt::green);         // identical: used as it is
+    makeImage(path("texts/other/taken.png"), Qt::yellow);
+    makeImage(pictures + "/taken.png", Qt::black);        // different: never replaced
+    makeImage(pictures + "/taken (2).png", Qt::gray);
+    writeAll(path("texts/notes.txt"), "not a picture");
+    writeAll(path("texts/fake.jpg"), QByteArray(2000, 'x'));
+    QDir().mkpath(path("texts/folder.png"));
+    const QByteArray redBytes = readAll(path("elsewhere/alien.png"));
+
+    const QByteArray text = "Alien;" + path("elsewhere/alien.png").toUtf8() + "\n"
+                            "Alien again;" + path("elsewhere/alien.png").toUtf8() + "\n"
+                            "Heat;covers/heat.png\n"
+                            "Missing;covers/none.png\n"
+                            "Same;same.png\n"
+                            "Taken;other/taken.png\n"
+                            "Text;notes.txt\n"
+                            "Folder;folder.png\n"
+                            "Big;fake.jpg\n";
+    const QString file = path("texts/in.txt");
+    writeAll(file, text);
+    ex::TextImportRequest r{file, 'D', ";", "\"", {"Title", "Picture"}, pictures};
+    ex::ImportTextFile(r, templ, connect, target);
+    EXPECT_EQ(titles("DVD", {"Title", "Picture"}),
+              (QList<QStringList>{{"1", "Alien", "alien.png"},
+                                  {"2", "Alien again", "alien.png"},
+                                  {"3", "Heat", "heat.png"},
+                                  {"4", "Missing", ""},
+                                  {"5", "Same", "same.png"},
+                                  {"6", "Taken", "taken (3).png"},
+                                  {"7", "Text", ""},
+                                  {"8", "Folder", ""},
+                                  {"9", "Big", "fake.jpg"}}));
+    EXPECT_EQ(readAll(pictures + "/alien.png"), redBytes);
+    EXPECT_EQ(readAll(pictures + "/taken (3).png"), readAll(path("texts/other/taken.png")));
+    EXPECT_NE(readAll(pictures + "/taken.png"), readAll(path("texts/other/taken.png")));
+    QStringList inFolder = QDir(pictures).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    inFolder.sort();
+    EXPECT_EQ(inFolder, QStringList({"alien.png", "fake.jpg", "heat.png", "same.png", "taken (2).png", "taken (3).png",
+                           "taken.png"}));
+
+    // Past the size cap a picture is not taken.
+    ex::PictureImport small(path("texts"), path("small"), 1000);
+    EXPECT_EQ(small.take("fake.jpg"), "");
+    EXPECT_EQ(small.take("same.png"), "same.png");
+}
+
+TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)
+{
+    writeAll(target, "earlier file");
+    const struct {
+        const char* name;
+        std::function<void()> arrange, undo;
+        QString templatePath, textFile;
+        QString error;
+    } cases[] = {
+        {"text file missing", {}, {}, templ, path("texts/none.txt"),
+         "The Text File '" + path("texts/none.txt") + "' could not be read."},
+        {"template missing", {}, {}, path("none.kll"), path("texts/in.txt"),
+         "The collection template '" + path("none.kll") + "' could not be read."},
+        {"engine fails while adding", [] { dao::setStatementHook([](const QString& sql) {
+             return sql.startsWith("INSERT") ? SQLITE_IOERR : SQLITE_OK; }); },
+         [] { dao::setStatementHook({}); }, templ, path("texts/in.txt"), "Disk or network error."},
+        {"rename refused", [] { platform::setAtomicWriteHook([](const QString&) { return false; }); },
+         [] { platform::setAtomicWriteHook({}); }, templ, path("texts/in.txt"),
+         "The Database '" + target + "' could not be created.\nNo space left on device"},
+    };
+    writeAll(path("texts/in.txt"), "Alien;1979\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.arrange)
+            c.arrange();
+        ex::TextImportRequest r{c.textFile, 'T', ";", "\"", {"Title", "Year"}, pictures};
+        const QString error = errorOf([&] { ex::ImportTextFile(r, c.templatePath, connect, target); });
+        if (c.undo)
+            c.undo();
+        EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+        EXPECT_EQ(readAll(target), "earlier file");
+        EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden), QStringList{"New.twdb"});
+    }
+    // The same import with everything working replaces the earlier file.
+    import("Alien;1979\r\n", 'T', {"Title", "Year"});
+    EXPECT_EQ(titles("Tape", {"Title", "Year"}), (QList<QStringList>{{"1", "Alien", "1979"}}));
+}

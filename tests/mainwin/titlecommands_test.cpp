@@ -1,0 +1,378 @@
+#include "loaded_fixture.h"
+
+#include "mainwin/Lending.h"
+#include "mainwin/Lists.h"
+#include "platform/SettingsStore.h"
+#include "store/Settings.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+
+using platform::Dialogs;
+using A = platform::Dialogs::Answer;
+
+namespace {
+
+const QString kM2 = "This is one of our DVD Databases and may not be edited.";
+const QString kM3 = "Do you really want to Delete the selected Titles?";
+
+QString m7(const QString& word)
+{
+    return "You are about to Convert one or more Titles to the " + word +
+           " Format.\n\nDo you want to keep a copy of all selected Titles in their original Format?";
+}
+
+const Dialogs::Shown* lastMessage()
+{
+    const auto& shown = Dialogs::shown();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (it->kind == "message")
+            return &*it;
+    return nullptr;
+}
+
+} // namespace
+
+class TitleCommandsTest : public LoadedWindowTest {};
+
+TEST_F(TitleCommandsTest, DeleteAsksAndRemovesTheSelectedTitlesFromTheCollectionAndEveryList)
+{
+    addTitles(own, {{"T", 1, "Alien"}, {"T", 2, "Brazil", {{"Customer", "Ann"}}}, {"D", 3, "Casablanca"},
+                    {"L", 4, "Dune"}});
+    open(own);
+    ListView* all = f->lst_All;
+    selectKeys(all, {"T2", "D3"});
+
+    Dialogs::setNextAnswer(A::No);
+    key(all, Qt::Key_Delete);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{kM3});
+    EXPECT_EQ(ids('T'), (QList<qint64>{1, 2}));
+
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(A::Yes);
+    key(all, Qt::Key_Delete);
+    ASSERT_TRUE(lastMessage());
+    EXPECT_EQ(lastMessage()->text, kM3);
+    EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Question);
+    EXPECT_EQ(lastMessage()->buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(lastMessage()->title, "Korvel Scenecase");
+    EXPECT_EQ(ids('T'), QList<qint64>{1});
+    EXPECT_EQ(ids('D'), QList<qint64>{});
+    EXPECT_EQ(keys(all), (QStringList{"L4", "T1"}));
+    EXPECT_EQ(keys(f->lst_Tape), QStringList{"T1"});
+    EXPECT_EQ(f->lst_DVD->count(), 0);
+    EXPECT_EQ(f->lst_Rent->count(), 0);
+    EXPECT_EQ(f->lab_Count->text(), "2");
+    EXPECT_FALSE(f->prg_Main->isVisible());
+    EXPECT_EQ(Dialogs::shownTexts().size(), 1);
+
+    // Nothing selected, or nothing to select: nothing is asked.
+    Dialogs::clearShown();
+    all->clearRowSelection();
+    key(all, Qt::Key_Delete);
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    key(f->lst_DVD, Qt::Key_Delete);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(ids('T'), QList<qint64>{1});
+}
+
+TEST_F(TitleCommandsTest, AReferenceCollectionRefusesDeleteButConvertsAndDuplicates)
+{
+    addTitles(own, {{"T", 1, "Alien"}});
+    setData(own, "Status", "3");
+    open(own);
+    selectRows(f->lst_All, {0});
+    toolbarButton("Delete");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{kM2});
+    EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(ids('T'), QList<qint64>{1});
+
+    key(f->lst_All, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ids('T'), (QList<qint64>{1, 2}));
+    Dialogs::setNextAnswer(A::Yes);
+    popupCommand(f->lst_All, f->lst_All->row("T1"), {"mnu_ListConvert", "mnu_ListConvertDVD"});
+    EXPECT_EQ(ids('D'), QList<qint64>{1});
+}
+
+TEST_F(TitleCommandsTest, ConvertTakesTheNextIdsOfTheTargetAndKeepsOrMovesTheSources)
+{
+    const QList<T> titles = {{"T", 1, "T1"}, {"T", 2, "T2"}, {"T", 7, "T7"}, {"D", 3, "Heat", {{"Genre", "Crime"}}},
+                             {"D", 5, "Ran", {{"Chapters", "12"}}}};
+    struct Case {
+        A answer;
+        QList<qint64> tapes, dvds;
+    } cases[] = {{A::Yes, {1, 2, 7, 8, 9}, {3, 5}}, {A::No, {1, 2, 7, 8, 9}, {}}, {A::Cancel, {1, 2, 7}, {3, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        const QString path = makeCollection(QString("Convert%1.twdb").arg(int(c.answer)), titles);
+        open(path);
+        f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+        selectKeys(f->lst_DVD, {"D3", "D5"});
+        Dialogs::setNextAnswer(c.answer);
+        popupCommand(f->lst_DVD, f->lst_DVD->row("D5"), {"mnu_ListConvert", "mnu_ListConvertTape"});
+        EXPECT_EQ(Dialogs::shownTexts(), QStringList{m7("Tape")});
+        EXPECT_EQ(lastMessage()->buttons, Dialogs::Buttons::YesNoCancel);
+        EXPECT_EQ(ids('T'), c.tapes);
+        EXPECT_EQ(ids('D'), c.dvds);
+        QStringList dvdKeys;
+        for (qint64 id : c.dvds)
+            dvdKeys << "D" + QString::number(id);
+        EXPECT_EQ(keys(f->lst_DVD), dvdKeys);
+        EXPECT_EQ(f->lst_Tape->count(), c.tapes.size());
+        if (c.answer != A::Cancel) {
+            ASSERT_TRUE(table('T').findKey(8));
+            EXPECT_EQ(table('T').field("Title"), "Heat");
+            EXPECT_EQ(table('T').field("Genre"), "Crime");
+            EXPECT_TRUE(f->lst_All->contains("T9"));
+        }
+        f->close();
+        f.reset();
+    }
+}
+
+TEST_F(TitleCommandsTest, DuplicateCopiesEachSelectedTitleUnderTheNextIdOfItsMedium)
+{
+    addTitles(own, {{"T", 1, "T1"}, {"T", 4, "Lent", {{"Customer", "Ann"}, {"RentDate", "01.01.2020"}}},
+                    {"D", 2, "D2"}, {"D", 3, "D3"}});
+    open(own);
+    selectKeys(f->lst_All, {"T4", "D3"});
+    key(f->lst_All, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(ids('T'), (QList<qint64>{1, 4, 5}));
+    EXPECT_EQ(ids('D'), (QList<qint64>{2, 3, 4}));
+    ASSERT_TRUE(table('T').findKey(5));
+    EXPECT_EQ(table('T').field("Title"), "Lent");
+    EXPECT_EQ(table('T').field("Customer"), "Ann");
+    for (const char* k : {"T5", "D4"})
+        EXPECT_TRUE(f->lst_All->contains(k)) << k;
+    EXPECT_TRUE(f->lst_Rent->contains("T5"));
+
+    // Through the Title menu the same.
+    mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleDuplicate"});
+    EXPECT_EQ(ids('T'), (QList<qint64>{1, 4, 5, 6}));
+    EXPECT_EQ(ids('D'), (QList<qint64>{2, 3, 4, 5}));
+}
+
+TEST_F(TitleCommandsTest, SearchResultsAreTheSelectionThereAndShoppingDoesNothing)
+{
+    addTitles(own, {{"T", 1, "T1"}, {"D", 2, "D2"}});
+    open(own);
+    ListRow r;
+    r.key = "D2";
+    r.texts = {"D2"};
+    f->lst_Search->addRow(r);
+    f->tab_Main->setCurrentIndex(form_Main::PageSearch);
+    selectRows(f->lst_Search, {0});
+    key(f->lst_Search, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ids('D'), (QList<qint64>{2, 3}));
+    Dialogs::setNextAnswer(A::No);
+    f->runCommand("ConvertLD");
+    EXPECT_EQ(ids('L'), QList<qint64>{1});
+    EXPECT_EQ(ids('D'), QList<qint64>{3});
+
+    Dialogs::clearShown();
+    f->tab_Main->setTabVisible(form_Main::PageShopping, true);
+    f->tab_Main->setCurrentIndex(form_Main::PageShopping);
+    for (const char* c : {"Delete", "Duplicate", "ConvertTape", "SendToHome"})
+        f->runCommand(c);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(ids('T'), QList<qint64>{1});
+}
+
+TEST_F(TitleCommandsTest, SendToCopiesIntoTheEntrysCollectionAndLeavesTheOpenOneAlone)
+{
+    QList<T> titles;
+    for (int i = 1; i <= 10; ++i)
+        titles << T{"T", i, QString("Tape %1").arg(i), {{"Customer", i == 3 ? "Ann" : ""}}};
+    addTitles(own, titles);
+    const QString target = makeCollection("Target.twdb", {{"T", 40, "There"}});
+    setSendTo(2, "Friends", target);
+    open(own);
+    const QStringList before = keys(f->lst_All);
+    ListView* all = f->lst_All;
+    selectKeys(all, {"T3", "T7"});
+    int maximum = -1, value = -1;
+    QObject::connect(f->prg_Main, &QProgressBar::valueChanged, [&](int v) {
+        if (f->prg_Main->isVisible()) {
+            value = v;
+            maximum = f->prg_Main->maximum();
+        }
+    });
+    popupCommand(all, all->row("T7"), {"mnu_ListSendTos", "mnu_ListSendTo(2)"});
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(maximum, 10);
+    EXPECT_FALSE(f->prg_Main->isVisible());
+    EXPECT_EQ(keys(all), before);
+    EXPECT_EQ(ids('T').size(), 10);
+
+    auto db = dao::Database::open(target, sc::schema::collectionConnect(m->Settings));
+    auto tape = db->openRecordset("Tape");
+    EXPECT_EQ(tape->recordCount(), 3);
+    ASSERT_TRUE(tape->findKey(41));
+    EXPECT_EQ(tape->field("Title"), "Tape 3");
+    EXPECT_EQ(tape->field("Customer"), "");   // "DragRent" is off
+    ASSERT_TRUE(tape->findKey(42));
+    EXPECT_EQ(tape->field("Title"), "Tape 7");
+}
+
+TEST_F(TitleCommandsTest, SendToAMissingOrForeignCollectionCopiesNothing)
+{
+    addTitles(own, {{"T", 1, "Alien"}});
+    const QString gone = root() + "/Gone.twdb";
+    const QString old = root() + "/Old.twdb";
+    {
+        auto db = dao::Database::create(old, sc::schema::collectionConnect(m->Settings));
+        sc::schema::createVersion2Collection(*db);
+    }
+    const QByteArray oldBytes = readAll(old);
+    setSendTo(1, "Home", "");
+    setSendTo(2, "Gone", gone);
+    setSendTo(3, "Old", old);
+    open(own);
+    selectRows(f->lst_All, {0});
+
+    f->runCommand("SendToHome");
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"Database  does not exist.\n\nPlease check your SendTo Settings."});
+    EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Warning);
+
+    Dialogs::clearShown();
+    popupCommand(f->lst_All, 0, {"mnu_ListSendTos", "mnu_ListSendTo(2)"});
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"Database " + gone + " does not exist.\n\nPlease check your SendTo Settings."});
+
+    Dialogs::clearShown();
+    popupCommand(f->lst_All, 0, {"mnu_ListSendTos", "mnu_ListSendTo(3)"});
+    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
+    EXPECT_TRUE(Dialogs::shownTexts().first().contains("version 2.0")) << Dialogs::shownTexts().first().toStdString();
+    EXPECT_EQ(readAll(old), oldBytes);
+}
+
+TEST_F(TitleCommandsTest, TheOpenCollectionsOwnSendToItemsAreDisabled)
+{
+    addTitles(own, {{"T", 1, "Alien"}});
+    const QString other = makeCollection("Other.twdb");
+    setSendTo(1, "Home", own);
+    setSendTo(2, "Other", other);
+    setSendTo(3, "Self", own);
+    open(own);
+    f->OpenMenu();
+    f->mnu_PopMenu->hide();
+    EXPECT_FALSE(f->mnu_TitleSendToHome->isEnabled());
+    EXPECT_FALSE(f->mnu_ListSendToHome->isEnabled());
+    EXPECT_TRUE(f->mnu_TitleSendTo[2]->isEnabled());
+    EXPECT_FALSE(f->mnu_TitleSendTo[3]->isEnabled());
+}
+
+TEST_F(TitleCommandsTest, ATitleThatFailsIsReportedAndTheOthersAreDone)
+{
+    addTitles(own, {{"D", 1, "One"}, {"D", 2, "Two"}, {"D", 3, "Three"}});
+    open(own);
+    m->CollectionDatabase->execute(
+        "CREATE TRIGGER refuse BEFORE DELETE ON DVD WHEN old.ID = 2 BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    selectRows(f->lst_DVD, {0, 1, 2});
+    Dialogs::setNextAnswer(A::Yes);
+    key(f->lst_DVD, Qt::Key_Delete);
+    EXPECT_EQ(ids('D'), QList<qint64>{2});
+    EXPECT_EQ(keys(f->lst_DVD), QStringList{"D2"});
+    EXPECT_EQ(keys(f->lst_All), QStringList{"D2"});
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    const QString report = Dialogs::shownTexts().last();
+    EXPECT_TRUE(report.startsWith("These Titles could not be deleted:\n\nTwo (D2): ")) << report.toStdString();
+}
+
+TEST_F(TitleCommandsTest, DeleteOnTheCustomersAndHistoryPages)
+{
+    {
+        auto db = dao::Database::open(m->AppDir + "data04.kll");
+        auto c = db->openRecordset("Customers");
+        for (const char* name : {"Ann", "Bob", "Cy"}) {
+            c->addNew();
+            c->setField("Name", name);
+            c->update();
+        }
+        auto h = db->openRecordset("History");
+        for (const char* title : {"Alien", "Brazil"}) {
+            h->addNew();
+            h->setField("Title", title);
+            h->setField("Customer", "Ann");
+            h->setField("Format", "D");
+            h->update();
+        }
+    }
+    addTitles(own, {{"D", 1, "Alien", {{"Customer", "Bob"}}}});
+    open(own);
+    f->tab_Main->setCurrentIndex(form_Main::PageRent);
+    // The history of the first customer, Ann.
+    f->tab_Rent->setCurrentIndex(form_Main::RentHistory);
+    ASSERT_EQ(f->cmb_Customers->currentText(), "Ann");
+    ASSERT_EQ(f->lst_History->count(), 2);
+    selectRows(f->lst_History, {0});
+    Dialogs::setNextAnswer(A::Yes);
+    key(f->lst_History, Qt::Key_Delete);
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"Do you really want to remove the selected Titles from the Customer's Rent History?"});
+    EXPECT_EQ(f->lst_History->count(), 1);
+    EXPECT_EQ(m->HistoryRecordset->recordCount(), 1);
+
+    Dialogs::clearShown();
+    f->tab_Rent->setCurrentIndex(form_Main::RentCustomers);
+    ListView* customers = f->lst_Customers;
+    ASSERT_EQ(customers->count(), 3);
+    selectRows(customers, {customers->row("C1"), customers->row("C2")});
+    Dialogs::setNextAnswer(A::No);
+    key(customers, Qt::Key_Delete);
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Do you really want to Delete the selected Customers?"});
+    EXPECT_EQ(customers->count(), 3);
+    Dialogs::setNextAnswer(A::Yes);
+    key(customers, Qt::Key_Delete);
+    EXPECT_EQ(keys(customers), QStringList{"C3"});
+    EXPECT_EQ(m->CustomersRecordset->recordCount(), 1);
+    // The loan of a deleted customer and the history rows stay.
+    EXPECT_EQ(keys(f->lst_Rent), QStringList{"D1"});
+    EXPECT_EQ(m->HistoryRecordset->recordCount(), 1);
+}
+
+TEST_F(TitleCommandsTest, ThePopupNewFollowsThePageAndEditOnRentedTitlesRents)
+{
+    addTitles(own, {{"T", 1, "Alien", {{"Customer", "Ann"}}}, {"D", 2, "Brazil"}});
+    open(own);
+    QStringList ran;
+    for (const char* c : {"NewTape", "NewDVD", "NewLD", "Edit", "Rent"})
+        f->setCommand(c, [&ran, c] { ran << c; });
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    popupCommand(f->lst_DVD, 0, {"mnu_ListNew"});
+    EXPECT_EQ(ran, QStringList{"NewDVD"});
+    f->tab_Main->setCurrentIndex(form_Main::PageAll);
+    click(f->lst_All->viewport(), rowPoint(f->lst_All, 0), Qt::RightButton);
+    EXPECT_TRUE(f->mnu_List->isVisible());
+    EXPECT_FALSE(f->mnu_ListNew->isVisible());
+    input::choose(f->mnu_List, {"mnu_ListEdit"});
+    EXPECT_EQ(ran, (QStringList{"NewDVD", "Edit"}));
+    f->tab_Main->setCurrentIndex(form_Main::PageRent);
+    popupCommand(f->lst_Rent, 0, {"mnu_ListEdit"});
+    EXPECT_EQ(ran, (QStringList{"NewDVD", "Edit", "Rent"}));
+}
+
+TEST_F(TitleCommandsTest, EditWithoutASelectedTitleOpensNoEditor)
+{
+    addTitles(own, {{"D", 2, "Brazil"}});
+    open(own);
+    QStringList ran;
+    for (const char* c : {"ShowDVDEditor", "ShowTapeEditor", "ShowLDEditor"})
+        f->setCommand(c, [&ran, c] { ran << c; });
+    // Edit does what a double-click on the page's list does.
+    f->setCommand("Edit", [this] { f->lst_DblClick(f->pageList(f->currentPage())); });
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    selectRows(f->lst_DVD, {0});
+    key(f->lst_DVD, Qt::Key_F2);
+    EXPECT_EQ(ran, QStringList{"ShowDVDEditor"});
+    click(f->lst_DVD->viewport(), rowPoint(f->lst_DVD, 0), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(f->lst_DVD->selectedRows().isEmpty());
+    key(f->lst_DVD, Qt::Key_F2);
+    EXPECT_EQ(ran, QStringList{"ShowDVDEditor"});
+}

@@ -1,0 +1,191 @@
+#include "../editors/editor_fixture.h"
+#include "LoopbackServer.h"
+#include "online/OnlineCommands.h"
+#include "online_input.h"
+#include "platform/Shell.h"
+#include "platform/web/Browser.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+// The main window's web links, Visit URL and the shopping page over a
+// small collection; every address a link opens is recorded at the shell.
+class OnlineCommands : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        auto& s = m->Settings;
+        s.save("HostIMDb", "http://imdb.test");
+        s.save("HostIE", "http://ie.test/imagesite/");
+        s.save("HostDVDE", "http://dvde.test/");
+        s.save("HostDVDExpress", "http://express.test/");
+        s.save("HostDVDTown", "http://town.test/");
+        s.save("HostAmazon", "http://amazon.test/");
+        s.save("HostBigStar", "http://bigstar.test/");
+        s.save("PartnerAmazon", "tag-20");
+        s.save("PartnerBigStar", "aff");
+        addTitle('D', 1, "Abyss, The", {{"Studio", "Fox Home"}, {"URL", "http://"}});
+        addTitle('T', 2, "Brazil");
+        addTitle('L', 3, "Casablanca", {{"URL", "http://casablanca.test/rick"}});
+        fillLists();
+        online::InstallOnlineCommands(*m, *f);
+        f->updateCommandStates();
+        f->show();
+        platform::setUrlOpener([this](const QUrl& u) {
+            opened << u.toString(QUrl::FullyEncoded);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        platform::setUrlOpener({});
+        EditorTest::TearDown();
+    }
+
+    // Shows a page and selects the row of a key there (none for "").
+    void select(int page, const QString& key)
+    {
+        f->tab_Main->setCurrentIndex(page);
+        ListView* list = page == form_Main::PageRent ? f->lst_Rent : f->pageList(page);
+        if (!list)
+            return;
+        list->clearRowSelection();
+        if (!key.isEmpty()) {
+            ASSERT_GE(list->row(key), 0) << key.toStdString();
+            online_input::clickRow(list, int(list->row(key)));
+        }
+    }
+
+    // The Online menu's item, as chosen from the main menu.
+    void choose(QAction* item)
+    {
+        ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+        item->trigger();
+    }
+
+    QStringList opened;
+};
+
+TEST_F(OnlineCommands, SiteLinksTakeTheSelectedRowOfThePagesTheyRead)
+{
+    // Search results hold the DVD; the rented-titles page is left on its
+    // Customers tab.
+    f->tab_Main->setCurrentIndex(form_Main::PageSearch);
+    sc::AddTitle(*m, *f, "D", 1);
+    f->tab_Rent->setCurrentIndex(form_Main::RentCustomers);
+
+    struct Case {
+        int page;
+        const char* key;
+        QAction* item;
+        const char* url;       // "" when nothing opens
+        const char* message;   // "" when none
+    };
+    const Case cases[] = {
+        {form_Main::PageDVD, "D1", f->mnu_FeaturesOnlineDVDTown,
+         "http://town.test/dvdspec.asp?title=Abyss%2C%20The&studio=Fox%20Home", ""},
+        {form_Main::PageDVD, "D1", f->mnu_FeaturesOnlineDVDExpress,
+         "http://express.test/consumer/Catalog_Frame.asp?q2=Abyss&pagename=splash_main", ""},
+        {form_Main::PageTape, "T2", f->mnu_FeaturesOnlineAmazon,
+         "http://amazon.test/exec/obidos/external-search?mode=video&Search=Search&tag=tag-20&keyword=Brazil", ""},
+        {form_Main::PageAll, "L3", f->mnu_FeaturesOnlineAmazon, "",
+         "The Amazon Shop can only be visited if you have selected a Tape or DVD Title."},
+        {form_Main::PageLD, "L3", f->mnu_FeaturesOnlineIMDb, "http://imdb.test/Tsearch?Casablanca", ""},
+        // A page a site does not read gives no title.
+        {form_Main::PageTape, "T2", f->mnu_FeaturesOnlineIE, "", ""},
+        {form_Main::PageLD, "L3", f->mnu_FeaturesOnlineDVDEmpire, "",
+         "DVD Empire can only be visited if you have selected a DVD Title."},
+        {form_Main::PageAll, "T2", f->mnu_FeaturesOnlineIE,
+         "http://ie.test/imagesite/search_result.asp?ProductFormat=VHS&Description=Brazil", ""},
+        // The search results give their title whatever tab the rented
+        // titles show.
+        {form_Main::PageSearch, "D1", f->mnu_FeaturesOnlineBigStar,
+         "http://bigstar.test/exp/qsearch.ffr?aff=aff&type=title&query=Abyss%2C+The", ""},
+        {form_Main::PageRent, "", f->mnu_FeaturesOnlineDVDTown, "",
+         "DVD Town can only be visited if you have selected a DVD Title."},
+        // A page without a selected row does nothing.
+        {form_Main::PageDVD, "", f->mnu_FeaturesOnlineDVDTown, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item->objectName().toStdString()) + " page " + std::to_string(c.page));
+        select(c.page, QLatin1String(c.key));
+        opened.clear();
+        platform::Dialogs::clearShown();
+        choose(c.item);
+        EXPECT_EQ(opened, *c.url ? QStringList{QLatin1String(c.url)} : QStringList());
+        EXPECT_EQ(platform::Dialogs::shownTexts(), *c.message ? QStringList{QLatin1String(c.message)} : QStringList());
+    }
+}
+
+TEST_F(OnlineCommands, VisitUrlOpensTheStoredAddressOrOffersTheEditor)
+{
+    select(form_Main::PageLD, "L3");
+    choose(f->mnu_FeaturesOnlineURL);
+    EXPECT_EQ(opened, QStringList{"http://casablanca.test/rick"});
+
+    // Only "http://": the question; No leaves it there.
+    opened.clear();
+    select(form_Main::PageDVD, "D1");
+    platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
+    choose(f->mnu_FeaturesOnlineURL);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(platform::Dialogs::shownTexts(),
+              QStringList{"You did not enter a URL for the selected Title.\n\nWould you like to enter an URL now?"});
+
+    // Yes opens the DVD editor on the page of the web address.
+    int page = -1;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* ed = qobject_cast<sc::TitleEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(ed, nullptr);
+        page = ed->tab_Main->currentIndex();
+        title = ed->controlText("txt_Title");
+        ed->reject();
+    });
+    platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Yes);
+    choose(f->mnu_FeaturesOnlineURL);
+    EXPECT_EQ(page, 3);
+    // Loaded for editing: the selected title.
+    EXPECT_EQ(title, "Abyss, The");
+}
+
+TEST_F(OnlineCommands, BuyOnlineShowsTheShopSearchOnTheShoppingPage)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    server.setPage("/shop/search.php", "<html><body><p>Results</p></body></html>");
+    m->Settings.save("HostShopSearch", server.base() + "/shop/search.php");
+    addTitle('D', 5, "Night  of the Living Dead");
+    fillLists();
+    // As the window's load leaves it.
+    f->tab_Main->setTabVisible(form_Main::PageShopping, false);
+    EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
+
+    // An empty list: nothing.
+    f->tab_Main->setCurrentIndex(form_Main::PageSearch);
+    f->lst_Search->clear();
+    choose(f->mnu_TitleBuyOnline);
+    EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
+
+    select(form_Main::PageDVD, "D5");
+    choose(f->mnu_TitleBuyOnline);
+    EXPECT_TRUE(f->tab_Main->isTabVisible(form_Main::PageShopping));
+    EXPECT_EQ(f->tab_Main->currentIndex(), form_Main::PageShopping);
+    EXPECT_EQ(m->CurrentID, 5);
+    platform::Browser* browser = online::ShoppingBrowser(*f);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->waitForLoad(30000));
+    EXPECT_EQ(server.requests().value(0), "/shop/search.php?s_combo=Title&wert=Night++of+the+Living+Dead");
+    EXPECT_TRUE(browser->htmlSync().contains("Results"));
+    // The shop's pages show inside; other sites do not.
+    EXPECT_TRUE(browser->showsInside(QUrl(server.base() + "/shop/item.php?id=1")));
+    EXPECT_FALSE(browser->showsInside(QUrl("http://elsewhere.test/")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    ASSERT_TRUE(online_input::pressToolButton(f->tlb_Shopping, "Close"));
+    EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
+}

@@ -1,0 +1,606 @@
+#include "../mainwin/mainwin_fixture.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorTrap.h"
+#include "reports/PrintPreview.h"
+#include "reports/form_Print.h"
+#include "store/Startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using platform::Dialogs;
+using namespace sc::print;
+
+namespace {
+
+int pdfPages(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    if (!bytes.startsWith("%PDF"))
+        return -1;
+    int n = 0;
+    for (auto it = QRegularExpression("/Type\\s*/Page[^s]").globalMatch(QString::fromLatin1(bytes)); it.hasNext();
+         it.next())
+        ++n;
+    return n;
+}
+
+// A person's click on a toolbar button.
+void press(QToolBar* bar, QAction* action)
+{
+    ASSERT_TRUE(action);
+    QWidget* button = bar->widgetForAction(action);
+    ASSERT_TRUE(button) << action->objectName().toStdString();
+    ASSERT_TRUE(button->isVisible()) << action->objectName().toStdString() << " is not on the toolbar";
+    ASSERT_TRUE(button->isEnabled()) << action->objectName().toStdString() << " is disabled";
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void click(QWidget* w)
+{
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QStringList printedCells(const PrintDocument& doc, LineKind kind, int column = 0)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const PlacedLine& l : doc.pageLines(p))
+            if (l.kind == kind && int(l.cells.size()) > column)
+                out << l.cells[size_t(column)].text;
+    return out;
+}
+
+// Print, as a person asks for it: Ctrl+P in the list shown.
+void askToPrint(form_Main& main)
+{
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    ListView* list = main.pageList(main.currentPage());
+    QWidget* target = list ? static_cast<QWidget*>(list) : main.tab_Main->currentWidget();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+}
+
+}   // namespace
+
+class PrintWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The installed layouts, sorted into their folder as the first run does.
+        sc::SeedProgramFolder(appDir(), shareDir());
+        sc::PrepareProgramFolder(appDir());
+        layouts = appDir() + "Reports/Print Reports/";
+        for (const char* name : {"All.vrd", "Tape.vrd", "DVD.vrd", "LD.vrd"})
+            ASSERT_TRUE(QFile::exists(layouts + name)) << name;
+        InstallPrintCommands(*m, *f);
+        f->updateCommandStates();
+        f->resize(1600, 700);
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    }
+    void TearDown() override
+    {
+        PrintPreview::setPrintPrompt(nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<PrintPreview*>(w))
+                p->close();
+        QTest::qWait(0);
+        MainWindowTest::TearDown();
+    }
+
+    form_Print* launcher() const
+    {
+        return f->findChild<form_Print*>(QStringLiteral("form_Print"), Qt::FindDirectChildrenOnly);
+    }
+    PrintPreview* preview() const { return launcher() ? launcher()->preview() : nullptr; }
+    static int openPreviews()
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<PrintPreview*>(w) && w->isVisible();
+        return n;
+    }
+
+    void showPage(int page)
+    {
+        f->tab_Main->setCurrentIndex(page);
+        ASSERT_EQ(f->currentPage(), page);
+    }
+    void printButton() { askToPrint(*f); }
+
+    // The rows handed to the print window, one field of each.
+    QStringList handedOver(const QString& field) const
+    {
+        QStringList out;
+        dao::Recordset* rs = launcher()->recordset();
+        if (rs->recordCount() == 0)
+            return out;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            out << rs->field(field);
+        return out;
+    }
+
+    bool allPainted(PrintPreview* p) const
+    {
+        return QTest::qWaitFor([p] { return p->document() && p->shownPages() == p->document()->pageCount(); }, 20000);
+    }
+
+    void closePreview()
+    {
+        PrintPreview* p = preview();
+        ASSERT_TRUE(p);
+        press(p->tlb_Preview, p->act_Close);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return launcher() == nullptr; }));
+    }
+
+    void addCollection()
+    {
+        addTitle('D', 5, "Vertigo", {{"Year", "1958"}});
+        addTitle('D', 2, "Alien", {{"Year", "1979"}});
+        addTitle('L', 1, "Heat", {{"Year", "1995"}});
+        addTitle('T', 3, "Brazil");
+        addTitle('T', 1, "Metropolis");
+        addTitle('T', 2, "Nosferatu");
+    }
+
+    QString layouts;
+};
+
+TEST_F(PrintWindowTest, AllFormatsHandsOverEveryTitleByMediumAndLeavesTheCollectionAlone)
+{
+    addCollection();
+    db->close();
+    const QByteArray before = readAll(m->CurrentDatabasePath);
+    db = dao::Database::open(m->CurrentDatabasePath, sc::schema::collectionConnect(m->Settings));
+    m->CollectionDatabase = db;
+    showPage(form_Main::PageAll);
+
+    printButton();
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(preview()->windowTitle(), "Print");
+    EXPECT_TRUE(preview()->isVisible());
+    EXPECT_TRUE(preview()->dock_Layout->isVisible());
+    EXPECT_EQ(handedOver("Media"), (QStringList{"DVD", "DVD", "LaserDisc", "Tape", "Tape", "Tape"}));
+    EXPECT_EQ(handedOver("Title"), (QStringList{"Alien", "Vertigo", "Heat", "Metropolis", "Nosferatu", "Brazil"}));
+    EXPECT_EQ(handedOver("Year").mid(0, 3), (QStringList{"1979", "1958", "1995"}));
+    // The collection's own "All" stays empty: the rows live in the print's
+    // own connection.
+    EXPECT_EQ(db->openRecordset("All")->recordCount(), 0);
+
+    const PrintDocument* doc = preview()->document();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(
+        printedCells(*doc, LineKind::GroupTop), (QStringList{"Medium: DVD", "Medium: LaserDisc", "Medium: Tape"}));
+    EXPECT_EQ(printedCells(*doc, LineKind::Detail),
+        (QStringList{"Alien", "Vertigo", "Heat", "Brazil", "Metropolis", "Nosferatu"}));
+    EXPECT_EQ(printedCells(*doc, LineKind::GrandTotal), QStringList{"Total: 6"});
+
+    closePreview();
+    EXPECT_EQ(openPreviews(), 0);
+    EXPECT_EQ(db->openRecordset("All")->recordCount(), 0);
+    db->close();
+    EXPECT_EQ(readAll(m->CurrentDatabasePath), before);
+}
+
+TEST_F(PrintWindowTest, EachMediumPagePrintsItsTableWithItsLayout)
+{
+    addTitle('D', 1, "Alien");
+    addTitle('D', 2, "Heat");
+    addTitle('L', 1, "Vertigo");
+    const struct {
+        int page;
+        const char* table;
+        const char* heading;
+        int rows;
+    } cases[] = {{form_Main::PageTape, "Tape", "Tapes", 0}, {form_Main::PageDVD, "DVD", "DVDs", 2},
+        {form_Main::PageLD, "LD", "LaserDiscs", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        showPage(c.page);
+        printButton();
+        ASSERT_TRUE(preview());
+        EXPECT_EQ(launcher()->recordset()->tableName(), c.table);
+        EXPECT_EQ(launcher()->recordset()->recordCount(), c.rows);
+        const PrintDocument* doc = preview()->document();
+        ASSERT_TRUE(doc);
+        // A medium without titles still prints its page, with a total of 0.
+        EXPECT_EQ(doc->pageCount(), 1);
+        EXPECT_EQ(printedCells(*doc, LineKind::Detail).size(), c.rows);
+        EXPECT_EQ(printedCells(*doc, LineKind::Header, 1), QStringList{c.heading});
+        EXPECT_EQ(printedCells(*doc, LineKind::Footer, 1), QStringList{QString(c.table) + ".vrd"});
+        EXPECT_TRUE(doc->missingFields().isEmpty()) << doc->missingFields().join(',').toStdString();
+        closePreview();
+    }
+}
+
+TEST_F(PrintWindowTest, PagesWithoutAListPrintNothingAndASecondPrintWaits)
+{
+    addCollection();
+    for (int page : {int(form_Main::PageRent), int(form_Main::PageSearch)}) {
+        SCOPED_TRACE(page);
+        showPage(page);
+        printButton();
+        EXPECT_EQ(launcher(), nullptr);
+        EXPECT_EQ(openPreviews(), 0);
+    }
+
+    showPage(form_Main::PageDVD);
+    printButton();
+    ASSERT_TRUE(preview());
+    PrintPreview* first = preview();
+    // Ctrl+P and the menu item while the print window is open.
+    f->lst_DVD->setFocus();
+    QTest::keyClick(f->lst_DVD, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(f->mnu_DatabasePrint->isEnabled());
+    f->mnu_DatabasePrint->trigger();
+    printButton();
+    EXPECT_EQ(openPreviews(), 1);
+    EXPECT_EQ(preview(), first);
+    closePreview();
+
+    // Once closed, Print opens a new one; the key does as the button does.
+    f->lst_DVD->setFocus();
+    QTest::keyClick(f->lst_DVD, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(openPreviews(), 1);
+}
+
+TEST_F(PrintWindowTest, AMissingLayoutIsReportedAndClosingTheEmptyWindowEndsThePrint)
+{
+    addTitle('T', 1, "Metropolis");
+    QFile::remove(layouts + "Tape.vrd");
+    showPage(form_Main::PageTape);
+    printButton();
+    ASSERT_TRUE(preview());
+    EXPECT_TRUE(preview()->isVisible());
+    EXPECT_EQ(preview()->document(), nullptr);
+    EXPECT_EQ(preview()->shownPages(), 0);
+    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Tape.vrd\" does not exist"))
+        << Dialogs::shownTexts().last().toStdString();
+    EXPECT_FALSE(preview()->act_Print->isEnabled());
+    closePreview();
+
+    // A damaged one the same way, with the line that is wrong.
+    writeAll(layouts + "Tape.vrd", "[General]\r\nVersion = x\r\n[GlobalInfo]\r\nSubtotalPosition = below\r\n");
+    Dialogs::clearShown();
+    printButton();
+    ASSERT_TRUE(preview());
+    EXPECT_TRUE(Dialogs::shownTexts().value(0).contains("line 4: SubtotalPosition"))
+        << Dialogs::shownTexts().value(0).toStdString();
+    closePreview();
+}
+
+TEST_F(PrintWindowTest, AReadOnlyCollectionPrintsAndTwoRunningCopiesKeepTheirOwnRows)
+{
+    addCollection();
+    // A second copy of the program on the same file, opened read-only.
+    sc::Module other;
+    other.AppDir = appDir();
+    other.CurrentDatabasePath = m->CurrentDatabasePath;
+    other.CollectionDatabase =
+        dao::Database::open(other.CurrentDatabasePath, sc::schema::collectionConnect(other.Settings), true);
+    form_Main::Options o;
+    o.load = false;
+    o.endProgramOnClose = false;
+    form_Main second(other, o);
+    InstallPrintCommands(other, second);
+    second.updateCommandStates();
+    second.tab_Main->setCurrentIndex(form_Main::PageAll);
+    second.resize(1600, 700);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+
+    showPage(form_Main::PageAll);
+    printButton();
+    askToPrint(second);
+    auto* theirs = second.findChild<form_Print*>("form_Print");
+    ASSERT_TRUE(theirs && preview());
+    EXPECT_EQ(openPreviews(), 2);
+    EXPECT_EQ(launcher()->recordset()->recordCount(), 6);
+    EXPECT_EQ(theirs->recordset()->recordCount(), 6);
+    EXPECT_EQ(theirs->preview()->document()->pageCount(), 1);
+    closePreview();
+    EXPECT_EQ(theirs->recordset()->recordCount(), 6);
+    press(theirs->preview()->tlb_Preview, theirs->preview()->act_Close);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.findChild<form_Print*>("form_Print") == nullptr; }));
+}
+
+TEST_F(PrintWindowTest, AFailedStagingGoesToTheErrorTrapAndPrintsNothing)
+{
+    addCollection();
+    m->CurrentDatabasePath = appDir() + "Gone.twdb";
+    showPage(form_Main::PageAll);
+    printButton();
+    EXPECT_EQ(launcher(), nullptr);
+    EXPECT_EQ(openPreviews(), 0);
+    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("form_Print.Form_Load"))
+        << Dialogs::shownTexts().last().toStdString();
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Gone.twdb"));
+}
+
+class PrintPreviewTest : public PrintWindowTest {
+protected:
+    void SetUp() override
+    {
+        PrintWindowTest::SetUp();
+        dao::Transaction tx(*db);
+        for (int i = 1; i <= 150; ++i)
+            addTitle('D', i, QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0')),
+                {{"Year", QString::number(1950 + i % 50)}, {"Price Paid", "$2.00"},
+                    {"Status", i % 3 ? "Owned" : "Wanted"}});
+        tx.commit();
+        showPage(form_Main::PageDVD);
+    }
+};
+
+TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePages)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && p->document());
+    const int pages = p->document()->pageCount();
+    ASSERT_GE(pages, 3);
+    // Before the window has painted anything, only the first pages are laid
+    // into the preview.
+    EXPECT_EQ(p->shownPages(), 2);
+    ASSERT_TRUE(allPainted(p));
+    EXPECT_EQ(p->lab_Page->text(), QStringLiteral("Page 1 of %1").arg(pages));
+
+    press(p->tlb_Preview, p->act_Next);
+    EXPECT_EQ(p->currentPage(), 2);
+    EXPECT_EQ(p->lab_Page->text(), QStringLiteral("Page 2 of %1").arg(pages));
+    press(p->tlb_Preview, p->act_Last);
+    EXPECT_EQ(p->currentPage(), pages);
+    EXPECT_FALSE(p->act_Next->isEnabled());
+    press(p->tlb_Preview, p->act_Previous);
+    EXPECT_EQ(p->currentPage(), pages - 1);
+    press(p->tlb_Preview, p->act_First);
+    EXPECT_EQ(p->currentPage(), 1);
+    EXPECT_FALSE(p->act_Previous->isEnabled());
+    // Keys: Page Down, Ctrl+End.
+    QTest::keyClick(p, Qt::Key_PageDown);
+    EXPECT_EQ(p->currentPage(), 2);
+    QTest::keyClick(p, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(p->currentPage(), pages);
+
+    const qreal zoom = p->vp->zoomFactor();
+    press(p->tlb_Preview, p->act_ZoomIn);
+    EXPECT_GT(p->vp->zoomFactor(), zoom);
+    press(p->tlb_Preview, p->act_ZoomOut);
+    press(p->tlb_Preview, p->act_ZoomOut);
+    EXPECT_LT(p->vp->zoomFactor(), zoom);
+    press(p->tlb_Preview, p->act_FitWidth);
+    EXPECT_EQ(p->vp->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    press(p->tlb_Preview, p->act_FitPage);
+    EXPECT_EQ(p->vp->zoomMode(), QPrintPreviewWidget::FitInView);
+}
+
+TEST_F(PrintPreviewTest, PrintsAndSavesAPdfOfEveryPage)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    const int pages = p->document()->pageCount();
+
+    // PDF: the extension is added; an existing file is replaced only when
+    // the person says so.
+    Dialogs::setNextFileNames({path("list")});
+    press(p->tlb_Preview, p->act_Pdf);
+    EXPECT_EQ(pdfPages(path("list.pdf")), pages);
+    writeAll(path("old.pdf"), "keep");
+    Dialogs::setNextFileNames({path("old.pdf")});
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    press(p->tlb_Preview, p->act_Pdf);
+    EXPECT_EQ(readAll(path("old.pdf")), "keep");
+    Dialogs::setNextFileNames({});
+    press(p->tlb_Preview, p->act_Pdf);
+
+    // Printing, all pages and a range, through the printer the dialog set up.
+    QString target = path("printed.pdf");
+    bool range = false;
+    PrintPreview::setPrintPrompt([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        if (range) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+        }
+        return true;
+    });
+    press(p->tlb_Preview, p->act_Print);
+    EXPECT_EQ(pdfPages(target), pages);
+    range = true;
+    target = path("range.pdf");
+    press(p->tlb_Preview, p->act_Print);
+    EXPECT_EQ(pdfPages(target), 2);
+    // A cancelled dialog prints nothing.
+    PrintPreview::setPrintPrompt([&](QPrinter&, QWidget*) { return false; });
+    target = path("none.pdf");
+    press(p->tlb_Preview, p->act_Print);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(PrintPreviewTest, TheLayoutWindowChangesAppliesAndSavesTheLayout)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    const QByteArray original = readAll(layouts + "DVD.vrd");
+    EXPECT_FALSE(printedCells(*p->document(), LineKind::GroupTop).isEmpty());
+
+    // A new title, typed.
+    p->txt_ReportTitle->setFocus();
+    QTest::keyClick(p->txt_ReportTitle, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(p->txt_ReportTitle, "My DVDs");
+    // No grouping: the first level set to "(none)" with the keyboard.
+    QComboBox* level1 = p->cmb_Group[0];
+    level1->setFocus();
+    QTest::keyClick(level1, Qt::Key_Home);
+    EXPECT_EQ(level1->currentText(), "(none)");
+    // The Number column unticked, Year moved first.
+    QListWidget* cols = p->lst_Detail;
+    const auto rowOf = [cols](const QString& id) {
+        for (int i = 0; i < cols->count(); ++i)
+            if (cols->item(i)->text() == id)
+                return i;
+        return -1;
+    };
+    auto clickRow = [cols](int row) {
+        const QRect r = cols->visualItemRect(cols->item(row));
+        QTest::mouseClick(cols->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    };
+    cols->scrollToItem(cols->item(rowOf("Number")));
+    clickRow(rowOf("Number"));
+    QTest::keyClick(cols, Qt::Key_Space);
+    EXPECT_EQ(cols->item(rowOf("Number"))->checkState(), Qt::Unchecked);
+    cols->scrollToItem(cols->item(rowOf("Year")));
+    clickRow(rowOf("Year"));
+    click(p->cmd_Up);
+    click(p->cmd_Up);
+    EXPECT_EQ(rowOf("Year"), 0);
+    EXPECT_TRUE(p->layoutChanged());
+    // Nothing changes on paper before Apply.
+    EXPECT_FALSE(printedCells(*p->document(), LineKind::GroupTop).isEmpty());
+
+    click(p->cmd_Apply);
+    ASSERT_TRUE(allPainted(p));
+    const PrintDocument* doc = p->document();
+    EXPECT_EQ(printedCells(*doc, LineKind::Title), QStringList{"My DVDs"});
+    EXPECT_TRUE(printedCells(*doc, LineKind::GroupTop).isEmpty());
+    QStringList columns;
+    for (const DetailColumn& c : doc->detailColumns())
+        columns << c.id;
+    EXPECT_EQ(columns, (QStringList{"Year", "Title", "Genre", "Region Code", "Format", "Discs"}));
+    EXPECT_EQ(readAll(layouts + "DVD.vrd"), original);
+
+    press(p->tlb_Preview, p->act_SaveLayout);
+    const LayoutReadResult saved = ReadPrintLayout(layouts + "DVD.vrd");
+    ASSERT_TRUE(saved.layout) << saved.error.toStdString();
+    EXPECT_EQ(saved.layout->reportTitle, "My DVDs");
+    EXPECT_TRUE(saved.layout->groups.isEmpty());
+    EXPECT_EQ(saved.layout->detail, columns);
+    EXPECT_EQ(saved.layout->version, LayoutVersionText());
+    EXPECT_FALSE(p->layoutChanged());
+
+    // Closing with changes asks; Cancel keeps the window, No drops them.
+    p->txt_Footer->setFocus();
+    QTest::keyClicks(p->txt_Footer, " and more");
+    EXPECT_TRUE(p->layoutChanged());
+    const QByteArray savedBytes = readAll(layouts + "DVD.vrd");
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Cancel);
+    press(p->tlb_Preview, p->act_Close);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(Dialogs::shownTexts().value(0).contains("DVD.vrd\" has been changed"));
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    press(p->tlb_Preview, p->act_Close);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return launcher() == nullptr; }));
+    EXPECT_EQ(readAll(layouts + "DVD.vrd"), savedBytes);
+}
+
+TEST_F(PrintPreviewTest, EveryControlIsShownWhole)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    SCOPED_TRACE(QStringLiteral("scale %1, window %2 x %3")
+                     .arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
+                     .arg(p->width())
+                     .arg(p->height())
+                     .toStdString());
+    // Every toolbar button on the bar itself, none in its overflow menu.
+    for (QAction* a : p->tlb_Preview->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        QWidget* b = p->tlb_Preview->widgetForAction(a);
+        ASSERT_TRUE(b) << a->objectName().toStdString();
+        EXPECT_TRUE(b->isVisible()) << a->objectName().toStdString();
+        EXPECT_TRUE(p->tlb_Preview->rect().contains(b->geometry())) << a->objectName().toStdString();
+    }
+    // The layout window's controls at least as large as they need to be.
+    ASSERT_TRUE(p->dock_Layout->isVisible());
+    const QList<QWidget*> controls{p->txt_ReportTitle, p->txt_Header, p->txt_Footer, p->spn_Columns, p->cmb_Orientation,
+        p->cmb_PageBorders, p->cmb_SubtotalPosition, p->chk_WordWrap, p->chk_WidowOK, p->cmb_Group[0], p->cmd_Up,
+        p->cmd_Down, p->cmd_Apply};
+    for (QWidget* w : controls) {
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+    }
+    EXPECT_GT(p->vp->width(), p->width() / 3);
+    EXPECT_TRUE(p->lab_Page->isVisible());
+}
+
+TEST_F(PrintWindowTest, RowsThatCannotBeReadAreReportedAndTheWindowStaysUsable)
+{
+    PrintContext ctx;
+    ctx.recordSource = "DVD";
+    int reads = 0;
+    PrintPreview p(ctx, [&reads](const PrintLayout&) -> std::shared_ptr<const PrintTable> {
+        ++reads;
+        throw platform::Error("Disk or network error.");
+    });
+    p.AccessMode = 1;
+    p.ShowLayoutWindow = true;
+    p.DoReport(layouts + "DVD.vrd");
+    EXPECT_EQ(reads, 1);
+    ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+    EXPECT_TRUE(Dialogs::shownTexts().last().contains("Disk or network error."))
+        << Dialogs::shownTexts().last().toStdString();
+    // The layout is laid out without rows, and Apply tries the rows again.
+    ASSERT_TRUE(p.document());
+    EXPECT_EQ(p.document()->pageCount(), 1);
+    click(p.cmd_Apply);
+    EXPECT_EQ(reads, 2);
+    p.close();
+}
+
+TEST_F(PrintPreviewTest, ClosingTheMainWindowAsksForAChangedLayoutFirst)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    p->txt_ReportTitle->setFocus();
+    QTest::keyClicks(p->txt_ReportTitle, " (draft)");
+    ASSERT_TRUE(p->layoutChanged());
+
+    // The fixture owns the window: it must outlive its closing here.
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Cancel);
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(Dialogs::shownTexts().value(0).contains("has been changed"));
+
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return launcher() == nullptr; }));
+    EXPECT_TRUE(ReadPrintLayout(layouts + "DVD.vrd").layout->reportTitle.endsWith(" (draft)"));
+}
