@@ -1,3 +1,4 @@
+#include "StartupProbe.h"
 #include "mainwin/form_Main.h"
 #include "reports/SearchCommands.h"
 #include "reports/form_Print.h"
@@ -17,7 +18,9 @@
 
 int main(int argc, char** argv)
 {
+    StartupProbe::startClock();
     platform::GuardedApplication app(argc, argv);
+    StartupProbe::installIfAsked();
     sc::Module module;
     online::InstallLookup(module);
     online::InstallUPCSearch(module);

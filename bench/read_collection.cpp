@@ -3,7 +3,9 @@
 //   bench_read_collection <path> [engine password]
 // Three passes per table: a list fill (a few fields by name, as the title
 // lists read them), a full read (every field by position), and a walk
-// backwards; plus a find loop over a Like criterion.
+// backwards; plus a find loop over a Like criterion. Beside each pass stands
+// the raw engine's read of the same rows and fields.
+#include "bench_util.h"
 #include "platform/ErrorTrap.h"
 #include "platform/dao.h"
 #include "store/Schema.h"
@@ -16,10 +18,22 @@ namespace schema = sc::schema;
 
 namespace {
 
-void report(const char* what, const char* table, long long rows, qint64 ns)
+QString rawPath;
+
+// The pass's figure, and the raw engine's for the same rows and fields.
+void report(const char* what, const char* table, long long rows, qint64 ns, const QString& rawSql = QString())
 {
     const double s = ns / 1e9;
-    std::printf("  %-6s %-28s %8lld rows %8.3f s %12.0f rows/s\n", table, what, rows, s, s > 0 ? rows / s : 0.0);
+    std::printf("  %-6s %-28s %8lld rows %8.3f s %12.0f rows/s", table, what, rows, s, s > 0 ? rows / s : 0.0);
+    if (!rawSql.isEmpty()) {
+        QElapsedTimer t;
+        t.start();
+        bench::RawDb db(rawPath);
+        const long long n = db.select(rawSql.arg(QString::fromLatin1(table)));
+        const double r = bench::seconds(t);
+        std::printf("   raw %8lld rows %8.3f s  x%.2f", n, r, r > 0 ? s / r : 0.0);
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -30,7 +44,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_read_collection <path> [engine password]\n");
         return 2;
     }
-    const QString path = QFile::decodeName(argv[1]);
+    const QString path = bench::argPath(argv[1]);
+    rawPath = path;
     const QString pw = argc > 2 ? QString::fromUtf8(argv[2]) : schema::defaultEnginePassword();
     try {
         QElapsedTimer timer;
@@ -58,7 +73,8 @@ int main(int argc, char** argv)
                 rs->moveNext();
             }
             const qint64 listNs = timer.nsecsElapsed();
-            report("list fill (6 fields by name)", table, rows, listNs);
+            report("list fill (6 fields by name)", table, rows, listNs,
+                   "SELECT rowid, ID, Title, Genre, Year, Customer, Status FROM %1 ORDER BY rowid");
             total += rows;
             totalNs += listNs;
 
@@ -73,7 +89,7 @@ int main(int argc, char** argv)
                 ++rows;
                 rs->moveNext();
             }
-            report("every field by position", table, rows, timer.nsecsElapsed());
+            report("every field by position", table, rows, timer.nsecsElapsed(), "SELECT rowid, * FROM %1 ORDER BY rowid");
 
             timer.restart();
             rows = 0;
@@ -84,7 +100,8 @@ int main(int argc, char** argv)
                 ++rows;
                 rs->movePrevious();
             }
-            report("backwards, Title only", table, rows, timer.nsecsElapsed());
+            report("backwards, Title only", table, rows, timer.nsecsElapsed(),
+                   "SELECT rowid, Title FROM %1 ORDER BY rowid DESC");
 
             timer.restart();
             rows = 0;
@@ -97,7 +114,9 @@ int main(int argc, char** argv)
                     rs->findNext(crit);
                 }
             }
-            report("FindFirst/FindNext matches", table, rows, timer.nsecsElapsed());
+            report("FindFirst/FindNext matches", table, rows, timer.nsecsElapsed(),
+                   "SELECT rowid FROM %1 WHERE Genre LIKE '%drama%' OR (Title LIKE 'Star%' AND Year GLOB '19[0-9]9') "
+                   "ORDER BY rowid");
         }
         std::printf("list fill over all title tables: %lld rows in %.3f s = %.0f rows/s (checksum %zu)\n", total,
                     totalNs / 1e9, totalNs > 0 ? total / (totalNs / 1e9) : 0.0, checksum);

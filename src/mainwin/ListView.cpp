@@ -10,7 +10,14 @@
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <numeric>
+#include <type_traits>
+#include <utility>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -25,15 +32,65 @@ int twipsToPixels(int twips)
 
 } // namespace
 
+// A row. Rows of a bulk fill keep their texts packed in the text store (the
+// count, then per text its length and characters) and d.texts empty; a
+// change of a text unpacks them into d.texts.
 struct ListModel::Item {
     ListRow d;
+    const QChar* packed = nullptr;
     mutable qsizetype pos = 0;   // see cleanBelow_/drift_
+    bool pooled = false;         // lives in pool_
+    bool ascii = false;          // every text known to be ASCII (quick search)
+
+    int textCount() const { return packed ? int(packed[0].unicode()) : int(d.texts.size()); }
+    // The text of a column; empty beyond the texts. Shares the characters.
+    QString text(int column) const
+    {
+        if (!packed)
+            return column >= 0 && column < d.texts.size() ? d.texts[column] : QString();
+        if (column < 0 || column >= textCount())
+            return QString();
+        const QChar* p = packed + 1;
+        for (int c = 0; c < column; ++c)
+            p += 1 + p->unicode();
+        return QString::fromRawData(p + 1, p->unicode());
+    }
+    void unpack()
+    {
+        if (!packed)
+            return;
+        QStringList t;
+        const int n = textCount();
+        t.reserve(n);
+        const QChar* p = packed + 1;
+        for (int c = 0; c < n; ++c) {
+            t.append(QString::fromRawData(p + 1, p->unicode()));
+            p += 1 + p->unicode();
+        }
+        d.texts = std::move(t);
+        packed = nullptr;
+    }
 };
 
-static const QString& textOf(const ListRow& r, int column)
+static QString textOf(const ListRow& r, int column)
 {
-    static const QString empty;
-    return column >= 0 && column < r.texts.size() ? r.texts[column] : empty;
+    return column >= 0 && column < r.texts.size() ? r.texts[column] : QString();
+}
+
+static bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+static bool allAscii(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        if (!isAscii(t))
+            return false;
+    return true;
 }
 
 ListModel::ListModel(QObject* parent)
@@ -50,23 +107,111 @@ ListModel::~ListModel()
     deleteItems();
 }
 
-void ListModel::deleteItems()
+// ------------------------------------------------------------- bulk memory
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kFirstChunk = size_t(64) << 10;
+} // namespace
+
+ListModel::Chunk::Chunk(size_t bytes) : bytes_(bytes)
+{
+    if (bytes % kHugePage == 0) {
+        p_ = std::aligned_alloc(kHugePage, bytes);
+#ifdef MADV_HUGEPAGE
+        if (p_)
+            madvise(p_, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        p_ = std::malloc(bytes);
+    }
+    if (!p_)
+        throw std::bad_alloc();
+}
+
+ListModel::Chunk::~Chunk() { std::free(p_); }
+
+ListModel::Chunk::Chunk(Chunk&& other) noexcept
+    : p_(std::exchange(other.p_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
+{
+}
+
+ListModel::Chunk& ListModel::Chunk::operator=(Chunk&& other) noexcept
+{
+    if (this != &other) {
+        std::free(p_);
+        p_ = std::exchange(other.p_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+size_t ListModel::Chunk::grown(size_t n) { return std::min(kFirstChunk << std::min<size_t>(n, 8), kHugePage); }
+
+ListModel::ItemChunk::ItemChunk(size_t n) : mem_(Chunk::grown(n)), count_(mem_.bytes() / sizeof(Item))
+{
+    for (size_t i = 0; i < count_; ++i)
+        new (items() + i) Item;
+}
+
+ListModel::ItemChunk::~ItemChunk()
+{
+    if (!mem_.data())
+        return;
+    for (size_t i = 0; i < count_; ++i)
+        items()[i].~Item();
+}
+
+// ------------------------------------------------------------------- rows
+
+void ListModel::deleteItems(bool keepStorage)
 {
     for (Item* it : items_)
-        delete it;
+        freeItem(it);
     items_.clear();
-    byKey_.clear();
-    store_.clear();   // after the rows and keys that point into it
+    poolChunk_ = poolSlot_ = 0;
+    if (keepStorage) {
+        byKey_.clear();
+        store_.rewind();
+    } else {
+        byKey_.release();
+        pool_.clear();
+        store_.clear();   // after the rows and keys that point into it
+    }
     cleanBelow_ = 0;
     drift_ = 0;
-    invalidateSearch();
+}
+
+ListModel::Item* ListModel::newItem()
+{
+    if (!filling_)
+        return new Item;
+    if (poolChunk_ < pool_.size() && poolSlot_ == pool_[poolChunk_].count()) {
+        ++poolChunk_;
+        poolSlot_ = 0;
+    }
+    if (poolChunk_ == pool_.size())
+        pool_.emplace_back(pool_.size());
+    Item* it = pool_[poolChunk_].items() + poolSlot_++;   // a slot freed empty
+    it->pooled = true;
+    return it;
+}
+
+void ListModel::freeItem(Item* item)
+{
+    if (item->pooled) {
+        item->d = ListRow();   // the slot itself goes with its chunk
+        item->packed = nullptr;
+    }
+    else
+        delete item;
 }
 
 // --------------------------------------------------------------- text store
 
 namespace {
-constexpr qsizetype kStoreBlock = 64 * 1024;          // QChars per block
-constexpr qsizetype kStoreLongest = kStoreBlock / 16;  // longer texts get a string of their own
+constexpr qsizetype kStoreLongest = 4096;    // longer texts get a string of their own
+constexpr qsizetype kStoreLongRow = 16384;   // longer rows stay unpacked
 } // namespace
 
 QString ListModel::owned(const QString& s)
@@ -81,9 +226,11 @@ QString ListModel::owned(const QString& s)
 QChar* ListModel::TextStore::reserve(qsizetype n)
 {
     if (end_ - next_ < n) {
-        blocks_.push_back(std::make_unique<QChar[]>(size_t(kStoreBlock)));
-        next_ = blocks_.back().get();
-        end_ = next_ + kStoreBlock;
+        if (current_ == blocks_.size())
+            blocks_.emplace_back(Chunk::grown(blocks_.size()));
+        const Chunk& block = blocks_[current_++];
+        next_ = static_cast<QChar*>(block.data());
+        end_ = next_ + qsizetype(block.bytes() / sizeof(QChar));
     }
     return next_;
 }
@@ -98,13 +245,16 @@ QString ListModel::TextStore::add(QStringView text)
     return QString::fromRawData(out, text.size());
 }
 
-QString ListModel::TextStore::addUtf8(QByteArrayView utf8)
+QString ListModel::TextStore::addUtf8(QByteArrayView utf8, bool* ascii)
 {
     const qsizetype n = utf8.size();
     if (n == 0)
         return QString();
-    if (n > kStoreLongest)
-        return QString::fromUtf8(utf8);
+    if (n > kStoreLongest) {
+        QString s = QString::fromUtf8(utf8);
+        *ascii = *ascii && isAscii(s);
+        return s;
+    }
     QChar* const out = reserve(n);   // never more UTF-16 units than bytes
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     qsizetype i = 0;
@@ -112,6 +262,7 @@ QString ListModel::TextStore::addUtf8(QByteArrayView utf8)
         out[i] = QChar(char16_t(p[i]));
     QChar* e = out + i;
     if (i < n) {
+        *ascii = false;
         // Each text on its own, as QString::fromUtf8 would read it.
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         e = dec.appendToBuffer(out, utf8);
@@ -120,11 +271,52 @@ QString ListModel::TextStore::addUtf8(QByteArrayView utf8)
     return QString::fromRawData(out, e - out);
 }
 
+const QChar* ListModel::TextStore::pack(const QByteArrayView* texts, int count, bool* ascii)
+{
+    qsizetype bytes = 0;
+    for (int c = 0; c < count; ++c)
+        bytes += texts[c].size();
+    // Never more UTF-16 units than bytes. A long row stays unpacked, so that
+    // no block is left mostly empty (and counts and lengths fit 16 bits).
+    const qsizetype room = 1 + count + bytes;
+    if (count > 0xffff || room > kStoreLongRow)
+        return nullptr;
+    QChar* const start = reserve(room);
+    start[0] = QChar(char16_t(count));
+    QChar* out = start + 1;
+    for (int c = 0; c < count; ++c) {
+        const qsizetype n = texts[c].size();
+        const auto* p = reinterpret_cast<const unsigned char*>(texts[c].data());
+        QChar* const head = out++;
+        qsizetype i = 0;
+        for (; i < n && p[i] < 0x80; ++i)
+            out[i] = QChar(char16_t(p[i]));
+        QChar* e = out + i;
+        if (i < n) {
+            *ascii = false;
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            e = dec.appendToBuffer(out, texts[c]);
+        }
+        *head = QChar(char16_t(e - out));
+        out = e;
+    }
+    next_ = out;
+    return start;
+}
+
 void ListModel::TextStore::clear()
 {
     blocks_.clear();
+    rewind();
+}
+
+void ListModel::TextStore::rewind()
+{
+    current_ = 0;
     next_ = end_ = nullptr;
 }
+
+void ListModel::TextStore::trim() { blocks_.erase(blocks_.begin() + qsizetype(current_), blocks_.end()); }
 
 // ---------------------------------------------------------------- model API
 
@@ -153,8 +345,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        if (col < it->d.texts.size())
-            return owned(it->d.texts[col]);
+        if (col < it->textCount())
+            return owned(it->text(col));
         return {};
     case Qt::DecorationRole:
         if (col == 0 && it->d.icon >= 1 && it->d.icon <= images_.size())
@@ -231,14 +423,12 @@ int ListModel::addHeader(const QString& text)
     if (columns_.isEmpty()) {
         // The unnamed column becomes the first real one.
         columns_.append(text);
-        invalidateSearch();
         emit headerDataChanged(Qt::Horizontal, 0, 0);
         return 0;
     }
     const int n = int(columns_.size());
     beginInsertColumns(QModelIndex(), n, n);
     columns_.append(text);
-    invalidateSearch();
     endInsertColumns();
     return n;
 }
@@ -248,7 +438,6 @@ void ListModel::removeHeader(int column)
     if (column < 0 || column >= columns_.size())
         return;
     const int n = int(columns_.size());
-    invalidateSearch();
     if (n == 1) {
         columns_.clear();
         emit headerDataChanged(Qt::Horizontal, 0, 0);
@@ -268,7 +457,6 @@ void ListModel::clearHeaders()
     const int n = int(columns_.size());
     if (n == 0)
         return;
-    invalidateSearch();
     if (n > 1) {
         beginRemoveColumns(QModelIndex(), 1, n - 1);
         columns_.resize(1);
@@ -276,6 +464,107 @@ void ListModel::clearHeaders()
     }
     columns_.clear();
     emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+// ---------------------------------------------------------------- key index
+
+size_t ListModel::KeyIndex::hash(QStringView key) { return qHash(key, 0); }
+
+size_t ListModel::KeyIndex::find(QStringView key, size_t h) const
+{
+    const size_t mask = capacity_ - 1;
+    size_t i = h & mask;
+    while (slots_[i].item && (slots_[i].hash != h || QStringView(slots_[i].item->d.key) != key))
+        i = (i + 1) & mask;
+    return i;
+}
+
+ListModel::Item* ListModel::KeyIndex::value(QStringView key) const
+{
+    return capacity_ == 0 ? nullptr : slots_[find(key, hash(key))].item;
+}
+
+ListModel::Item** ListModel::KeyIndex::slot(QStringView key) { return slot(key, hash(key)); }
+
+size_t ListModel::KeyIndex::prefetch(QStringView key)
+{
+    const size_t h = hash(key);
+    if (capacity_ != 0)
+        __builtin_prefetch(&slots_[h & (capacity_ - 1)], 1);
+    return h;
+}
+
+ListModel::Item** ListModel::KeyIndex::slot(QStringView key, size_t h)
+{
+    // At most half full, so probes stay short.
+    if (size_t(count_ + 1) * 2 > capacity_)
+        rehash(std::max<size_t>(64, capacity_ * 2));
+    Slot& s = slots_[find(key, h)];
+    if (!s.item) {
+        ++count_;
+        s.hash = h;
+    }
+    return &s.item;
+}
+
+void ListModel::KeyIndex::remove(QStringView key)
+{
+    if (capacity_ == 0)
+        return;
+    const size_t mask = capacity_ - 1;
+    size_t i = find(key, hash(key));
+    if (!slots_[i].item)
+        return;
+    slots_[i] = Slot();
+    --count_;
+    // Entries after the gap that would no longer be found move into it.
+    for (size_t j = (i + 1) & mask; slots_[j].item; j = (j + 1) & mask) {
+        const size_t k = slots_[j].hash & mask;
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (!stays) {
+            slots_[i] = slots_[j];
+            slots_[j] = Slot();
+            i = j;
+        }
+    }
+}
+
+void ListModel::KeyIndex::clear()
+{
+    std::fill(slots_, slots_ + capacity_, Slot());
+    count_ = 0;
+}
+
+void ListModel::KeyIndex::release()
+{
+    memory_.reset();
+    slots_ = nullptr;
+    capacity_ = 0;
+    count_ = 0;
+}
+
+void ListModel::KeyIndex::reserve(qsizetype n)
+{
+    size_t capacity = 64;
+    while (capacity < size_t(n) * 2)
+        capacity *= 2;
+    if (capacity > capacity_)
+        rehash(capacity);
+}
+
+void ListModel::KeyIndex::rehash(size_t capacity)
+{
+    static_assert(std::is_trivially_copyable_v<Slot>);
+    // A power of two: from 2 MB on a whole number of huge pages.
+    auto memory = std::make_unique<Chunk>(capacity * sizeof(Slot));
+    Slot* fresh = static_cast<Slot*>(memory->data());
+    std::fill(fresh, fresh + capacity, Slot());
+    std::swap(slots_, fresh);
+    const size_t old = std::exchange(capacity_, capacity);
+    for (size_t i = 0; i < old; ++i)
+        if (fresh[i].item)
+            slots_[find(fresh[i].item->d.key, fresh[i].hash)] = fresh[i];
+    memory_ = std::move(memory);
 }
 
 // ------------------------------------------------------------ row positions
@@ -321,7 +610,7 @@ qsizetype ListModel::row(const QString& key) const
 {
     if (key.isEmpty())
         return -1;
-    const Item* it = byKey_.value(key, nullptr);
+    const Item* it = byKey_.value(key);
     return it ? positionOf(it) : -1;
 }
 
@@ -342,7 +631,8 @@ void ListModel::rowChanged(qsizetype row, int firstColumn, int lastColumn)
 void ListModel::replaceItem(Item* item, ListRow&& row)
 {
     item->d = std::move(row);
-    invalidateSearch();
+    item->packed = nullptr;
+    item->ascii = allAscii(item->d.texts);
 }
 
 qsizetype ListModel::sortedPosition(const QString& text) const
@@ -351,7 +641,7 @@ qsizetype ListModel::sortedPosition(const QString& text) const
     qsizetype lo = 0, hi = qsizetype(items_.size());
     while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        const int c = compareTexts(text, textOf(items_[size_t(mid)]->d, sortColumn_));
+        const int c = compareTexts(text, items_[size_t(mid)]->text(sortColumn_));
         const bool after = sortOrder_ == Qt::AscendingOrder ? c >= 0 : c <= 0;
         if (after)
             lo = mid + 1;
@@ -363,9 +653,21 @@ qsizetype ListModel::sortedPosition(const QString& text) const
 
 qsizetype ListModel::addRow(ListRow row, qsizetype before)
 {
+    const bool ascii = allAscii(row.texts);
+    const size_t hash = byKey_.prefetch(row.key);
+    return addItem(std::move(row), before, ascii, nullptr, hash);
+}
+
+qsizetype ListModel::addItem(ListRow&& row, qsizetype before, bool ascii, const QChar* packed, size_t hash)
+{
+    // One probe of the key index: the slot is made now and filled below.
+    Item** slot = nullptr;
     if (!row.key.isEmpty()) {
-        if (Item* existing = byKey_.value(row.key, nullptr)) {
+        slot = byKey_.slot(row.key, hash);
+        if (Item* existing = *slot) {
             replaceItem(existing, std::move(row));
+            existing->packed = packed;
+            existing->ascii = ascii;
             const qsizetype p = positionOf(existing);
             rowChanged(p);
             return p;
@@ -382,13 +684,14 @@ qsizetype ListModel::addRow(ListRow row, qsizetype before)
 
     if (!filling_)
         beginInsertRows(QModelIndex(), int(at), int(at));
-    Item* raw = new Item;
+    Item* raw = newItem();
     raw->d = std::move(row);
+    raw->packed = packed;
     raw->pos = at;
+    raw->ascii = ascii;
     items_.insert(items_.begin() + at, raw);
-    invalidateSearch();
-    if (!raw->d.key.isEmpty())
-        byKey_.insert(raw->d.key, raw);
+    if (slot)
+        *slot = raw;
     if (at == n) {
         if (cleanBelow_ >= n)
             cleanBelow_ = n + 1;
@@ -415,8 +718,7 @@ bool ListModel::removeRowAt(qsizetype row)
     if (!it->d.key.isEmpty())
         byKey_.remove(it->d.key);
     items_.erase(items_.begin() + row);
-    delete it;
-    invalidateSearch();
+    freeItem(it);
     const qsizetype n = qsizetype(items_.size());
     if (row == n)
         cleanBelow_ = std::min(cleanBelow_, n);
@@ -452,10 +754,9 @@ qsizetype ListModel::removeKeys(const QStringList& keys)
             Item* it = items_[size_t(r)];
             if (!it->d.key.isEmpty())
                 byKey_.remove(it->d.key);
-            delete it;
+            freeItem(it);
         }
         items_.erase(items_.begin() + first, items_.begin() + last + 1);
-        invalidateSearch();
         cleanBelow_ = std::min(cleanBelow_, first);
         drift_ += last - first + 1;
         if (!filling_)
@@ -481,6 +782,10 @@ ListRow ListModel::rowData(qsizetype row) const
         return ListRow();
     ListRow r = it->d;
     r.key = owned(r.key);
+    if (it->packed) {
+        for (int c = 0; c < it->textCount(); ++c)
+            r.texts.append(owned(it->text(c)));
+    }
     for (QString& t : r.texts)
         t = owned(t);
     return r;
@@ -499,13 +804,13 @@ bool ListModel::setKey(qsizetype row, const QString& key)
         return false;
     if (it->d.key == key)
         return true;
-    if (!key.isEmpty() && byKey_.contains(key))
+    if (!key.isEmpty() && byKey_.value(key))
         return false;
     if (!it->d.key.isEmpty())
         byKey_.remove(it->d.key);
     it->d.key = key;
     if (!key.isEmpty())
-        byKey_.insert(key, it);
+        *byKey_.slot(key) = it;
     if (!filling_)
         emit dataChanged(index(int(row), 0), index(int(row), 0), {KeyRole});
     return true;
@@ -514,7 +819,7 @@ bool ListModel::setKey(qsizetype row, const QString& key)
 QString ListModel::text(qsizetype row, int column) const
 {
     const Item* it = itemAt(row);
-    return it ? owned(textOf(it->d, column)) : QString();
+    return it ? owned(it->text(column)) : QString();
 }
 
 void ListModel::setText(qsizetype row, int column, const QString& text)
@@ -522,10 +827,11 @@ void ListModel::setText(qsizetype row, int column, const QString& text)
     Item* it = itemAt(row);
     if (!it || column < 0)
         return;
+    it->unpack();
     if (it->d.texts.size() <= column)
         it->d.texts.resize(column + 1);
     it->d.texts[column] = text;
-    invalidateSearch();
+    it->ascii = it->ascii && isAscii(text);
     rowChanged(row, column, column);
 }
 
@@ -615,22 +921,34 @@ void ListModel::beginFill(bool keepRows)
         return;
     beginResetModel();
     filling_ = true;
-    if (!keepRows)
-        deleteItems();
+    if (!keepRows) {
+        // A refill usually brings back as many rows as it takes away.
+        const qsizetype previous = qsizetype(items_.size());
+        deleteItems(true);
+        items_.reserve(size_t(previous));
+        byKey_.reserve(previous);
+    }
 }
 
 void ListModel::appendRowUtf8(QStringView key, const QByteArrayView* texts, int count, int icon, const QColor& color,
                               bool bold)
 {
+    // The key's slot is fetched from memory while the texts are stored.
+    const size_t hash = byKey_.prefetch(key);
     ListRow row;
     row.key = store_.add(key);
-    row.texts.reserve(count);
-    for (int c = 0; c < count; ++c)
-        row.texts.append(store_.addUtf8(texts[c]));
+    bool ascii = true;
+    const QChar* packed = store_.pack(texts, count, &ascii);
+    if (!packed) {
+        ascii = true;
+        row.texts.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row.texts.append(store_.addUtf8(texts[c], &ascii));
+    }
     row.icon = icon;
     row.color = color;
     row.bold = bold;
-    addRow(std::move(row), -1);
+    addItem(std::move(row), -1, ascii, packed, hash);
 }
 
 void ListModel::endFill()
@@ -641,6 +959,9 @@ void ListModel::endFill()
         sortNow();   // storage only while filling_
     renumber(0);
     filling_ = false;
+    // What the earlier rows needed beyond these goes now.
+    pool_.erase(pool_.begin() + qsizetype(poolSlot_ > 0 ? poolChunk_ + 1 : poolChunk_), pool_.end());
+    store_.trim();
     endResetModel();
 }
 
@@ -721,7 +1042,6 @@ void ListModel::sortNow()
     if (!filling_)
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     renumber(0);   // pos = old position from here on
-    invalidateSearch();
 
     // Keys once per row, then a stable sort: rows with equal texts keep
     // their order.
@@ -732,7 +1052,7 @@ void ListModel::sortNow()
         std::vector<FoldedKey> keys;
         keys.reserve(size_t(n));
         for (const Item* it : items_)
-            keys.emplace_back(textOf(it->d, sortColumn_));
+            keys.emplace_back(it->text(sortColumn_));
         if (ascending)
             std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
                 return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
@@ -745,7 +1065,7 @@ void ListModel::sortNow()
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(n));
         for (const Item* it : items_)
-            keys.push_back(collator_.sortKey(textOf(it->d, sortColumn_)));
+            keys.push_back(collator_.sortKey(it->text(sortColumn_)));
         if (ascending)
             std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
                 return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
@@ -780,38 +1100,41 @@ void ListModel::sortNow()
 
 // ------------------------------------------------------------- quick search
 
-void ListModel::buildSearchText(SearchText& cache, int columns) const
+namespace {
+
+// Whether an ASCII text holds `low` (lower-case ASCII) with letter case
+// ignored; the same as lower-casing the text and searching it.
+bool containsAsciiFolded(QStringView text, QStringView low)
 {
-    const qsizetype n = qsizetype(items_.size());
-    QString raw;
-    raw.reserve(n * 16 * columns);
-    cache.starts.resize(size_t(n) + 1);
-    for (qsizetype r = 0; r < n; ++r) {
-        cache.starts[size_t(r)] = raw.size();
-        const QStringList& t = items_[size_t(r)]->d.texts;
-        for (int c = 0; c < columns && c < t.size(); ++c) {
-            raw += t[c];
-            raw += QChar(0);
+    const qsizetype n = text.size(), m = low.size();
+    if (m > n)
+        return false;
+    const char16_t* t = text.utf16();
+    const char16_t* p = low.utf16();
+    const char16_t first = p[0];
+    const bool letter = first >= u'a' && first <= u'z';
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        const char16_t c = t[i];
+        if (letter ? char16_t(c | 0x20) != first : c != first)
+            continue;
+        qsizetype j = 1;
+        for (; j < m; ++j) {
+            char16_t d = t[i + j];
+            if (d >= u'A' && d <= u'Z')
+                d += 32;
+            if (d != p[j])
+                break;
         }
+        if (j == m)
+            return true;
     }
-    cache.starts[size_t(n)] = raw.size();
-    cache.text = raw.toLower();
-    if (cache.text.size() != raw.size()) {
-        // A letter whose lower case is longer: lower text by text instead.
-        cache.text.clear();
-        for (qsizetype r = 0; r < n; ++r) {
-            cache.starts[size_t(r)] = cache.text.size();
-            const QStringList& t = items_[size_t(r)]->d.texts;
-            for (int c = 0; c < columns && c < t.size(); ++c) {
-                cache.text += t[c].toLower();
-                cache.text += QChar(0);
-            }
-        }
-        cache.starts[size_t(n)] = cache.text.size();
-    }
-    cache.valid = true;
+    return false;
 }
 
+} // namespace
+
+// Rows are tested in place, without a lower-cased copy of the list: ASCII
+// texts (nearly all) by folding on the fly, others through toLower.
 qsizetype ListModel::findText(const QString& needle, qsizetype start, bool allColumns, bool wrap) const
 {
     const qsizetype n = qsizetype(items_.size());
@@ -819,23 +1142,39 @@ qsizetype ListModel::findText(const QString& needle, qsizetype start, bool allCo
         return -1;
     const QString low = needle.toLower();
     if (low.contains(QChar(0)))
-        return -1;   // no shown text holds one; it would only match across texts
-    SearchText& cache = allColumns ? allColumns_ : firstColumn_;
-    if (!cache.valid)
-        buildSearchText(cache, allColumns ? std::max(1, int(columns_.size())) : 1);
-    auto rowAt = [&](qsizetype pos) {
-        return qsizetype(std::upper_bound(cache.starts.begin(), cache.starts.end(), pos) - cache.starts.begin()) - 1;
+        return -1;   // no shown text holds one
+    // A lower-cased ASCII text is ASCII, so it never holds a wider needle.
+    const bool lowAscii = isAscii(low);
+    const int columns = allColumns ? std::max(1, int(columns_.size())) : 1;
+    auto matches = [&](const Item* it) {
+        if (it->ascii && !lowAscii)
+            return false;
+        const int k = std::min(columns, it->textCount());
+        if (it->packed) {
+            // The packed texts one after another.
+            const QChar* p = it->packed + 1;
+            for (int c = 0; c < k; ++c) {
+                const QStringView t(p + 1, p->unicode());
+                if (it->ascii ? containsAsciiFolded(t, low) : t.toString().toLower().contains(low))
+                    return true;
+                p += 1 + p->unicode();
+            }
+            return false;
+        }
+        const QStringList& t = it->d.texts;
+        for (int c = 0; c < k; ++c)
+            if (it->ascii ? containsAsciiFolded(t[c], low) : t[c].toLower().contains(low))
+                return true;
+        return false;
     };
     start = std::clamp<qsizetype>(start, 0, n);
-    const qsizetype startPos = cache.starts[size_t(start)];
-    qsizetype pos = cache.text.indexOf(low, startPos);
-    if (pos >= 0)
-        return rowAt(pos);
-    if (wrap && start > 0) {
-        pos = cache.text.indexOf(low, 0);
-        if (pos >= 0 && pos < startPos)
-            return rowAt(pos);
-    }
+    for (qsizetype r = start; r < n; ++r)
+        if (matches(items_[size_t(r)]))
+            return r;
+    if (wrap)
+        for (qsizetype r = 0; r < start; ++r)
+            if (matches(items_[size_t(r)]))
+                return r;
     return -1;
 }
 

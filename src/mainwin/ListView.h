@@ -59,7 +59,7 @@ public:
     // --- rows ---
     qsizetype count() const { return qsizetype(items_.size()); }
     qsizetype row(const QString& key) const;   // -1 when no row has the key
-    bool contains(const QString& key) const { return !key.isEmpty() && byKey_.contains(key); }
+    bool contains(const QString& key) const { return !key.isEmpty() && byKey_.value(key); }
     // Adds a row before `before` (-1 or out of range: at the end; ignored while
     // the list is sorted, which places the row in its order). A row whose key
     // is already listed is replaced in place. Returns the row's position.
@@ -123,42 +123,115 @@ private:
     Item* itemAt(qsizetype row) const;
     void rowChanged(qsizetype row, int firstColumn = 0, int lastColumn = -1);
     void replaceItem(Item* item, ListRow&& row);
+    qsizetype addItem(ListRow&& row, qsizetype before, bool ascii, const QChar* packed, size_t hash);
     int compareTexts(const QString& a, const QString& b) const;
     qsizetype sortedPosition(const QString& text) const;
     void sortNow();
-    void deleteItems();
+    // With keepStorage the chunks of rows and texts stay for the next fill
+    // (a refill would otherwise give the memory back and fault it in again).
+    void deleteItems(bool keepStorage = false);
+
+    // Memory of the bulk stores below. Chunks grow with the list, so a short
+    // list takes little; from 2 MB on they are asked as huge pages, which
+    // fault in far faster than as many small pages.
+    class Chunk {
+    public:
+        explicit Chunk(size_t bytes);
+        ~Chunk();
+        Chunk(Chunk&& other) noexcept;
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        Chunk& operator=(Chunk&& other) noexcept;
+        void* data() const { return p_; }
+        size_t bytes() const { return bytes_; }
+        // The size of the n-th chunk of a store (from 0).
+        static size_t grown(size_t n);
+
+    private:
+        void* p_ = nullptr;
+        size_t bytes_ = 0;
+    };
 
     // Backing text of rows filled in bulk, in large blocks released together
     // when the rows go. The rows' strings point into it, so every text that
     // leaves the model is copied (see owned()).
     class TextStore {
     public:
-        QString addUtf8(QByteArrayView utf8);
+        // *ascii is cleared when the text has a character beyond ASCII.
+        QString addUtf8(QByteArrayView utf8, bool* ascii);
+        // A row's texts packed one after another (see Item); nullptr for a
+        // row too long to pack.
+        const QChar* pack(const QByteArrayView* texts, int count, bool* ascii);
         QString add(QStringView text);
         void clear();
+        void rewind();   // the blocks are written again from the first
+        void trim();     // blocks after the one in use go
 
     private:
         QChar* reserve(qsizetype n);
-        std::vector<std::unique_ptr<QChar[]>> blocks_;
+        std::vector<Chunk> blocks_;
+        size_t current_ = 0;   // blocks_[current_ - 1] is being written
         QChar* next_ = nullptr;
         QChar* end_ = nullptr;
     };
     static QString owned(const QString& s);
     TextStore store_;
 
-    // Lower-cased texts of all rows in one buffer, each text followed by a
-    // NUL, with the start of every row; built on the first search after a
-    // change, so a search is one scan of one string.
-    struct SearchText {
-        QString text;
-        std::vector<qsizetype> starts;
-        bool valid = false;
+    // Rows made during a bulk fill live in chunks released together with
+    // the texts; others are allocated one by one.
+    Item* newItem();
+    void freeItem(Item* item);
+    // A chunk of rows, each made when the chunk is and emptied when freed.
+    class ItemChunk {
+    public:
+        explicit ItemChunk(size_t n);
+        ~ItemChunk();
+        ItemChunk(ItemChunk&&) noexcept = default;
+        ItemChunk& operator=(ItemChunk&&) noexcept = default;
+        Item* items() const { return static_cast<Item*>(mem_.data()); }
+        size_t count() const { return count_; }
+
+    private:
+        Chunk mem_;
+        size_t count_ = 0;
     };
-    void buildSearchText(SearchText& cache, int columns) const;
-    void invalidateSearch() const { firstColumn_.valid = allColumns_.valid = false; }
+    std::vector<ItemChunk> pool_;
+    size_t poolChunk_ = 0, poolSlot_ = 0;   // the next row handed out since the last rewind
 
     std::vector<Item*> items_;   // owned
-    QHash<QString, Item*> byKey_;
+    // Rows by key: open addressing over the rows themselves, whose keys
+    // they hold, so an entry is one pointer.
+    class KeyIndex {
+    public:
+        Item* value(QStringView key) const;
+        // The key's slot; a new key gets an empty one, which the caller fills.
+        Item** slot(QStringView key);
+        Item** slot(QStringView key, size_t hash);
+        // The key's hash, with its slot asked from memory ahead of slot().
+        size_t prefetch(QStringView key);
+        void remove(QStringView key);
+        void clear();
+        void reserve(qsizetype n);
+
+        void release();   // clear() keeps the table's memory
+
+    private:
+        static size_t hash(QStringView key);
+        // The key's slot index, or the empty slot where it would go.
+        size_t find(QStringView key, size_t h) const;
+        void rehash(size_t capacity);
+        // The hash beside the row, so that most probes end without reading
+        // the row's key.
+        struct Slot {
+            Item* item = nullptr;
+            size_t hash = 0;
+        };
+        Slot* slots_ = nullptr;
+        size_t capacity_ = 0;   // slots, a power of two
+        std::unique_ptr<Chunk> memory_;
+        qsizetype count_ = 0;
+    };
+    KeyIndex byKey_;
     QStringList columns_;
     QList<QIcon> images_;
     QFont boldFont_;
@@ -173,7 +246,6 @@ private:
     // exact; at or above it a stored position is off by at most drift_.
     mutable qsizetype cleanBelow_ = 0;
     mutable qsizetype drift_ = 0;
-    mutable SearchText firstColumn_, allColumns_;
 };
 
 // The report-style list of the program's windows: rows with keys, sub-items,

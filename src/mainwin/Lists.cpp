@@ -235,7 +235,7 @@ void refreshMedium(Module& m, form_Main& f, QChar letter, const char* proc)
         ListView* list = f.*(info->list);
         list->beginFill(false);
         dao::Recordset* rs = titleRecordset(m, letter);
-        if (!rs || rs->recordCount() == 0) {
+        if (!rs) {
             list->endFill();
             return;
         }
@@ -255,6 +255,8 @@ void refreshMedium(Module& m, form_Main& f, QChar letter, const char* proc)
             });
         }
         list->endFill();
+        if (list->count() == 0)
+            return;   // an empty table leaves the bar as it was
         finishProgress(f.prg_Main);
         SelectFirstRowAlone(list);
     });
@@ -465,7 +467,7 @@ void RefreshAll(Module& m, form_Main& f)
             KeyBuffer key;
             for (QChar letter : {QLatin1Char('L'), QLatin1Char('T'), QLatin1Char('D')}) {
                 dao::Recordset* rs = titleRecordset(m, letter);
-                if (!rs || rs->recordCount() == 0)
+                if (!rs)
                     continue;
                 const ColumnPlan plan = ColumnPlan::forList(*list, *rs);
                 FillFields fields(plan);
@@ -507,7 +509,7 @@ void RefreshTitleLists(Module& m, form_Main& f)
                 const MediumInfo* info = mediumInfo(letter);
                 ListView* medium = f.*(info->list);
                 dao::Recordset* rs = titleRecordset(m, letter);
-                if (!rs || rs->recordCount() == 0)
+                if (!rs)
                     continue;
                 const ColumnPlan allPlan = ColumnPlan::forList(*all, *rs);
                 const ColumnPlan mediumPlan = ColumnPlan::forList(*medium, *rs);
@@ -547,6 +549,23 @@ void RefreshTitleLists(Module& m, form_Main& f)
         finishProgress(f.prg_Main);
         for (ListView* l : {f.lst_Tape, f.lst_LD, f.lst_DVD, f.lst_Rent, f.lst_All})
             SelectFirstRowAlone(l);
+    });
+}
+
+void AppendFoundTitles(Module& m, ListView* list, QChar letter, dao::Recordset& rs, const QString& criteria,
+                       bool useStatus, bool skipListed)
+{
+    const StatusColors colors(m);
+    StatusLookup lookup(colors);
+    const ColumnPlan plan = ColumnPlan::forList(*list, rs);
+    FillFields fields(plan);
+    TitleRowAppender row(letter, fields.addColumns(plan), int(plan.fields.size()), useStatus ? &lookup : nullptr);
+    KeyBuffer key;
+    rs.findAll(criteria, fields.fields(), [&](const dao::Recordset::RowView& v) {
+        const QStringView k = key.make(letter, v, fields.hasId());
+        if (skipListed && list->contains(k.toString()))
+            return;
+        row.append(list, v, k);
     });
 }
 

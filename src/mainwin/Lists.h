@@ -87,6 +87,14 @@ void RefreshLD(Module& m, form_Main& f);
 // read of each table: the same rows, selection, counter and progress.
 void RefreshTitleLists(Module& m, form_Main& f);
 
+// Appends to list, inside its bulk fill, the recipe's row of every title of
+// rs (the table of the letter) that criteria selects, in key order, read
+// with one statement; with skipListed a title the list has is left out.
+// The position of rs stays. A criteria text the engine cannot read throws
+// before any row is added.
+void AppendFoundTitles(Module& m, ListView* list, QChar letter, dao::Recordset& rs, const QString& criteria,
+                       bool useStatus, bool skipListed);
+
 // Rebuilds every row of the Search Results list from its title under the
 // list's current headers; the rows keep their order and selection.
 void RefreshSearchRows(Module& m, form_Main& f);

@@ -236,6 +236,7 @@ public:
     // --- sc::MainWindowHooks ---
     void setCaption(const QString& caption) override;
     void prepareProgress(long long maximum) override;
+    bool isShown() const override { return isVisible(); }
     void advanceProgress() override;
     void hideProgress() override;
     void recentFilesChanged() override;

@@ -3,6 +3,9 @@
 #include "platform/Error.h"
 
 #include <QChar>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace dao {
 
@@ -69,6 +72,14 @@ LikePattern::LikePattern(const QString& pattern)
             tokens_.push_back(t);
         }
     }
+    const size_t m = tokens_.size();
+    if (m >= 3 && tokens_.front().kind == Token::Star && tokens_.back().kind == Token::Star) {
+        QByteArray lit;
+        for (size_t i = 1; i + 1 < m && tokens_[i].kind == Token::Literal && tokens_[i].ch < 0x80; ++i)
+            lit += char(tokens_[i].ch);
+        if (size_t(lit.size()) == m - 2)
+            contains_ = lit;
+    }
 }
 
 bool LikePattern::matchOne(const Token& t, char32_t c) const
@@ -100,10 +111,39 @@ bool LikePattern::matchOne(const Token& t, char32_t c) const
     return false;
 }
 
-bool LikePattern::matches(const QString& text) const
+// A character below 128: its case forms are ASCII too, so folding is a
+// table-free bit flip and no Unicode lookup is needed.
+bool LikePattern::matchOneAscii(const Token& t, char32_t c) const
 {
-    const QList<uint> s = text.toUcs4();
-    const size_t n = size_t(s.size()), m = tokens_.size();
+    const char32_t lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
+    switch (t.kind) {
+    case Token::One:
+        return true;
+    case Token::Digit:
+        return isAsciiDigit(c);
+    case Token::Literal:
+        return lower == t.ch;
+    case Token::Set: {
+        const char32_t upper = c >= 'a' && c <= 'z' ? c - 32 : c;
+        bool in = false;
+        for (const auto& r : t.ranges)
+            if ((c >= r.first && c <= r.second) || (lower >= r.first && lower <= r.second) ||
+                (upper >= r.first && upper <= r.second)) {
+                in = true;
+                break;
+            }
+        return in != t.negated;
+    }
+    case Token::Star:
+        break;
+    }
+    return false;
+}
+
+template <typename Text, typename One>
+bool LikePattern::run(const Text& s, size_t n, One one) const
+{
+    const size_t m = tokens_.size();
     // Every token but "*" takes exactly one character, so remembering the
     // last star is enough to backtrack.
     size_t si = 0, ti = 0;
@@ -112,7 +152,7 @@ bool LikePattern::matches(const QString& text) const
         if (ti < m && tokens_[ti].kind == Token::Star) {
             starTok = ti++;
             starStr = si;
-        } else if (ti < m && matchOne(tokens_[ti], s[qsizetype(si)])) {
+        } else if (ti < m && one(tokens_[ti], char32_t(s[si]))) {
             ++ti;
             ++si;
         } else if (starTok != size_t(-1)) {
@@ -125,6 +165,40 @@ bool LikePattern::matches(const QString& text) const
     while (ti < m && tokens_[ti].kind == Token::Star)
         ++ti;
     return ti == m;
+}
+
+bool LikePattern::matches(const QString& text) const
+{
+    const QList<uint> s = text.toUcs4();
+    return run(s.constData(), size_t(s.size()), [this](const Token& t, char32_t c) { return matchOne(t, c); });
+}
+
+bool LikePattern::matchesUtf8(QByteArrayView text) const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = size_t(text.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL)
+            return matches(QString::fromUtf8(text));
+    }
+    for (; i < n; ++i)
+        if (p[i] >= 0x80)
+            return matches(QString::fromUtf8(text));
+    if (!contains_.isEmpty()) {
+        // The text lower-cased once, then a plain substring search.
+        thread_local std::string lower;
+        lower.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned char c = p[k];
+            lower[k] = char(unsigned(c - 'A') < 26u ? c + 32 : c);
+        }
+        return std::string_view(lower).find(std::string_view(contains_.constData(), size_t(contains_.size()))) !=
+               std::string_view::npos;
+    }
+    return run(p, n, [this](const Token& t, char32_t c) { return matchOneAscii(t, c); });
 }
 
 bool likeMatch(const QString& text, const QString& pattern) { return LikePattern(pattern).matches(text); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Error.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +18,9 @@ class LikePattern {
 public:
     explicit LikePattern(const QString& pattern);
     bool matches(const QString& text) const;
+    // The same for UTF-8 text, as the engine hands it over; pure ASCII text
+    // is matched byte by byte.
+    bool matchesUtf8(QByteArrayView text) const;
 
 private:
     struct Token {
@@ -27,7 +31,13 @@ private:
         std::vector<std::pair<char32_t, char32_t>> ranges;
     };
     bool matchOne(const Token& t, char32_t c) const;
+    bool matchOneAscii(const Token& t, char32_t c) const;
+    template <typename Text, typename One>
+    bool run(const Text& s, size_t n, One one) const;
     std::vector<Token> tokens_;
+    // "*text*" with ASCII text (the usual search): the text lower-cased, to
+    // look for in lower-cased ASCII text; empty for other patterns.
+    QByteArray contains_;
 };
 
 bool likeMatch(const QString& text, const QString& pattern);
@@ -48,6 +58,7 @@ CompiledCriteria compileCriteria(const QString& criteria, const QStringList& fie
 // The names under which the connection registers its helpers.
 inline constexpr const char* kNoCaseCollation = "JETNOCASE";
 inline constexpr const char* kLikeFunction = "jet_like";
+inline constexpr const char* kChangeFunction = "scenecase_change";
 
 // SQL identifier quoting.
 QString quoteIdentifier(const QString& name);

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <deque>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <utility>
 #include <sqlite3.h>
 
 namespace dao {
@@ -101,7 +103,7 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
             }
         }
         const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        sqlite3_result_int(ctx, pattern->matches(QString::fromUtf8(t, sqlite3_value_bytes(argv[0]))) ? 1 : 0);
+        sqlite3_result_int(ctx, pattern->matchesUtf8(QByteArrayView(t, sqlite3_value_bytes(argv[0]))) ? 1 : 0);
     } catch (const Error& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     } catch (...) {
@@ -122,6 +124,10 @@ int hookResult(const char* sql)
     return hook ? hook(QString::fromUtf8(sql)) : SQLITE_OK;
 }
 
+// The value a bulk change gives a field; NULL leaves the record alone.
+// The change is the one Recordset::changeAll runs at the moment.
+void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
+
 int noCaseCollation(void*, int la, const void* a, int lb, const void* b)
 {
     const QString x = QString::fromUtf8(static_cast<const char*>(a), la);
@@ -141,7 +147,7 @@ struct TableInfo {
     QStringList fields;
     QHash<QString, int> exact, folded;
     int keyColumn = -1;   // the INTEGER PRIMARY KEY column, -1 when rows are keyed by row id
-    QString selectBlock, selectOne, selectKeys;
+    QString selectBlock, selectOne, selectKeys, selectFirst, selectKey;
 
     int indexOf(const QString& n) const
     {
@@ -166,6 +172,9 @@ public:
     QStringList tableOrder;
     QHash<QString, sqlite3_stmt*> stmts;
     int liveStmts = 0;
+    // The change of the running Recordset::changeAll, and what it threw.
+    const std::function<std::optional<QString>(const QString&)>* change = nullptr;
+    std::exception_ptr changeError;
 
     [[noreturn]] void fail(int rc) const
     {
@@ -418,6 +427,8 @@ void Connection::loadTables()
         t->selectBlock = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid").arg(q);
         t->selectOne = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(q);
         t->selectKeys = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(q);
+        t->selectFirst = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(q);
+        t->selectKey = QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(q);
         tables.insert(t->lower, t);
         tableOrder << n;
     }
@@ -507,13 +518,48 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
     sqlite3_extended_result_codes(c->db, 1);
     // Two running copies share a file: wait for the other one's write.
     sqlite3_busy_timeout(c->db, 5000);
-    // Reading pages through a mapping saves copying every page of a list
-    // fill out of the file cache; SQLite falls back to plain reads itself.
-    sqlite3_exec(c->db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+    // The first 64 MB of the file are read through a mapping, the rest with
+    // plain reads. A list fill or search reads every page of the file, and a
+    // mapped page stays in the program's resident memory: measured at
+    // 10,000, 100,000 and 200,000 titles, a whole mapping (256 MB) made
+    // scans 2-3 times faster but pushed the resident size past 300 MB from
+    // 100,000 titles on; 64 MB keeps the whole gain for small collections,
+    // part of it for big ones, and bounds its cost. The page cache stays at
+    // the engine's own size: a scan reads each page once.
+    sqlite3_exec(c->db, "PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(c->db, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
     sqlite3_create_function_v2(c->db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(c->db, kChangeFunction, 1, SQLITE_UTF8, c.get(), changeFunction, nullptr, nullptr,
+                               nullptr);
     return c;
+}
+
+} // namespace
+
+namespace {
+
+void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* c = static_cast<Connection*>(sqlite3_user_data(ctx));
+    if (!c->change || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const std::optional<QString> now = (*c->change)(QString::fromUtf8(t, sqlite3_value_bytes(argv[0])));
+        if (!now) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray u = now->toUtf8();
+        sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (...) {
+        // Nothing may unwind through the engine; the caller throws it again.
+        c->changeError = std::current_exception();
+        sqlite3_result_error(ctx, "The change of a value failed.", -1);
+    }
 }
 
 } // namespace
@@ -722,7 +768,11 @@ struct Recordset::Impl {
     std::shared_ptr<const TableInfo> t;
     bool open = true;
 
+    // The keys are read when a move, a count or a row window first needs
+    // them (or by readAll, which reads them anyway): reading them walks every
+    // page of the table.
     std::vector<qint64> keys;
+    bool keysLoaded = false;
     enum class Pos { Bof, Eof, On, Deleted } pos = Pos::Bof;
     qint64 curKey = 0;
     quint64 seenKeyEpoch = 0, seenDataEpoch = 0;
@@ -780,6 +830,7 @@ struct Recordset::Impl {
                 k.push_back(sqlite3_column_int64(s.get(), 0));
         }
         keys.swap(k);
+        keysLoaded = true;
         seenKeyEpoch = c->keyEpoch(t->lower);
         seenDataEpoch = c->dataEpoch(t->lower);
         seenDataVersion = dv;
@@ -788,13 +839,47 @@ struct Recordset::Impl {
             pos = Pos::Deleted;
     }
 
+    void needKeys()
+    {
+        if (!keysLoaded)
+            reload();
+    }
+
+    // Without keys read yet, a change only makes the cached rows stale.
+    void forget(qint64 dv)
+    {
+        seenKeyEpoch = c->keyEpoch(t->lower);
+        seenDataEpoch = c->dataEpoch(t->lower);
+        seenDataVersion = dv;
+        dropCache();
+    }
+
+    bool exists(qint64 k)
+    {
+        if (keysLoaded)
+            return contains(k);
+        Stmt s(*c, t->selectKey);
+        s.bind(1, k);
+        return s.step();
+    }
+
     // Catches up with changes made through other cursors of this connection
-    // (always) and by other connections (when `external`).
-    void sync(bool external)
+    // (always) and by other connections (when `external`). With keepKeys
+    // off, changed keys are dropped instead of read again (the caller reads
+    // them itself).
+    void sync(bool external, bool keepKeys = true)
     {
         ensureOpen();
-        if (c->keyEpoch(t->lower) != seenKeyEpoch || (external && c->dataVersion() != seenDataVersion)) {
-            reload();
+        const bool keysChanged = c->keyEpoch(t->lower) != seenKeyEpoch;
+        const qint64 dv = external ? c->dataVersion() : seenDataVersion;
+        if (keysChanged || dv != seenDataVersion) {
+            if (keysLoaded && keepKeys) {
+                reload();
+            } else {
+                keysLoaded = false;
+                keys.clear();
+                forget(dv);
+            }
         } else if (c->dataEpoch(t->lower) != seenDataEpoch) {
             // Another cursor changed values only: the keys still hold, and
             // usually only its rows need reading again.
@@ -826,12 +911,16 @@ struct Recordset::Impl {
     }
     void insertKey(qint64 k)
     {
+        if (!keysLoaded)
+            return;
         const size_t i = lower(k);
         if (i >= keys.size() || keys[i] != k)
             keys.insert(keys.begin() + qsizetype(i), k);
     }
     void eraseKey(qint64 k)
     {
+        if (!keysLoaded)
+            return;
         const size_t i = lower(k);
         if (i < keys.size() && keys[i] == k)
             keys.erase(keys.begin() + qsizetype(i));
@@ -923,7 +1012,7 @@ struct Recordset::Impl {
             return single;
         }
         // A new window of rows; first catch up with other programs' changes.
-        if (c->dataVersion() != seenDataVersion) {
+        if (c->dataVersion() != seenDataVersion || !keysLoaded) {
             reload();
             if (pos != Pos::On)
                 throw Error(kDeleted);
@@ -1092,7 +1181,7 @@ struct Recordset::Impl {
         noMatch = !found;
         if (!found)
             return false;
-        if (!contains(*found))
+        if (keysLoaded && !contains(*found))
             reload();
         backward = false;
         setOn(*found);
@@ -1123,9 +1212,13 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& table)
     d->c = c_;
     d->t = c_->table(table);
     d->used.assign(size_t(d->n()), 0);
-    d->reload();
-    if (!d->keys.empty())
-        d->setOn(d->keys.front());
+    // On the first record, found without reading the keys.
+    d->forget(c_->dataVersion());
+    {
+        Stmt s(*c_, d->t->selectFirst);
+        if (s.step())
+            d->setOn(sqlite3_column_int64(s.get(), 0));
+    }
     return std::unique_ptr<Recordset>(new Recordset(std::move(d)));
 }
 
@@ -1145,6 +1238,7 @@ void Recordset::moveFirst()
     d_->ensureOpen();
     d_->discardEdit();
     d_->sync(true);
+    d_->needKeys();
     if (d_->keys.empty())
         throw Error(kNoCurrent);
     d_->backward = false;
@@ -1156,6 +1250,7 @@ void Recordset::moveLast()
     d_->ensureOpen();
     d_->discardEdit();
     d_->sync(true);
+    d_->needKeys();
     if (d_->keys.empty())
         throw Error(kNoCurrent);
     d_->backward = true;
@@ -1168,6 +1263,7 @@ void Recordset::moveNext()
     d.ensureOpen();
     d.discardEdit();
     d.sync(false);
+    d.needKeys();
     using P = Impl::Pos;
     d.backward = false;
     switch (d.pos) {
@@ -1198,6 +1294,7 @@ void Recordset::movePrevious()
     d.ensureOpen();
     d.discardEdit();
     d.sync(false);
+    d.needKeys();
     using P = Impl::Pos;
     d.backward = true;
     switch (d.pos) {
@@ -1223,18 +1320,21 @@ void Recordset::movePrevious()
 bool Recordset::bof() const
 {
     d_->sync(false);
+    d_->needKeys();
     return d_->pos == Impl::Pos::Bof || (d_->pos == Impl::Pos::Eof && d_->keys.empty());
 }
 
 bool Recordset::eof() const
 {
     d_->sync(false);
+    d_->needKeys();
     return d_->pos == Impl::Pos::Eof || (d_->pos == Impl::Pos::Bof && d_->keys.empty());
 }
 
 long long Recordset::recordCount() const
 {
     d_->sync(true);
+    d_->needKeys();
     return (long long)d_->keys.size();
 }
 
@@ -1493,7 +1593,7 @@ bool Recordset::findKey(qint64 key)
     d.ensureOpen();
     d.discardEdit();
     d.sync(true);
-    d.noMatch = !d.contains(key);
+    d.noMatch = !d.exists(key);
     if (!d.noMatch) {
         d.backward = false;
         d.setOn(key);
@@ -1565,40 +1665,129 @@ QString Recordset::RowView::text(int j) const
     return u.isNull() ? QString() : QString::fromUtf8(u);
 }
 
+namespace {
+
+// Each field once in a statement, whatever the caller's list repeats: the
+// result column of every place (0 = none) and the statement's field list.
+QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf)
+{
+    std::vector<int> cols;
+    colOf->assign(fields.size(), 0);
+    for (size_t j = 0; j < fields.size(); ++j) {
+        const int f = fields[j];
+        if (f < 0)
+            continue;
+        if (f >= int(t.fields.size()))
+            throw Error(kNoItem);
+        auto it = std::find(cols.begin(), cols.end(), f);
+        if (it == cols.end())
+            it = cols.insert(cols.end(), f);
+        (*colOf)[j] = int(it - cols.begin()) + 1;
+    }
+    QStringList names{QStringLiteral("rowid")};
+    for (int f : cols)
+        names << quoteIdentifier(t.fields[f]);
+    return names.join(QLatin1String(", "));
+}
+
+} // namespace
+
 void Recordset::readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn)
 {
     auto& d = *d_;
     d.ensureOpen();
     d.discardEdit();
-    d.sync(true);
-    // Each field once in the statement, whatever the list repeats.
-    std::vector<int> cols, colOf(fields.size(), 0);
-    for (size_t j = 0; j < fields.size(); ++j) {
-        const int f = fields[j];
-        if (f < 0)
-            continue;
-        d.checkIndex(f);
-        auto it = std::find(cols.begin(), cols.end(), f);
-        if (it == cols.end())
-            it = cols.insert(cols.end(), f);
-        colOf[j] = int(it - cols.begin()) + 1;
-    }
-    QStringList names{QStringLiteral("rowid")};
-    for (int f : cols)
-        names << quoteIdentifier(d.t->fields[f]);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(names.join(", "), quoteIdentifier(d.t->name));
+    // The keys come with the rows; a change since they were read only drops them.
+    d.sync(true, false);
+    const qint64 dv = d.seenDataVersion;
+    std::vector<int> colOf;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name));
+    std::vector<qint64> keys;
+    keys.reserve(d.keys.size());
     {
         Stmt s(*d.c, sql);
         RowView v;
         v.s_ = s.get();
         v.col_ = colOf.data();
         v.n_ = int(colOf.size());
-        while (s.step())
+        while (s.step()) {
+            keys.push_back(v.key());
             fn(v);
+        }
+    }
+    // What the statement saw, unless a cursor of this connection changed
+    // the table meanwhile.
+    if (d.c->keyEpoch(d.t->lower) == d.seenKeyEpoch) {
+        d.keys.swap(keys);
+        d.keysLoaded = true;
+        d.seenDataVersion = dv;
     }
     d.backward = false;
     d.pos = Impl::Pos::Eof;
+}
+
+void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
+                        const std::function<void(const RowView&)>& fn)
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    d.discardEdit();
+    const CompiledCriteria cc = compileCriteria(criteria, d.t->fields);
+    std::vector<int> colOf;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name), cc.sql);
+    Stmt s(*d.c, sql);
+    int p = 1;
+    for (const QVariant& value : cc.params)
+        s.bind(p++, value);
+    RowView v;
+    v.s_ = s.get();
+    v.col_ = colOf.data();
+    v.n_ = int(colOf.size());
+    while (s.step())
+        fn(v);
+}
+
+long long Recordset::changeAll(int index, const std::function<std::optional<QString>(const QString&)>& change)
+{
+    auto& d = *d_;
+    d.ensureOpen();
+    d.checkIndex(index);
+    d.checkWritable();
+    d.discardEdit();
+    d.sync(true);
+    const QString col = quoteIdentifier(d.t->fields[index]);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3(%2) WHERE %3(%2) IS NOT NULL RETURNING rowid")
+                            .arg(quoteIdentifier(d.t->name), col, QLatin1String(kChangeFunction));
+    std::vector<qint64> changed;
+    d.c->change = &change;
+    d.c->changeError = nullptr;
+    try {
+        Stmt s(*d.c, sql);
+        while (s.step())
+            changed.push_back(sqlite3_column_int64(s.get(), 0));
+    } catch (...) {
+        d.c->change = nullptr;
+        if (d.c->changeError)
+            std::rethrow_exception(std::exchange(d.c->changeError, nullptr));
+        throw;
+    }
+    d.c->change = nullptr;
+    // A changed key moves records: the keys are read again when needed.
+    const bool membership = index == d.t->keyColumn;
+    for (qint64 key : changed) {
+        d.ownWrite(membership, key);
+        d.markStale(key);
+    }
+    if (membership && !changed.empty()) {
+        d.keysLoaded = false;
+        d.keys.clear();
+        d.dropCache();
+    }
+    if (!changed.empty())
+        d.lastModified = changed.back();
+    return (long long)changed.size();
 }
 
 void Recordset::requery()

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -194,6 +195,17 @@ public:
     // would, but with one statement reading only `fields` (indexes; -1 reads
     // as NULL), and leaves the recordset at EOF. For list fills.
     void readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn);
+    // Every record a criteria text selects, in key order, as FindFirst and
+    // FindNext up to NoMatch would find them, read with one statement like
+    // readAll; the position stays where it was. A criteria text the engine
+    // cannot read throws before any row.
+    void findAll(const QString& criteria, const std::vector<int>& fields,
+                 const std::function<void(const RowView&)>& fn);
+    // Changes one field over the whole table with one statement: change gets
+    // every value that is not NULL and returns the new one, or nothing to
+    // leave the record as it is. Returns the records changed; the position
+    // stays. What change throws is thrown again, and the statement undone.
+    long long changeAll(int index, const std::function<std::optional<QString>(const QString&)>& change);
 
     void requery();
     void close();

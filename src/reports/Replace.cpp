@@ -215,12 +215,9 @@ void form_Replace::refill(int page)
         ListView* shown = main_.pageList(page);
         if (shown)
             shown->setUpdatesEnabled(false);
-        sc::RefreshAll(m_, main_);
-        sc::RefreshTape(m_, main_);
-        sc::RefreshLD(m_, main_);
-        sc::RefreshDVD(m_, main_);
-        // Titles and customers of lent titles may have changed too.
-        sc::RefreshRent(m_, main_);
+        // All Formats, the medium lists and the rented titles (whose titles
+        // may have changed too) in one read of each table.
+        sc::RefreshTitleLists(m_, main_);
         // Its rows may no longer match.
         if (page == form_Main::PageSearch)
             main_.lst_Search->clear();

@@ -3,6 +3,8 @@
 #include "platform/dao.h"
 #include "store/Common.h"
 
+#include <optional>
+
 namespace sc::replace {
 
 namespace {
@@ -78,27 +80,18 @@ QString NewValue(const QString& value, const Request& r)
 long long ReplaceInTable(dao::Recordset& rs, const Request& r)
 {
     const int column = rs.fieldIndex(r.column);
-    if (column < 0 || rs.recordCount() == 0)
+    if (column < 0)
         return 0;
-    long long changed = 0;
-    rs.moveFirst();
-    while (!rs.eof()) {
-        if (!rs.isNull(column)) {
-            const QString value = rs.field(column);
-            if (Matches(value, r)) {
-                const QString now = NewValue(value, r);
-                // A value that stays as it was is not written again.
-                if (now != value) {
-                    rs.edit();
-                    rs.setField(column, now);
-                    rs.update();
-                    ++changed;
-                }
-            }
-        }
-        rs.moveNext();
-    }
-    return changed;
+    // One statement over the table, as the engine's own UPDATE would run.
+    return rs.changeAll(column, [&r](const QString& value) -> std::optional<QString> {
+        if (!Matches(value, r))
+            return std::nullopt;
+        QString now = NewValue(value, r);
+        // A value that stays as it was is not written again.
+        if (now == value)
+            return std::nullopt;
+        return now;
+    });
 }
 
 QString TitleEraseText()

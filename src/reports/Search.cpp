@@ -388,32 +388,55 @@ void form_Search::cmd_OK_Click()
 
         ListView* list = main_.lst_Search;
         const bool clear = main_.chk_Search->isChecked();
-        const sc::StatusColors colors(m_);
-        const sc::StatusColors* status = m_.UseStatusSearch ? &colors : nullptr;
         const QStringList pressed = pressedMedia();
-        QList<ListRow> found;
+        std::vector<std::pair<QChar, dao::Recordset*>> tables;
         for (const char* key : {"Tape", "LD", "DVD"}) {
             if (!pressed.contains(QLatin1String(key)))
                 continue;
             const QChar letter = QLatin1Char(key[0]);
             dao::Recordset* rs = sc::titleRecordset(m_, letter);
-            if (!rs || rs->recordCount() == 0)
+            if (!rs)
                 continue;
-            const sc::ColumnPlan plan = sc::ColumnPlan::forList(*list, *rs);
-            rs->moveFirst();
-            rs->findFirst(filter);
-            while (!rs->noMatch()) {
-                const qint64 id = plan.id >= 0 ? rs->value(plan.id).toLongLong() : rs->bookmark();
-                const QString k = sc::RowKey(letter, id);
-                if (clear || !list->contains(k))
-                    found.append(sc::TitleRow(*rs, letter, plan, status));
-                rs->findNext(filter);
+            // A field a table lacks is refused before the list changes; an
+            // empty table is not searched at all.
+            QStringList fieldNames;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                fieldNames << rs->fieldName(i);
+            try {
+                dao::compileCriteria(filter, fieldNames);
+            } catch (const platform::Error&) {
+                if (rs->recordCount() > 0)
+                    throw;
+                continue;
             }
+            tables.emplace_back(letter, rs);
         }
-
+        // One statement per table; an engine failure half-way shows no part
+        // of a result and leaves the earlier results as they were.
+        const qsizetype before = clear ? 0 : list->count();
+        QList<ListRow> earlier;
+        if (clear) {
+            earlier.reserve(list->count());
+            for (qsizetype i = 0; i < list->count(); ++i)
+                earlier.append(list->rowData(i));
+        }
         list->beginFill(!clear);
-        for (const ListRow& row : std::as_const(found))
-            list->appendRow(row);
+        try {
+            for (const auto& [letter, rs] : tables)
+                sc::AppendFoundTitles(m_, list, letter, *rs, filter, m_.UseStatusSearch, !clear);
+        } catch (...) {
+            if (clear) {
+                list->endFill();
+                list->beginFill(false);
+                for (ListRow& row : earlier)
+                    list->appendRow(std::move(row));
+            } else {
+                while (list->count() > before)
+                    list->removeRow(list->count() - 1);
+            }
+            list->endFill();
+            throw;
+        }
         list->endFill();
         main_.tab_Main->setCurrentIndex(form_Main::PageSearch);
         main_.setCounter(list->count());

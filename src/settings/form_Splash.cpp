@@ -464,6 +464,21 @@ void form_Splash::paintEvent(QPaintEvent* event)
     // rest reads as outline.
     p.fillRect(event->rect(), kRim);
     p.drawImage(0, 0, picture_);
+    // On the screen now: the main window's controls are built in the time
+    // the timer waits anyway.
+    if (!mainRequested_) {
+        mainRequested_ = true;
+        QTimer::singleShot(0, this, &form_Splash::buildMainWindow);
+    }
+}
+
+void form_Splash::buildMainWindow()
+{
+    if (main_)
+        return;
+    form_Main::Options o;
+    o.load = false;
+    main_ = new form_Main(m_, o);
 }
 
 void form_Splash::tim_Splash_Timer()
@@ -472,7 +487,8 @@ void form_Splash::tim_Splash_Timer()
     // Stopped first: the main window's load may take longer than a tick.
     tim_Splash->stop();
     platform::BusyCursor busy;
-    auto* main = new form_Main(m_);
-    main->show();
+    buildMainWindow();
+    main_->Form_Load();
+    main_->show();
     close();
 }

@@ -1,19 +1,23 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <span>
 
 class QTimer;
+class form_Main;
 
 namespace sc {
 struct Module;
 }
 
 // The start screen: a borderless window cut to the outline of its picture, an
-// opened clapperboard with the program's name on the slate. Its timer, 300 ms
-// after the window was made, opens the main window and closes the start screen.
+// opened clapperboard with the program's name on the slate. Once it is
+// painted, the main window's controls are built while it shows; its timer,
+// 300 ms after the window was made, runs the main window's load, shows it and
+// closes the start screen.
 class form_Splash : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +73,10 @@ protected:
 
 private:
     void tim_Splash_Timer();
+    // The main window without its load (once).
+    void buildMainWindow();
     sc::Module& m_;
     QImage picture_;
+    QPointer<form_Main> main_;
+    bool mainRequested_ = false;
 };

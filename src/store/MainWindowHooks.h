@@ -17,6 +17,9 @@ public:
     // Prepares the shared progress bar for the list refresh that follows an
     // opening (maximum = number of titles).
     virtual void prepareProgress(long long maximum) { (void)maximum; }
+    // Whether the window is on the screen; its load at start-up runs before
+    // it is, when no progress can be seen.
+    virtual bool isShown() const { return true; }
     // Advances the shared progress bar by one (a conversion copying titles).
     virtual void advanceProgress() {}
     // Hides the shared progress bar again.

@@ -132,7 +132,9 @@ void finishOpening(Module& m, const QString& mode)
     if (m.Main)
         m.Main->recentFilesChanged();
 
-    if (mode != QLatin1String("0")) {
+    // Counting walks every title, so it is left out for a window not shown
+    // yet: the fills that follow end with the bar hidden all the same.
+    if (mode != QLatin1String("0") && !(m.Main && !m.Main->isShown())) {
         long long maximum = 0;
         for (auto* rs : {m.TapeRecordset.get(), m.LDRecordset.get(), m.DVDRecordset.get()}) {
             if (rs->recordCount() > 0)

@@ -180,6 +180,43 @@ TEST_F(ReplaceDialogTest, ReplacesInTheMediaOfThePage)
     }
 }
 
+// The dialog refills every list in one read; the lists must be what the
+// separate fillers give, and a NULL value stays NULL.
+TEST_F(ReplaceDialogTest, RefillIsWhatTheSeparateFillersGive)
+{
+    setStatus(1, "Lent", 0xFF0000, true);
+    addTitle('D', 3, "Ran", {{"Genre", "Drama"}, {"Customer", "Bo"}, {"Status", "Lent"}});
+    refreshEverything();
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    auto r = open(form_Main::PageAll);
+    EXPECT_TRUE(run(*r, "Studio", "o", "0"));
+    EXPECT_EQ(stored('T', 1, "Studio"), "F0x");
+    EXPECT_EQ(stored('D', 2, "Studio"), "<null>");
+    EXPECT_EQ(stored('T', 2, "Genre"), "Drama / Action");
+
+    auto snapshot = [&] {
+        QList<QStringList> out;
+        for (ListView* l : {f->lst_All, f->lst_Tape, f->lst_LD, f->lst_DVD, f->lst_Rent}) {
+            QStringList rows;
+            for (qsizetype i = 0; i < l->count(); ++i) {
+                const ListRow row = l->rowData(i);
+                rows << row.key + "|" + row.texts.join('|') + "|" + QString::number(row.icon) + "|" +
+                            row.color.name() + "|" + QString::number(row.bold);
+            }
+            rows << l->selectedKeys().join(',');
+            out << rows;
+        }
+        out << QStringList{f->lab_Count->text()};
+        return out;
+    };
+    const auto afterReplace = snapshot();
+    refreshEverything();
+    f->tab_Main->setCurrentIndex(form_Main::PageAll);
+    sc::SetCounterByPage(*m, *f);
+    EXPECT_EQ(afterReplace, snapshot());
+    EXPECT_EQ(keys(f->lst_Rent), QStringList({"T2", "D3"}));
+}
+
 TEST_F(ReplaceDialogTest, SearchPageEditsTheWholeCollectionAndEmptiesItsList)
 {
     f->lst_Search->addRow(ListRow{"D2", {"Magnolia"}, 3, {}, false, false});

@@ -355,6 +355,91 @@ TEST_F(SearchDialogTest, SearchesByCriteria)
     }
 }
 
+// The search reads each table with one statement; its rows must be the rows
+// a FindFirst and FindNext walk gives, built by the row recipe, in order.
+TEST_F(SearchDialogTest, ResultsAreTheRowsOfAFindWalk)
+{
+    addTitle('T', 7, QString::fromUtf8("Été meurtrier"), {{"Genre", "Drama"}, {"Year", "1983"}, {"Status", "Owned"}});
+    addTitle('D', 9, QString::fromUtf8("Ωmega Drama"), {{"Year", "2001"}, {"Customer", "Bo"}});
+    addTitle('L', 3, "NoGenre", {{"Year", "1999"}});
+    refreshEverything();
+    s->Form_Activate();
+
+    auto walk = [&](const QStringList& before) {
+        const QString filter = s->filterExpression();
+        QList<ListRow> rows;
+        const sc::StatusColors colors(*m);
+        for (char medium : {'T', 'L', 'D'}) {
+            dao::Recordset& rs = table(medium);
+            if (rs.recordCount() == 0)
+                continue;
+            const sc::ColumnPlan plan = sc::ColumnPlan::forList(*f->lst_Search, rs);
+            rs.moveFirst();
+            rs.findFirst(filter);
+            while (!rs.noMatch()) {
+                ListRow r = sc::TitleRow(rs, QLatin1Char(medium), plan, m->UseStatusSearch ? &colors : nullptr);
+                if (!before.contains(r.key))
+                    rows << r;
+                rs.findNext(filter);
+            }
+        }
+        return rows;
+    };
+    auto shown = [&](qsizetype from) {
+        QList<ListRow> rows;
+        for (qsizetype i = from; i < f->lst_Search->count(); ++i)
+            rows << f->lst_Search->rowData(i);
+        return rows;
+    };
+    auto expectSame = [](const QList<ListRow>& a, const QList<ListRow>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(a[i].key.toStdString());
+            EXPECT_EQ(a[i].key, b[i].key);
+            EXPECT_EQ(a[i].texts, b[i].texts);
+            EXPECT_EQ(a[i].icon, b[i].icon);
+            EXPECT_EQ(a[i].color, b[i].color);
+            EXPECT_EQ(a[i].bold, b[i].bold);
+        }
+    };
+    const struct {
+        QList<QPair<QString, QString>> criteria;
+        bool wholeWord;
+    } cases[] = {
+        {{{"Genre", "drama"}}, false},
+        {{{"Title", QString::fromUtf8("été")}}, false},
+        {{{"Title", QString::fromUtf8("ΩMEGA")}}, false},
+        {{{"Genre", "Action OR Drama"}, {"Year", "199#"}}, false},
+        {{{"Genre", "drama"}}, true},
+        {{{"Year", "19"}}, false},
+        {{{"Title", "Nowhere"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criteria.first().second.toStdString());
+        s->cmd_Clear_Click();
+        s->chk_WholeWord->setChecked(c.wholeWord);
+        for (const auto& [property, text] : c.criteria)
+            criterion(property, text);
+        s->cmd_OK_Click();
+        expectSame(shown(0), walk({}));
+        if (c.criteria.first().second != "Nowhere") {
+            EXPECT_GT(f->lst_Search->count(), 0);
+        }
+    }
+
+    // Added to earlier results: the walk's rows not listed yet, after them.
+    s->cmd_Clear_Click();
+    s->chk_WholeWord->setChecked(false);
+    criterion("Genre", "Action");
+    s->cmd_OK_Click();
+    const QStringList earlier = keys(f->lst_Search);
+    f->chk_Search->setChecked(false);
+    s->cmd_Clear_Click();
+    criterion("Year", "199");
+    s->cmd_OK_Click();
+    expectSame(shown(earlier.size()), walk(earlier));
+}
+
 TEST_F(SearchDialogTest, ResultsPerMediaButton)
 {
     criterion("Year", "19");

@@ -26,6 +26,8 @@ struct RecordingHooks : sc::MainWindowHooks {
     QStringList captions;
     std::vector<long long> progress;
     int advanced = 0, hidden = 0, recentChanges = 0, quits = 0;
+    bool shown = true;
+    bool isShown() const override { return shown; }
     QStringList rows;   // "+T5" added, "-D3" removed, in call order
     void setCaption(const QString& c) override { captions << c; }
     void prepareProgress(long long maximum) override { progress.push_back(maximum); }

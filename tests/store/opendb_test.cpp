@@ -41,6 +41,19 @@ TEST_F(OpenDbTest, OpensACollectionIntoTheSharedHandles)
     EXPECT_TRUE(m->Settings.get("File1").isEmpty());
 }
 
+TEST_F(OpenDbTest, AWindowNotShownYetGetsNoProgressAndNoCount)
+{
+    // The main window's load at start-up runs before the window is shown.
+    const QString p = makeCollection("Films.twdb", {{{"ID", "1"}, {"Title", "A"}}, {{"ID", "5"}, {"Title", "B"}}});
+    hooks.shown = false;
+    m->CurrentDatabasePath = p;
+    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
+    EXPECT_TRUE(hooks.progress.empty());
+    EXPECT_EQ(hooks.captions.size(), 1);
+    EXPECT_EQ(m->TapeRecordset->field("ID"), "1");   // where opening put it
+    EXPECT_EQ(m->TapeRecordset->recordCount(), 2);
+}
+
 TEST_F(OpenDbTest, ModeZeroAndEmptyCollectionsLeaveTheProgressBarAlone)
 {
     const QString full = makeCollection("Full.twdb", {{{"ID", "1"}}});
