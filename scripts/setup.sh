@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12) and builds Scenecase into build/.
+# Installs what is missing (Debian 12) and builds Scenecase into build/
+# (with --no-build it only installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# clang and its runtimes build the sanitizer tree with the fuzz targets.
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-webengine-dev
-          libsqlite3-dev libgtest-dev libgmock-dev)
+          libsqlite3-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -16,5 +18,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
+[ "${1:-}" = "--no-build" ] && exit 0
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"

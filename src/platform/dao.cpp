@@ -39,6 +39,9 @@ const QString kDuplicate = QStringLiteral(
 // Our own table holding the engine password's verifier; not a data table.
 const QString kLockTable = QStringLiteral("EngineLock");
 constexpr int kPasswordRounds = 10000;
+// The most rounds a file may ask for: ten times what is written, so a
+// damaged or crafted record cannot stall the opening.
+constexpr int kMaxPasswordRounds = 10 * kPasswordRounds;
 constexpr int kBlockRows = 512;
 
 QString passwordFromConnect(const QString& connect)
@@ -450,7 +453,8 @@ void Connection::checkPassword(const QString& password)
         digest = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
         rounds = sqlite3_column_int(s.get(), 2);
     }
-    if (rounds <= 0 || salt.isEmpty() || !constantTimeEqual(deriveKey(password, salt, rounds), digest))
+    if (rounds <= 0 || rounds > kMaxPasswordRounds || salt.isEmpty() ||
+        !constantTimeEqual(deriveKey(password, salt, rounds), digest))
         throw Error(kBadPassword);
 }
 

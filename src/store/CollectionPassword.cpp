@@ -10,9 +10,11 @@ namespace {
 
 const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 const QString kNone = QStringLiteral("@~@");
-// Bounds for counts read from a file, so a damaged value cannot stall the prompt.
+// Bounds for what a file asks for, so a damaged value cannot stall the
+// prompt: the work grows with the count and with the result's length.
 constexpr int kMinIterations = 1;
-constexpr int kMaxIterations = 10'000'000;
+constexpr int kMaxIterations = 100'000;
+constexpr int kMaxResultLength = 64;
 
 struct Parsed {
     int iterations = 0;
@@ -30,7 +32,8 @@ bool parse(const QString& stored, Parsed* out)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto result = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !result || salt.decoded.isEmpty() || result.decoded.isEmpty())
+    if (!salt || !result || salt.decoded.isEmpty() || result.decoded.isEmpty() ||
+        result.decoded.size() > kMaxResultLength)
         return false;
     out->iterations = n;
     out->salt = salt.decoded;

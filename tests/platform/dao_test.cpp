@@ -5,6 +5,7 @@
 #include "platform/dao.h"
 
 #include <QFile>
+#include <QPasswordDigestor>
 #include <QRegularExpression>
 #include <functional>
 #include <sqlite3.h>
@@ -479,6 +480,28 @@ TEST_F(DaoTest, EnginePasswordIsCheckedAndNotStoredInClear)
     changed->setPassword(QString());
     changed->close();
     EXPECT_NO_THROW(Database::open(file(), "MS Access;PWD=anything"));
+}
+
+// A verifier record asking for more rounds than a file is ever written with
+// is refused without deriving a key: a crafted count would stall the opening.
+TEST_F(DaoTest, EnginePasswordRecordWithTooManyRoundsIsRefused)
+{
+    makeDb(";PWD=quibbel")->close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &raw), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT Salt FROM EngineLock", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const QByteArray salt = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    // The right digest for the count, so only the count can refuse it.
+    const int rounds = 100001;
+    const QByteArray digest =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "quibbel", salt, rounds, 32).toHex();
+    const QByteArray sql = "UPDATE EngineLock SET Rounds = " + QByteArray::number(rounds) + ", Digest = '" + digest + "'";
+    ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(errorOf([&] { Database::open(file(), ";PWD=quibbel"); }), "Not a valid password.");
 }
 
 TEST_F(DaoTest, ReadOnlyDatabaseRefusesEveryChange)

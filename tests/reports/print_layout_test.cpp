@@ -238,6 +238,34 @@ TEST_F(PrintLayoutTest, ValueFormsFollowTheirRules)
     }
 }
 
+// Values the writer cannot write as they were read (a lone CR inside, a cut
+// that ends in a blank) are read as the writer writes them, so a layout read,
+// written and read again is the same layout.
+TEST_F(PrintLayoutTest, ValuesReadAsTheyAreWrittenBack)
+{
+    const QByteArray bytes = fixtureBytes();
+    const QByteArray cutAtBlank = "ReportTitle = " + QByteArray(256, 'x') + "  tail";
+    const struct {
+        const char* replacement;
+        QString title;
+    } cases[] = {
+        {"ReportTitle = Tapes\rof mine", "Tapes of mine"},
+        {cutAtBlank.constData(), QString(256, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        const LayoutReadResult r = ParsePrintLayout(
+            withLine(bytes, "GlobalInfo", "ReportTitle = [<rs>] Report Generated at <tt> on <dd>", c.replacement), "f");
+        ASSERT_TRUE(r.layout) << r.error.toStdString();
+        EXPECT_EQ(r.layout->reportTitle, c.title);
+        const auto written = PrintLayoutBytes(*r.layout);
+        ASSERT_TRUE(written);
+        const LayoutReadResult again = ParsePrintLayout(*written, "g");
+        ASSERT_TRUE(again.layout) << again.error.toStdString();
+        EXPECT_TRUE(*again.layout == *r.layout);
+    }
+}
+
 TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
 {
     const QByteArray bytes = fixtureBytes();

@@ -97,6 +97,18 @@ TEST(CollectionPassword, StoredFormsOtherThanDigests)
         EXPECT_FALSE(pw::matches(bad, bad)) << bad.toStdString();
     }
     EXPECT_TRUE(pw::matches("x", good));
+
+    // Right digests that ask for more work than a collection is ever written
+    // with (more iterations, a longer result) are refused: a crafted file
+    // must not stall the prompt.
+    const QByteArray salt = "0123456789abcdef";
+    const QString prefix = QStringLiteral("pbkdf2-sha256$");
+    const QString tooMany = pw::makeDigest("x", salt, 100001);
+    const QString tooLong = prefix + "10$" + QString::fromLatin1(salt.toBase64()) + '$' +
+                            QString::fromLatin1(pw::pbkdf2Sha256("x", salt, 10, 96).toBase64());
+    for (const QString& costly : {tooMany, tooLong})
+        EXPECT_FALSE(pw::matches("x", costly)) << costly.toStdString();
+    EXPECT_TRUE(pw::matches("x", pw::makeDigest("x", salt, 100000)));
 }
 
 TEST(CollectionPassword, ConstantTimeEqualCompares)
