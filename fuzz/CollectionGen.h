@@ -173,7 +173,9 @@ inline Generated generate(FuzzedDataProvider& in, const QString& status)
                 if (changed("UPDATE \"EngineLock\" SET Digest = " + quoted(text(80))))
                     g.lockOk = false;
             } else {
-                run("DELETE FROM \"EngineLock\"");   // no record: no password asked
+                // No record: no password is asked, whatever the record held.
+                if (run("DELETE FROM \"EngineLock\""))
+                    g.lockOk = true;
             }
             break;
         }

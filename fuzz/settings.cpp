@@ -10,6 +10,22 @@
 
 using platform::SettingsStore;
 
+namespace {
+
+// The key with its ASCII letters in upper or lower case.
+QString asciiCase(QString k, bool upper)
+{
+    for (QChar& c : k) {
+        if (upper && c >= 'a' && c <= 'z')
+            c = QChar(c.unicode() - 32);
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return k;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::init(fuzz::App::Core);
@@ -27,13 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SettingsStore s(path);
         const QStringList keys = s.keys();
         for (const QString& k : keys) {
-            FUZZ_CHECK(s.contains(k), k);
-            // Keys of other sections are not the program's.
-            if (k.contains('/'))
+            // Keys of other sections (and what the file format makes of
+            // slashes in a name) are not the program's.
+            if (k.isEmpty() || k.contains('/'))
                 continue;
-            FUZZ_CHECK(s.contains(k.toUpper()) && s.contains(k.toLower()), k);
+            FUZZ_CHECK(s.contains(k), k);
+            // A key in other capitals is the same key, unless the file holds
+            // both spellings (the exact one wins then).
+            const QString upper = asciiCase(k, true), lower = asciiCase(k, false);
+            bool twin = false;
+            for (const QString& other : keys)
+                twin = twin || (other != k && other.compare(k, Qt::CaseInsensitive) == 0);
+            FUZZ_CHECK(s.contains(upper) && s.contains(lower), k);
+            if (!twin)
+                FUZZ_CHECK(s.get(lower) == s.get(k) && s.get(upper) == s.get(k), k);
             const QString v = s.get(k);
-            FUZZ_CHECK(s.get(k.toLower()) == v, k);
             bool ok = false;
             const bool b = SettingsStore::parseBool(v, &ok);
             FUZZ_CHECK(ok || s.getBool(k, true) == true, k + "=" + v);

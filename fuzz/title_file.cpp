@@ -55,9 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto back = titlefile::readTitle(titlefile::parse(written));
     FUZZ_CHECK(back.has_value() && back->medium == title->medium, QString::fromLatin1(written));
     if (lossless) {
-        for (auto it = title->fields.cbegin(); it != title->fields.cend(); ++it)
-            FUZZ_CHECK(back->fields.value(it.key()) == it.value(),
+        for (auto it = title->fields.cbegin(); it != title->fields.cend(); ++it) {
+            // A profile value is one line: a lone CR read inside one is
+            // written as a blank. Memo texts come back exactly.
+            QString expectedValue = it.value();
+            if (!titlefile::memoFields().contains(it.key()))
+                expectedValue.replace('\r', ' ');
+            FUZZ_CHECK(back->fields.value(it.key()) == expectedValue,
                        it.key() + "\n[" + it.value() + "]\n[" + back->fields.value(it.key()) + "]");
+        }
     }
 
     const QString name = titlefile::fileName(title->fields.value("Title"), title->medium, int(size % 120));
