@@ -5,6 +5,7 @@
 #include "editors/Editors.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/TitleFileCommands.h"
+#include "settings/SettingsCommands.h"
 #include "settings/form_Splash.h"
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
         [&module](QWidget* w) { online::InstallOnlineCommands(module, *static_cast<form_Main*>(w)); });
     module.MainWindowExtensions.push_back(
         [&module](QWidget* w) { InstallPrintCommands(module, *static_cast<form_Main*>(w)); });
+    module.MainWindowExtensions.push_back(
+        [&module](QWidget* w) { sc::InstallSettingsCommands(module, *static_cast<form_Main*>(w)); });
     try {
         sc::Main(module, [&module] {
             auto* splash = new form_Splash(module);

@@ -6,13 +6,22 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/Shell.h"
 #include "platform/dao.h"
+#include "store/Common.h"
+#include "store/DateFormat.h"
 #include "store/Module.h"
 #include "store/Schema.h"
+#include "store/Settings.h"
 
 #include <QComboBox>
+#include <algorithm>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 using platform::BusyCursor;
 using platform::ErrorTrap;
@@ -35,34 +44,31 @@ bool hasFields(const dao::Database& db, const schema::Table& t)
     return true;
 }
 
+// Names, addresses and telephone numbers: only the user may read the file.
 bool makeCustomersFile(const QString& path)
 {
     const QString installed = platform::findFileNoCase(platform::withSlash(platform::installationFolder()),
                                                        CustomersFile);
-    if (QFileInfo(installed).isFile() && QFile::copy(installed, path)) {
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        return true;
+    if (!QFileInfo(installed).isFile() || !QFile::copy(installed, path)) {
+        try {
+            schema::writeCustomersDatabase(path);
+        } catch (const platform::Error&) {
+            return false;
+        }
     }
-    try {
-        schema::writeCustomersDatabase(path);
-        return true;
-    } catch (const platform::Error&) {
-        return false;
-    }
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// A sorted drop-down: the entry goes where the list's order puts it.
-void addSorted(QComboBox* combo, const QString& text)
+// The row of the current customer with the columns resolved beforehand.
+ListRow customerRow(const dao::Recordset& rs, const ColumnPlan& plan, int idField, int nameField)
 {
-    int lo = 0, hi = combo->count();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (QString::compare(combo->itemText(mid), text, Qt::CaseInsensitive) <= 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    combo->insertItem(lo, text);
+    ListRow row;
+    row.key = QStringLiteral("C") + QString::number(idField >= 0 ? rs.value(idField).toLongLong() : rs.bookmark());
+    row.texts.append(nameField >= 0 ? rs.field(nameField) : QString());
+    for (int index : plan.fields)
+        row.texts.append(index >= 0 ? rs.field(index) : QString());
+    row.icon = IconCustomer;
+    return row;
 }
 
 int historyIcon(const QString& format)
@@ -156,19 +162,13 @@ void RefreshCustomer(Module& m, form_Main& f)
             QStringList names;
             rs->moveFirst();
             while (!rs->eof()) {
-                ListRow row;
-                row.key = QStringLiteral("C") + QString::number(idField >= 0 ? rs->value(idField).toLongLong()
-                                                                             : rs->bookmark());
-                row.texts.append(nameField >= 0 ? rs->field(nameField) : QString());
-                for (int index : plan.fields)
-                    row.texts.append(index >= 0 ? rs->field(index) : QString());
-                row.icon = IconCustomer;
+                ListRow row = customerRow(*rs, plan, idField, nameField);
                 names.append(row.texts.first());
                 f.lst_Customers->appendRow(row);
                 rs->moveNext();
             }
             for (const QString& name : std::as_const(names))
-                addSorted(f.cmb_Customers, name);
+                AddCustomerName(f.cmb_Customers, name);
         }
         f.lst_Customers->endFill();
         SelectFirstRowAlone(f.lst_Customers);
@@ -198,6 +198,234 @@ void ShowHistory(Module& m, form_Main& f, const QString& name)
         }
         f.lst_History->endFill();
     });
+}
+
+ListRow CustomerRow(const dao::Recordset& customers, const ListView& list)
+{
+    return customerRow(customers, ColumnPlan::forList(list, customers), customers.fieldIndex(QStringLiteral("CustomerID")),
+                       customers.fieldIndex(QStringLiteral("Name")));
+}
+
+void AddCustomerName(QComboBox* combo, const QString& name)
+{
+    // The drop-down is sorted: the entry goes where its order puts it.
+    int lo = 0, hi = combo->count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (QString::compare(combo->itemText(mid), name, Qt::CaseInsensitive) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    combo->insertItem(lo, name);
+}
+
+// ------------------------------------------------------------ rent and return
+
+void LendingChanges::noteTitle(QChar letter, long long id)
+{
+    const std::pair<QChar, long long> title(letter, id);
+    if (std::find(titles.begin(), titles.end(), title) == titles.end())
+        titles.push_back(title);
+}
+
+LendingWrite::LendingWrite(Module& m, bool history) : m_(m)
+{
+    if (!m.CollectionDatabase || !m.CollectionDatabase->isOpen())
+        throw platform::Error(QStringLiteral("No collection is open."));
+    if (history && (!m.CustomersDatabase || !m.CustomersDatabase->isOpen() || !m.HistoryRecordset))
+        throw platform::Error(QStringLiteral("The Customers Database is not open, so no Rent History can be "
+                                             "written."));
+    titles_.emplace(*m.CollectionDatabase);
+    if (history)
+        history_.emplace(*m.CustomersDatabase);
+}
+
+LendingWrite::~LendingWrite()
+{
+    if (committed_)
+        return;
+    // A write that failed half-way leaves no pending edit behind.
+    for (const auto& rs : {m_.TapeRecordset, m_.LDRecordset, m_.DVDRecordset, m_.HistoryRecordset}) {
+        try {
+            if (rs && rs->isOpen() && rs->editMode() != dao::Recordset::EditMode::None)
+                rs->cancelUpdate();
+        } catch (const platform::Error&) {
+        }
+    }
+}
+
+void LendingWrite::commit()
+{
+    if (history_)
+        history_->commit();
+    try {
+        titles_->commit();
+        committed_ = true;
+    } catch (const platform::Error&) {
+        if (!history_ || changes.historyIDs.empty())
+            throw;
+        // The History rows of titles that stay lent must go again.
+        try {
+            dao::Transaction undo(*m_.CustomersDatabase);
+            for (long long id : changes.historyIDs)
+                if (m_.HistoryRecordset->findKey(id))
+                    m_.HistoryRecordset->deleteRecord();
+            undo.commit();
+        } catch (const platform::Error& e) {
+            throw platform::Error(QStringLiteral("The Titles could not be stored, and the Rent History rows "
+                                                 "written for them could not be removed again: %1")
+                                      .arg(e.text()));
+        }
+        throw;
+    }
+}
+
+namespace {
+
+// The current title's table by CurrentMedium, positioned on CurrentID;
+// nullptr when the letter names no table or the table lacks the title.
+dao::Recordset* currentTitle(Module& m, QChar* letter)
+{
+    *letter = m.CurrentMedium.size() == 1 ? m.CurrentMedium.at(0) : QChar();
+    dao::Recordset* rs = titleRecordset(m, *letter);
+    return rs && rs->findKey(m.CurrentID) ? rs : nullptr;
+}
+
+// Runs `each` on the current title and, with "RRTape" on, on every title of
+// its table with the same Number, each made current in turn. The Number is
+// a bound value: no Number can change the search.
+template <typename Each>
+void withSameNumber(Module& m, dao::Recordset& rs, Each each)
+{
+    each();
+    const QString number = rs.field(QStringLiteral("Number"));
+    if (number.isEmpty() || !settingBool(m, QStringLiteral("RRTape")))
+        return;
+    bool found = rs.findFirstEqual(QStringLiteral("Number"), number);
+    while (found) {
+        m.CurrentID = rs.bookmark();
+        each();
+        found = rs.findNextEqual(QStringLiteral("Number"), number);
+    }
+}
+
+} // namespace
+
+void RentTitle(Module& m, LendingWrite& w, const QString& customer, const QString& rentDate)
+{
+    ErrorTrap::Scope trace(kFile, "RentTitle");
+    QChar letter;
+    dao::Recordset* rs = currentTitle(m, &letter);
+    if (!rs)
+        return;
+    withSameNumber(m, *rs, [&] {
+        rs->edit();
+        rs->setField(QStringLiteral("Customer"), customer);
+        rs->setField(QStringLiteral("RentDate"), rentDate);
+        rs->update();
+        w.changes.noteTitle(letter, m.CurrentID);
+    });
+}
+
+void ReturnTitle(Module& m, LendingWrite& w, bool writeHistory)
+{
+    ErrorTrap::Scope trace(kFile, "ReturnTitle");
+    QChar letter;
+    dao::Recordset* rs = currentTitle(m, &letter);
+    if (!rs)
+        return;
+    const QString returnDate = FormatDate(QDate::currentDate(), m.Settings.get(QStringLiteral("DateFormat")));
+    withSameNumber(m, *rs, [&] {
+        const QString customer = rs->field(QStringLiteral("Customer"));
+        if (customer.isEmpty())
+            return;
+        if (writeHistory) {
+            dao::Recordset& history = *m.HistoryRecordset;
+            // Inside the write transaction no other program can take the ID.
+            long long id = 1;
+            if (history.recordCount() > 0) {
+                history.moveLast();
+                id = history.bookmark() + 1;
+            }
+            history.addNew();
+            history.setField(QStringLiteral("ID"), id);
+            history.setField(QStringLiteral("Title"), rs->field(QStringLiteral("Title")));
+            history.setField(QStringLiteral("Customer"), customer);
+            history.setField(QStringLiteral("RentDate"), rs->field(QStringLiteral("RentDate")));
+            history.setField(QStringLiteral("ReturnDate"), returnDate);
+            history.setField(QStringLiteral("Format"), QString(letter));
+            history.update();
+            w.changes.historyIDs.push_back(id);
+        }
+        rs->edit();
+        rs->setField(QStringLiteral("Customer"), QString(QLatin1String("")));
+        rs->setField(QStringLiteral("RentDate"), QString(QLatin1String("")));
+        rs->update();
+        w.changes.noteTitle(letter, m.CurrentID);
+    });
+}
+
+void ShowLendingChanges(Module& m, form_Main& f, const LendingChanges& changes)
+{
+    for (const auto& [letter, id] : changes.titles) {
+        RemoveTitle(m, f, QString(letter), id);
+        AddTitle(m, f, QString(letter), id);
+    }
+    RefreshRent(m, f);
+}
+
+// ------------------------------------------------------------------ customers
+
+bool DialNumber(QWidget* owner, const QString& number, const QString& applicationName, const QString& calledParty)
+{
+    // A "tel:" address carries neither the calling program nor the party.
+    Q_UNUSED(applicationName);
+    Q_UNUSED(calledParty);
+    static const QRegularExpression allowed(QStringLiteral("^[0-9+\\- ]*[0-9][0-9+\\- ]*$"));
+    const QString text = number.trimmed();
+    if (!allowed.match(text).hasMatch()) {
+        platform::Dialogs::message(owner,
+                                   QStringLiteral("Only Phone Numbers made of digits, \"+\", \"-\" and blanks "
+                                                  "can be dialled."),
+                                   platform::Dialogs::Icon::Warning);
+        return false;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(QString(text).remove(QLatin1Char(' ')));
+    if (!platform::openUrl(url)) {
+        platform::Dialogs::message(owner, QStringLiteral("Could not find or initialize Dialer."),
+                                   platform::Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void MailTo(QWidget* owner, const QString& address)
+{
+    // The whole address is the path: a "?" or "#" in it adds no header.
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address.trimmed(), QUrl::DecodedMode);
+    RunBrowser(url.toString(QUrl::FullyEncoded), 1, owner);
+}
+
+void VisitHomepage(QWidget* owner, const QString& address)
+{
+    QString text = address.trimmed();
+    // "name:" starts a scheme, "host:8080" a port.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*:(?![0-9])"));
+    if (!scheme.match(text).hasMatch())
+        text.prepend(HomepagePrefix);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        || url.host().isEmpty()) {
+        platform::Dialogs::message(owner, QStringLiteral("Only web addresses (http, https) can be visited."),
+                                   platform::Dialogs::Icon::Warning);
+        return;
+    }
+    RunBrowser(url.toString(QUrl::FullyEncoded), 1, owner);
 }
 
 } // namespace sc

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 using platform::BusyCursor;
 using platform::ErrorTrap;
@@ -549,6 +550,39 @@ void RefreshTitleLists(Module& m, form_Main& f)
     });
 }
 
+void RefreshSearchRows(Module& m, form_Main& f)
+{
+    ErrorTrap::run(kFile, "RefreshSearchRows", [&] {
+        BusyCursor busy;
+        ListView* list = f.lst_Search;
+        if (list->count() == 0)
+            return;
+        const StatusColors colors(m);
+        std::optional<ColumnPlan> plans[3];
+        QList<QPair<QChar, long long>> titles;
+        titles.reserve(list->count());
+        for (qsizetype r = 0; r < list->count(); ++r) {
+            QString medium;
+            long long id = 0;
+            if (SplitKey(list->key(r), &medium, &id))
+                titles.append({medium.at(0), id});
+        }
+        // Rows are replaced in place by key: order and selection stay.
+        list->beginFill(true);
+        for (const auto& [letter, id] : std::as_const(titles)) {
+            dao::Recordset* rs = titleRecordset(m, letter);
+            if (!rs || !rs->findKey(id) || rs->noMatch())
+                continue;
+            std::optional<ColumnPlan>& plan =
+                plans[letter == QLatin1Char('T') ? 0 : letter == QLatin1Char('L') ? 1 : 2];
+            if (!plan)
+                plan = ColumnPlan::forList(*list, *rs);
+            list->addRow(TitleRow(*rs, letter, *plan, m.UseStatusSearch ? &colors : nullptr));
+        }
+        list->endFill();
+    });
+}
+
 // ------------------------------------------------------------------ headers
 
 void RefreshColumnsAll(Module& m, form_Main& f)
@@ -571,6 +605,11 @@ void RefreshColumnsCustomer(Module& m, form_Main& f)
 
 void UpdateColumns(Module& m, const QString& listWord, const QStringList& shownColumns)
 {
+    UpdateColumns(m.Columns, listWord, shownColumns);
+}
+
+void UpdateColumns(ColumnsRecord& columns, const QString& listWord, const QStringList& shownColumns)
+{
     ErrorTrap::run(kFile, "UpdateColumns", [&] {
         BusyCursor busy;
         ColumnArray a;
@@ -587,14 +626,14 @@ void UpdateColumns(Module& m, const QString& listWord, const QStringList& shownC
         else
             return;
         const int n = ColumnsRecord::lastEntry(a);
-        m.Columns.setName(a, 1, a == ColumnArray::Customers ? QStringLiteral("Name") : QStringLiteral("Title"));
+        columns.setName(a, 1, a == ColumnArray::Customers ? QStringLiteral("Name") : QStringLiteral("Title"));
         for (int e = 2; e <= n; ++e)
-            m.Columns.setNul(a, e);
+            columns.setNul(a, e);
         for (qsizetype k = 0; k < shownColumns.size() && k + 2 <= n; ++k) {
             const int e = int(k) + 2;
-            m.Columns.setName(a, e, shownColumns.at(k));
-            if (m.Columns.width(a, e) == 0)
-                m.Columns.setWidth(a, e, 600);
+            columns.setName(a, e, shownColumns.at(k));
+            if (columns.width(a, e) == 0)
+                columns.setWidth(a, e, 600);
         }
     });
 }

@@ -22,6 +22,7 @@ namespace sc {
 
 struct Module;
 enum class ColumnArray;
+struct ColumnsRecord;
 
 // Icons of imglst_List.
 enum ListIcon { IconTape = 1, IconLD = 2, IconDVD = 3, IconTapeLent = 4, IconLDLent = 5, IconDVDLent = 6,
@@ -84,6 +85,10 @@ void RefreshLD(Module& m, form_Main& f);
 // read of each table: the same rows, selection, counter and progress.
 void RefreshTitleLists(Module& m, form_Main& f);
 
+// Rebuilds every row of the Search Results list from its title under the
+// list's current headers; the rows keep their order and selection.
+void RefreshSearchRows(Module& m, form_Main& f);
+
 void RefreshColumnsAll(Module& m, form_Main& f);
 void RefreshColumnsTape(Module& m, form_Main& f);
 void RefreshColumnsLD(Module& m, form_Main& f);
@@ -94,6 +99,8 @@ void RefreshColumnsCustomer(Module& m, form_Main& f);
 // column) into the column table named by listWord ("All", "Tape",
 // "LaserDisc", "DVD", "Customers"); another word changes nothing.
 void UpdateColumns(Module& m, const QString& listWord, const QStringList& shownColumns);
+// The same on a column record of the caller's own (a dialog's working copy).
+void UpdateColumns(ColumnsRecord& columns, const QString& listWord, const QStringList& shownColumns);
 // Offers a field in a column chooser: adds name to the dialog's list box
 // "lst_ColumnsAll" unless its "lst_ColumnsShow" holds it (exact, case counts).
 void CheckColumn(const QString& name, QWidget* dialog);

@@ -1,6 +1,5 @@
 #include "mainwin/TitleCommands.h"
 
-#include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/TitleBatch.h"
@@ -15,10 +14,8 @@
 #include "store/TitleRecords.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QTabWidget>
-#include <functional>
 #include <map>
 
 namespace sc {
@@ -51,38 +48,6 @@ std::map<QChar, long long> highestIds(dao::Recordset* tape, dao::Recordset* ld, 
     return {{QLatin1Char('T'), tape ? HighestID(*tape) : 0},
             {QLatin1Char('L'), ld ? HighestID(*ld) : 0},
             {QLatin1Char('D'), dvd ? HighestID(*dvd) : 0}};
-}
-
-// Deletes the selected rows of a list of the customers database (keyed by a
-// letter and the row's value of keyField) after asking, then refills it.
-void deleteCustomerRows(Module& m, form_Main& f, ListView* list, dao::Recordset* rs, const QString& keyField,
-                        const QString& question, const QString& heading, const std::function<void()>& refill)
-{
-    if (!m.CustomersDatabase || !rs || list->selectedRows().isEmpty())
-        return;
-    if (!askYesNo(f, question))
-        return;
-    BusyCursor busy;
-    ProgressWalk progress(f, list->count());
-    list->setUpdatesEnabled(false);
-    {
-        TitleBatch batch(m, f, *m.CustomersDatabase, false);
-        for (qsizetype r = 0; r < list->count(); ++r) {
-            if (list->isRowSelected(r)) {
-                const long long id = list->key(r).mid(1).toLongLong();
-                batch.step(list->text(r, 0), [&] {
-                    if (!rs->findFirstEqual(keyField, id))
-                        return false;
-                    rs->deleteRecord();
-                    return true;
-                });
-            }
-            progress.step();
-        }
-        batch.finish(heading);
-    }
-    refill();
-    list->setUpdatesEnabled(true);
 }
 
 // Walks SelectedKeys as SelectedTitles left them (one element per row of
@@ -127,22 +92,7 @@ bool MakeCurrent(Module& m, const QString& key)
 void DeleteCommand(Module& m, form_Main& f)
 {
     ErrorTrap::run(kFile, "mnu_TitleDelete_Click", [&] {
-        if (f.currentPage() == form_Main::PageRent) {
-            // Customers and their rent history: the titles lent stay as they are.
-            if (f.tab_Rent->currentIndex() == form_Main::RentCustomers)
-                return deleteCustomerRows(m, f, f.lst_Customers, m.CustomersRecordset.get(),
-                                          QStringLiteral("CustomerID"),
-                                          QStringLiteral("Do you really want to Delete the selected Customers?"),
-                                          QStringLiteral("These Customers could not be deleted:"),
-                                          [&] { RefreshCustomer(m, f); });
-            if (f.tab_Rent->currentIndex() == form_Main::RentHistory)
-                return deleteCustomerRows(
-                    m, f, f.lst_History, m.HistoryRecordset.get(), QStringLiteral("ID"),
-                    QStringLiteral("Do you really want to remove the selected Titles from the Customer's Rent "
-                                   "History?"),
-                    QStringLiteral("These Titles could not be removed from the Rent History:"),
-                    [&] { ShowHistory(m, f, f.cmb_Customers->currentText()); });
-        }
+        // Customers and rent-history rows are lending's Delete (LendingCommands).
         ListView* list = CommandList(f);
         if (!list || list->count() == 0)
             return;

@@ -1,7 +1,8 @@
 #pragma once
-// The main window's commands over the selected titles: Delete (also of
-// customers and rent-history rows), Convert to another medium, Duplicate
-// and Send To another collection; and the list pop-up's New and Edit.
+// The main window's commands over the selected titles: Delete, Convert to
+// another medium, Duplicate and Send To another collection; and the list
+// pop-up's New and Edit. Delete on the Customers and History pages is
+// lending's (LendingCommands.h).
 
 #include <QString>
 

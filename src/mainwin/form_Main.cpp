@@ -4,6 +4,7 @@
 #include "mainwin/DragDrop.h"
 #include "mainwin/Images.h"
 #include "mainwin/Lending.h"
+#include "mainwin/LendingCommands.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/QuickSearch.h"
@@ -112,6 +113,9 @@ form_Main::form_Main(sc::Module& m, const Options& options, QWidget* parent)
     m.MainWindow = this;
     m.Main = this;
     registerOwnCommands();
+    // After the window's own: lending takes Delete on its pages and leaves
+    // the rest to the Delete registered before.
+    sc::InstallLendingCommands(m, *this);
     // The upper subsystems add their commands before the load runs.
     for (const auto& extend : m.MainWindowExtensions)
         if (extend)
@@ -510,6 +514,8 @@ void form_Main::setCommand(const QString& name, std::function<void()> run)
     updateCommandStates();
 }
 
+std::function<void()> form_Main::command(const QString& name) const { return commands_.value(name); }
+
 bool form_Main::hasCommand(const QString& name) const
 {
     const auto it = commands_.constFind(name);
@@ -853,8 +859,11 @@ bool form_Main::eventFilter(QObject* watched, QEvent* event)
                 cmd_Exit->click();
                 return true;
             }
-            if (t == QEvent::KeyRelease)
-                Form_KeyUp(key->key(), key->modifiers());
+            // A served key goes no further: passed on to the parents after a
+            // modal dialog it opened has closed, it would meet this window
+            // again while the focus is not yet back, and run twice.
+            if (t == QEvent::KeyRelease && Form_KeyUp(key->key(), key->modifiers()))
+                return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

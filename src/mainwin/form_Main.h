@@ -209,6 +209,8 @@ public:
     // Modeless windows the lists ask about are children of this window
     // found by their object names "form_Report" and "form_Download".
     void setCommand(const QString& name, std::function<void()> run);
+    // The command registered under a name; empty when there is none.
+    std::function<void()> command(const QString& name) const;
     bool runCommand(const QString& name);
     bool hasCommand(const QString& name) const;
 

@@ -116,8 +116,13 @@ void SeedProgramFolder(const QString& appDir, const QString& installDir)
             continue;
         QDir().mkpath(QFileInfo(to).absolutePath());
         // Installed files are read-only; the program folder's copies are the
-        // user's to change.
-        if (QFile::copy(from, to))
+        // user's to change. The customers database will hold names and
+        // addresses: only its owner may read it.
+        if (!QFile::copy(from, to))
+            continue;
+        if (src.relativeFilePath(from).compare(QLatin1String("data04.kll"), Qt::CaseInsensitive) == 0)
+            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        else
             QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
     }
 }

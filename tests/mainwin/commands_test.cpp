@@ -263,7 +263,7 @@ TEST_F(CommandsTest, MenuItemsFollowRegisteredCommandsAndTheCurrentList)
                        f->mnu_FeaturesReport, f->mnu_MenuSettings, f->mnu_FeaturesCalculateValue})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(f->mnu_FeaturesOnline->menuAction()->isEnabled());
-    EXPECT_FALSE(f->tlb_Main->findChild<QAction*>("Rent")->isEnabled());
+    EXPECT_FALSE(f->tlb_Main->findChild<QAction*>("Edit")->isEnabled());
     for (QAction* a : {f->mnu_DatabaseNew, f->mnu_DatabaseOpen, f->mnu_DatabaseSaveAs, f->mnu_DatabaseProperties,
                        f->mnu_FeaturesShowPicture, f->mnu_FeaturesSearchQuick, f->mnu_HelpContents, f->mnu_MenuExit})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();

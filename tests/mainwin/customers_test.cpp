@@ -1,0 +1,359 @@
+#include "lending_fixture.h"
+
+#include "DatabaseFault.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using platform::Dialogs;
+
+class CustomersTest : public LendingTest {
+protected:
+    // Opens the customer dialog with the Customers toolbar's button and
+    // runs `body` in it.
+    int withDialog(const char* button, const std::function<void(form_Customers*)>& body)
+    {
+        ui::WhenModal dialog("form_Customers", [&](QWidget* w) {
+            auto* d = static_cast<form_Customers*>(w);
+            body(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        ui::pressToolButton(f->tlb_Customers, button);
+        return dialog.count();
+    }
+    static QString caption(form_Customers* d) { return d->windowTitle(); }
+};
+
+TEST_F(CustomersTest, ANewCustomerIsTypedInAndStoredOnceWhateverTheApplies)
+{
+    addCustomer(1, {"Anna Berg"});
+    addCustomer(5, {"Bob O'Neil"});
+    open();
+    showRentPage(form_Main::RentCustomers);
+    EXPECT_EQ(f->lab_Count->text(), "2");
+
+    const int shown = withDialog("New", [&](form_Customers* d) {
+        EXPECT_EQ(caption(d), "Customer Properties");
+        EXPECT_FALSE(d->cmd_OK->isEnabled());
+        EXPECT_FALSE(d->cmd_Apply->isEnabled());
+        EXPECT_EQ(d->boxText(form_Customers::HomepageBox), "http://");
+        // The Name box decides the caption and the buttons.
+        QLineEdit* name = d->box(0);
+        ui::type(name, "Ca");
+        EXPECT_EQ(caption(d), QString::fromUtf8("Customer Properties \u00B7 Ca"));
+        EXPECT_TRUE(d->cmd_OK->isEnabled());
+        EXPECT_TRUE(d->cmd_OK->isDefault());
+        ui::keyAt(name, Qt::Key_Backspace);
+        ui::keyAt(name, Qt::Key_Backspace);
+        EXPECT_EQ(caption(d), "Customer Properties");
+        EXPECT_FALSE(d->cmd_OK->isEnabled());
+        EXPECT_FALSE(d->cmd_Apply->isEnabled());
+        // Ctrl+S without a Name: the message, and page 0 with the Name box.
+        ui::keyAt(d->box(7), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(Dialogs::shownTexts().value(0), "You have to enter a Customer Name.");
+        EXPECT_EQ(d->tab_Main->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_TRUE(customerIDs().size() == 2);
+
+        ui::type(name, QString(75, QLatin1Char('x')));
+        EXPECT_EQ(name->text().size(), 70);
+        name->selectAll();
+        ui::type(name, "Carla Diaz");
+        ui::type(d->box(4), "Lund");
+        ui::key(Qt::Key_F12);
+        EXPECT_EQ(d->tab_Main->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), d->box(7));
+        ui::type(d->box(7), "+46 46 22 33");
+        ui::key(Qt::Key_F12);
+        EXPECT_EQ(QApplication::focusWidget(), d->notesBox());
+        EXPECT_FALSE(d->cmd_OK->isDefault());
+        // Enter makes a new line in the notes.
+        ui::type(d->notesBox(), "first");
+        ui::key(Qt::Key_Return);
+        ui::type(d->notesBox(), "second");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->boxText(form_Customers::NotesBox), "first\nsecond");
+        ui::key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(m->CurrentCustomerID, 6);
+        EXPECT_EQ(m->DialogMode, "Edit");
+        // A second Apply rewrites the customer just made.
+        ui::key(Qt::Key_F12);
+        EXPECT_TRUE(d->cmd_OK->isDefault());
+        ui::type(d->box(4), "a");
+        ui::click(d->cmd_Apply);
+        // New empties every box, the Homepage too.
+        ui::pressToolButton(d->tlb_Buttons, "New");
+        for (int i = 0; i < form_Customers::Boxes; ++i)
+            EXPECT_EQ(d->boxText(i), "") << i;
+        EXPECT_EQ(m->DialogMode, "New");
+        EXPECT_FALSE(d->cmd_OK->isEnabled());
+    });
+    EXPECT_EQ(shown, 1);
+
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1, 5, 6}));
+    auto db = customers();
+    auto rs = db->openRecordset("Customers");
+    ASSERT_TRUE(rs->findKey(6));
+    EXPECT_EQ(rs->field("Name"), "Carla Diaz");
+    EXPECT_EQ(rs->field("City"), "Lunda");
+    EXPECT_EQ(rs->field("Phone"), "+46 46 22 33");
+    EXPECT_EQ(rs->field("Homepage"), "http://");
+    EXPECT_EQ(rs->field(13), "first\nsecond");
+    EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C1", "C5", "C6"}));
+    EXPECT_EQ(f->lst_Customers->text(2, 0), "Carla Diaz");
+    EXPECT_EQ(comboItems(f->cmb_Customers), (QStringList{"Anna Berg", "Bob O'Neil", "Carla Diaz"}));
+    EXPECT_EQ(f->lab_Count->text(), "3");
+}
+
+TEST_F(CustomersTest, TheFirstCustomerOfAnEmptyTableGetsIDOne)
+{
+    open();
+    showRentPage(form_Main::RentCustomers);
+    withDialog("New", [&](form_Customers* d) {
+        ui::type(d->box(0), "Dora");
+        ui::click(d->cmd_OK);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(customerIDs(), QList<qint64>{1});
+    EXPECT_EQ(keys(f->lst_Customers), QStringList{"C1"});
+}
+
+TEST_F(CustomersTest, EditingRenamesOneEntryAndStepsThroughTheList)
+{
+    addCustomer(1, {"Anna", "A-1", "Main St 1", "123", "Oslo", "", "Norway", "", "", "", "", "", "Long notes"});
+    addCustomer(2, {"Bob"});
+    addCustomer(3, {"Anna", "A-3"});
+    addTitle('T', 1, "Alien", {{"Customer", "Anna"}});
+    open();
+    showRentPage(form_Main::RentCustomers);
+    // A double-click edits that customer; its boxes hold its fields.
+    ui::WhenModal dialog("form_Customers", [&](QWidget* w) {
+        auto* d = static_cast<form_Customers*>(w);
+        EXPECT_EQ(m->DialogMode, "Edit");
+        EXPECT_EQ(caption(d), QString::fromUtf8("Customer Properties \u00B7 Anna"));
+        EXPECT_EQ(d->boxText(2), "Main St 1");
+        EXPECT_EQ(d->boxText(form_Customers::NotesBox), "Long notes");
+        EXPECT_EQ(d->boxText(form_Customers::HomepageBox), "http://");
+        EXPECT_TRUE(d->cmd_Apply->isEnabled());
+        d->box(0)->selectAll();
+        ui::type(d->box(0), "Annabel");
+        ui::key(Qt::Key_S, Qt::ControlModifier);
+        // The renewed row is appended and stays the current one: stepping
+        // goes on from the customer shown, and stops at either end.
+        EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C2", "C3", "C1"}));
+        ui::key(Qt::Key_PageDown);
+        EXPECT_EQ(m->CurrentCustomerID, 1);
+        ui::key(Qt::Key_PageUp);
+        EXPECT_EQ(m->CurrentCustomerID, 3);
+        EXPECT_EQ(d->boxText(1), "A-3");
+        ui::pressToolButton(d->tlb_Step, "Minus");
+        EXPECT_EQ(d->boxText(0), "Bob");
+        ui::pressToolButton(d->tlb_Step, "Minus");
+        EXPECT_EQ(m->CurrentCustomerID, 2);
+        ui::pressToolButton(d->tlb_Step, "Plus");
+        ui::key(Qt::Key_PageDown);
+        EXPECT_EQ(d->boxText(0), "Annabel");
+        EXPECT_EQ(d->boxText(2), "Main St 1");
+        // F11 turns from the first page to the last.
+        ui::key(Qt::Key_F11);
+        EXPECT_EQ(d->tab_Main->currentIndex(), 2);
+        ui::click(d->cmd_Cancel);
+    });
+    ASSERT_TRUE(ui::doubleClickKey(f->lst_Customers, "C1"));
+    EXPECT_EQ(dialog.count(), 1);
+
+    EXPECT_EQ(comboItems(f->cmb_Customers), (QStringList{"Anna", "Annabel", "Bob"}));
+    EXPECT_EQ(f->lst_Customers->text(f->lst_Customers->row("C1"), 0), "Annabel");
+    // The loan keeps the Name it was made under.
+    EXPECT_EQ(f->lst_Rent->text(0, 1), "Anna");
+    EXPECT_EQ(stored('T', 1, "Customer"), "Anna");
+}
+
+TEST_F(CustomersTest, ACustomerGoneMeanwhileIsNotStoredAgain)
+{
+    addCustomer(1, {"Anna"});
+    open();
+    showRentPage(form_Main::RentCustomers);
+    ui::WhenModal dialog("form_Customers", [&](QWidget* w) {
+        auto* d = static_cast<form_Customers*>(w);
+        EXPECT_EQ(d->boxText(0), "Anna");
+        customers()->execute("DELETE FROM Customers");
+        ui::type(d->box(4), "Bergen");
+        ui::click(d->cmd_OK);
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    ASSERT_TRUE(ui::doubleClickKey(f->lst_Customers, "C1"));
+    EXPECT_EQ(dialog.count(), 1);
+    EXPECT_EQ(Dialogs::shownTexts().value(0),
+              "This Customer no longer exists in the Database. Your changes were not stored.");
+    EXPECT_TRUE(customerIDs().isEmpty());
+}
+
+TEST_F(CustomersTest, TheActingCaptionsDialMailAndVisit)
+{
+    open();
+    showRentPage(form_Main::RentCustomers);
+    const QString bad = "Only Phone Numbers made of digits, \"+\", \"-\" and blanks can be dialled.";
+    const QString web = "Only web addresses (http, https) can be visited.";
+    const struct {
+        int caption;
+        int box;
+        const char* text;
+        bool opener;
+        const char* opened;    // nullptr: nothing opened
+        const char* message;   // nullptr: no message
+    } cases[] = {
+        {5, 7, "+49 30 1234-56", true, "tel:+49301234-56", nullptr},
+        {6, 8, "0171 555", true, "tel:0171555", nullptr},
+        {5, 7, "", true, nullptr, nullptr},
+        {5, 7, "030;ext=1", true, nullptr, "bad"},
+        {6, 8, "+49 30", false, "tel:+4930", "Could not find or initialize Dialer."},
+        {8, 10, "anna@example.org", true, "mailto:anna@example.org", nullptr},
+        {8, 10, "anna@example.org?bcc=x@example.net", true, "mailto:anna@example.org%3Fbcc=x@example.net", nullptr},
+        {8, 10, "a b@example.org", true, "mailto:a%20b@example.org", nullptr},
+        {9, 11, "www.example.org/films", true, "http://www.example.org/films", nullptr},
+        {9, 11, "https://example.org:8443/x", true, "https://example.org:8443/x", nullptr},
+        {9, 11, "example.org:8080", true, "http://example.org:8080", nullptr},
+        {9, 11, "http://", true, nullptr, nullptr},
+        {9, 11, "javascript:alert(1)", true, nullptr, "web"},
+        {9, 11, "file:///etc/passwd", true, nullptr, "web"},
+        {9, 11, "mailto:anna@example.org", true, nullptr, "web"},
+    };
+    withDialog("New", [&](form_Customers* d) {
+        ui::key(Qt::Key_F12);
+        ASSERT_EQ(d->tab_Main->currentIndex(), 1);
+        const std::pair<int, const char*> tips[] = {{5, "Click to dial Phone Number"},
+                                                    {6, "Click to dial Cellular Phone Number"},
+                                                    {8, "Click to send Email"},
+                                                    {9, "Click to visit Homepage"}};
+        for (const auto& [index, tip] : tips)
+            EXPECT_EQ(d->lab_CustomerProperty[size_t(index)]->toolTip(), tip);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            opened.clear();
+            Dialogs::clearShown();
+            openerWorks = c.opener;
+            d->box(c.box)->clear();
+            ui::type(d->box(c.box), c.text);
+            ui::click(d->lab_CustomerProperty[size_t(c.caption)]);
+            EXPECT_EQ(opened, c.opened ? QStringList{c.opened} : QStringList());
+            const QString message = !c.message                       ? QString()
+                                    : QLatin1String(c.message) == "bad" ? bad
+                                    : QLatin1String(c.message) == "web" ? web
+                                                                        : QString(c.message);
+            EXPECT_EQ(Dialogs::shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        }
+    });
+}
+
+TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
+{
+    addCustomer(1, {"Anna"});
+    addCustomer(2, {"Bob O'Neil"});
+    addCustomer(3, {"Carla"});
+    addTitle('D', 1, "Alien", {{"Customer", "Anna"}});
+    addHistory(1, "Brazil", "Bob O'Neil", "T");
+    addHistory(2, "Casablanca", "Anna", "D");
+    addHistory(3, "Dune", "Bob O'Neil", "L");
+    addHistory(4, "Eraserhead", "Bob O'Neil", "X");
+    open();
+
+    // History of a Name with an apostrophe; a row of an unknown medium is
+    // not listed.
+    showRentPage(form_Main::RentCustomers);
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentHistory));
+    EXPECT_EQ(keys(f->lst_History), (QStringList{"T1", "L3"}));
+    EXPECT_EQ(texts(f->lst_History, 0), (QStringList{"Brazil", "01.02.2003", "04.05.2006", ""}));
+    EXPECT_EQ(f->cmb_Customers->currentText(), "Bob O'Neil");
+    EXPECT_EQ(f->lab_Count->text(), "2");
+    ASSERT_TRUE(ui::clickKey(f->lst_History, "L3"));
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    mainKey(Qt::Key_Delete);
+    EXPECT_EQ(historyRows().size(), 4);
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    mainKey(Qt::Key_Delete);
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"Do you really want to remove the selected Titles from the Customer's Rent History?"});
+    EXPECT_EQ(historyRows().size(), 3);
+    EXPECT_EQ(keys(f->lst_History), QStringList{"T1"});
+    EXPECT_EQ(f->lab_Count->text(), "1");
+
+    // Two customers; their loans stay on the rented-titles list. Nothing
+    // selected: nothing asked.
+    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentCustomers));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
+    ASSERT_TRUE(f->lst_Customers->selectedRows().isEmpty());
+    Dialogs::clearShown();
+    mainKey(Qt::Key_Delete);
+    EXPECT_TRUE(Dialogs::shown().empty());
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C3", Qt::ControlModifier));
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    ui::triggerAction(f.get(), "mnu_TitleDelete");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Do you really want to Delete the selected Customers?"});
+    EXPECT_EQ(customerIDs(), QList<qint64>{2});
+    EXPECT_EQ(keys(f->lst_Customers), QStringList{"C2"});
+    EXPECT_EQ(comboItems(f->cmb_Customers), QStringList{"Bob O'Neil"});
+    EXPECT_EQ(f->lab_Count->text(), "1");
+    EXPECT_EQ(m->CurrentCustomerID, 2);
+    EXPECT_EQ(keys(f->lst_Rent), QStringList{"D1"});
+    EXPECT_EQ(historyRows().size(), 3);
+}
+
+TEST_F(CustomersTest, TheCustomersFileIsReadableByItsOwnerOnly)
+{
+    const QString file = m->AppDir + sc::CustomersFile;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    // As the first run seeded it, and as the program makes a missing one.
+    EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
+    ASSERT_TRUE(QFile::remove(file));
+    open();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+    EXPECT_TRUE(f->tab_Rent->isTabEnabled(form_Main::RentCustomers));
+}
+
+TEST_F(CustomersTest, WhenTheEngineFailsNothingIsStoredOrDeletedAndTheInputStays)
+{
+    addCustomer(1, {"Anna"});
+    addCustomer(2, {"Bob"});
+    open();
+    showRentPage(form_Main::RentCustomers);
+    withDialog("New", [&](form_Customers* d) {
+        ui::type(d->box(0), "Carla");
+        {
+            DatabaseFault fault({"INSERT"});
+            ui::click(d->cmd_OK);
+            EXPECT_EQ(fault.failures(), 1);
+        }
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(Dialogs::shownTexts().value(0).startsWith("The Customer could not be stored.\n\n"));
+        EXPECT_EQ(m->DialogMode, "New");
+        // The same OK works once the engine does.
+        ui::click(d->cmd_OK);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
+
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    {
+        DatabaseFault fault({"DELETE"}, 1);
+        mainKey(Qt::Key_Delete);
+    }
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    EXPECT_TRUE(Dialogs::shownTexts()[1].startsWith("The selected Customers could not be deleted; nothing was "
+                                                    "changed."));
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C1", "C2", "C3"}));
+    EXPECT_FALSE(f->prg_Main->isVisible());
+}
