@@ -1,20 +1,24 @@
-# Sourced by scripts/sanitize.sh and scripts/fuzz.sh: how the sanitizer build
-# (build-asan/: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the
-# fuzz targets) is configured, and the settings of the programs run there.
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+# Sourced by scripts/sanitize.sh and scripts/fuzz.sh: how a sanitizer tree is
+# configured, the options of the fuzz targets, and the settings of the
+# programs run there.
+sanitize_flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
+# Configures tree $1 with compiler $2 (empty: the default one). With clang
+# the fuzz targets are built too (fuzz/); other compilers skip them. ccache is
+# chosen when the tree is made: turning it on later would rebuild everything.
 sanitize_configure() {
-  local launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-    -DCMAKE_CXX_COMPILER=clang++ -DSCENECASE_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  local dir=$1 cxx=${2:-} extra=()
+  [ -n "$cxx" ] && extra+=(-DCMAKE_CXX_COMPILER="$cxx")
+  [ ! -f "$dir/CMakeCache.txt" ] && command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCENECASE_FUZZ=ON "${extra[@]}" \
+    -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$sanitize_flags" >/dev/null
 }
 
 # The libFuzzer options of a target: page-sized inputs for the page and file
 # readers, so one that is slow on long input shows; a longer time limit for
 # the targets that derive password keys (one derivation of the most rounds
-# a file may ask for takes about 5 s in this build, 0.2 s in a release build).
+# a file may ask for takes seconds in this build, a tenth of that in a
+# release build).
 fuzz_options() {
   local maxlen=8192 timeout=1
   case $1 in

@@ -9,5 +9,5 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 status=0
 (cd build && ctest --output-on-failure -j "$(nproc)") || status=1
-bash scripts/sanitize.sh || status=1
+CXX=clang++ bash scripts/sanitize.sh || status=1
 exit $status

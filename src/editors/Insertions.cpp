@@ -22,10 +22,10 @@ namespace {
 constexpr int kLastNumber = 100000;
 
 // A separator switch is on when its value, read as a number, is 1.
-bool switchOn(const Module& m, const QString& key)
+bool switchOn(const platform::SettingsStore& s, const QString& key)
 {
     bool ok = false;
-    const double v = m.Settings.get(key).trimmed().toDouble(&ok);
+    const double v = platform::SettingsStore::parseNumber(s.get(key), &ok);
     return ok && v == 1.0;
 }
 
@@ -50,12 +50,13 @@ QAction* menuItem(const std::vector<QAction*>& items, int index)
 
 // Genre, country and languages: a ticked item takes its value out of the
 // field, any other puts it in.
-void pickValue(Module& m, const std::vector<QAction*>& items, const QString& list, int index,
-               const QString& controlName, const QString& switchKey, const QString& separatorKey)
+void pickValue(Module& m, const std::vector<QAction*>& items, const QString& field, int index,
+               const QString& controlName)
 {
     QAction* item = menuItem(items, index);
     TitleEditor* editor = targetEditor(m);
-    const QString v = m.Values.value(list, index);
+    const PickSettings pick = PickSettingsOf(field);
+    const QString v = m.Values.value(pick.list, index);
     if (!item || !editor || v.isEmpty())
         return;
     QWidget* target = editor->control(controlName);
@@ -67,25 +68,73 @@ void pickValue(Module& m, const std::vector<QAction*>& items, const QString& lis
     if (!line)
         return;
     target->setFocus(Qt::OtherFocusReason);
-
-    const QString sep = m.Settings.get(separatorKey);
-    const bool join = switchOn(m, switchKey);
-    const QString text = line->text();
-    if (item->isChecked()) {
-        editor->setControlText(controlName, CutPickValue(text, v, sep, join));
+    const bool ticked = item->isChecked();
+    PickIntoLine(m.Settings, pick, line, v, ticked,
+                 [&](const QString& text) { editor->setControlText(controlName, text); });
+    if (ticked)
         item->setChecked(false);
+}
+
+} // namespace
+
+PickSettings PickSettingsOf(const QString& field)
+{
+    if (field == QLatin1String("Genre"))
+        return {field, QStringLiteral("SepChkGenre"), QStringLiteral("SepTxtGenre")};
+    if (field == QLatin1String("Country"))
+        return {field, QStringLiteral("SepChkCountry"), QStringLiteral("SepTxtCountry")};
+    if (field == QLatin1String("Language"))
+        return {field, QStringLiteral("SepChkLanguages"), QStringLiteral("SepTxtLanguages")};
+    if (field == QLatin1String("Subtitles"))
+        return {QStringLiteral("Language"), QStringLiteral("SepChkSubtitles"), QStringLiteral("SepTxtSubtitles")};
+    return {field, QString(), QString()};
+}
+
+void PickIntoLine(const platform::SettingsStore& settings, const PickSettings& pick, QLineEdit* line,
+                  const QString& value, bool ticked, const std::function<void(const QString&)>& setText)
+{
+    if (!line || value.isEmpty())
+        return;
+    const QString sep = settings.get(pick.separatorKey);
+    const bool join = switchOn(settings, pick.switchKey);
+    const QString text = line->text();
+    if (ticked) {
+        setText(CutPickValue(text, value, sep, join));
     } else if (join) {
-        editor->setControlText(controlName, text.isEmpty() ? v : text + sep + v);
+        setText(text.isEmpty() ? value : text + sep + value);
     } else {
         // The value takes the place of the selection, or goes in at the cursor.
         const qsizetype start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
         const qsizetype length = line->hasSelectedText() ? line->selectedText().size() : 0;
-        editor->setControlText(controlName, text.left(start) + v + text.mid(start + length));
-        line->setCursorPosition(int(start + v.size()));
+        setText(text.left(start) + value + text.mid(start + length));
+        line->setCursorPosition(int(start + value.size()));
     }
 }
 
-} // namespace
+void PickIntoMemo(const platform::SettingsStore& settings, QPlainTextEdit* memo, const QString& value)
+{
+    if (!memo || value.isEmpty())
+        return;
+    memo->setFocus(Qt::OtherFocusReason);
+    const QString sep = settings.get(QStringLiteral("SepTxtExtras"));
+    const QString text = memo->toPlainText();
+    QTextCursor cursor = memo->textCursor();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    QString insert;
+    if (!switchOn(settings, QStringLiteral("SepChkExtras"))) {
+        insert = value;
+    } else if (start == 0) {
+        insert = text.isEmpty() ? value : value + sep;
+    } else {
+        const qsizetype s = sep.size();
+        const bool sepBefore = start >= s && text.mid(start - s, s) == sep;
+        const bool sepAfter = end >= text.size() || text.mid(end, s) == sep;
+        insert = (sepBefore ? QString() : sep) + value + (sepAfter ? QString() : sep);
+    }
+    cursor.insertText(insert);
+    memo->setTextCursor(cursor);
+}
 
 QString NextFreeNumber(const QStringList& used, int digits)
 {
@@ -121,16 +170,14 @@ QString CutPickValue(const QString& text, const QString& value, const QString& s
 void mnu_Genre_Click(Module& m, form_Main& f, int index)
 {
     ErrorTrap::run("form_Main", "mnu_Genre_Click", [&] {
-        pickValue(m, f.mnu_Genre, QStringLiteral("Genre"), index, QStringLiteral("cmb_Genre"),
-                  QStringLiteral("SepChkGenre"), QStringLiteral("SepTxtGenre"));
+        pickValue(m, f.mnu_Genre, QStringLiteral("Genre"), index, QStringLiteral("cmb_Genre"));
     });
 }
 
 void mnu_Country_Click(Module& m, form_Main& f, int index)
 {
     ErrorTrap::run("form_Main", "mnu_Country_Click", [&] {
-        pickValue(m, f.mnu_Country, QStringLiteral("Country"), index, QStringLiteral("cmb_Country"),
-                  QStringLiteral("SepChkCountry"), QStringLiteral("SepTxtCountry"));
+        pickValue(m, f.mnu_Country, QStringLiteral("Country"), index, QStringLiteral("cmb_Country"));
     });
 }
 
@@ -138,10 +185,8 @@ void mnu_Language_Click(Module& m, form_Main& f, int index)
 {
     ErrorTrap::run("form_Main", "mnu_Language_Click", [&] {
         const bool language = m.PickListTarget.languageField != 0;
-        pickValue(m, f.mnu_Language, QStringLiteral("Language"), index,
-                  language ? QStringLiteral("txt_Language") : QStringLiteral("txt_Subtitles"),
-                  language ? QStringLiteral("SepChkLanguages") : QStringLiteral("SepChkSubtitles"),
-                  language ? QStringLiteral("SepTxtLanguages") : QStringLiteral("SepTxtSubtitles"));
+        pickValue(m, f.mnu_Language, language ? QStringLiteral("Language") : QStringLiteral("Subtitles"), index,
+                  language ? QStringLiteral("txt_Language") : QStringLiteral("txt_Subtitles"));
     });
 }
 
@@ -152,28 +197,7 @@ void mnu_Extra_Click(Module& m, form_Main& f, int index)
         const QString v = m.Values.value(QStringLiteral("Extras"), index);
         if (!menuItem(f.mnu_Extra, index) || !editor || v.isEmpty())
             return;
-        auto* memo = qobject_cast<QPlainTextEdit*>(editor->control(QStringLiteral("txt_Extras")));
-        if (!memo)
-            return;
-        memo->setFocus(Qt::OtherFocusReason);
-        const QString sep = m.Settings.get(QStringLiteral("SepTxtExtras"));
-        const QString text = memo->toPlainText();
-        QTextCursor cursor = memo->textCursor();
-        const qsizetype start = cursor.selectionStart();
-        const qsizetype end = cursor.selectionEnd();
-        QString insert;
-        if (!switchOn(m, QStringLiteral("SepChkExtras"))) {
-            insert = v;
-        } else if (start == 0) {
-            insert = text.isEmpty() ? v : v + sep;
-        } else {
-            const qsizetype s = sep.size();
-            const bool sepBefore = start >= s && text.mid(start - s, s) == sep;
-            const bool sepAfter = end >= text.size() || text.mid(end, s) == sep;
-            insert = (sepBefore ? QString() : sep) + v + (sepAfter ? QString() : sep);
-        }
-        cursor.insertText(insert);
-        memo->setTextCursor(cursor);
+        PickIntoMemo(m.Settings, qobject_cast<QPlainTextEdit*>(editor->control(QStringLiteral("txt_Extras"))), v);
     });
 }
 

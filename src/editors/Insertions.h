@@ -4,8 +4,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QLineEdit;
+class QPlainTextEdit;
 class form_Main;
+
+namespace platform {
+class SettingsStore;
+}
 
 namespace sc {
 
@@ -19,6 +26,23 @@ QString NextFreeNumber(const QStringList& used, int digits);
 // values are joined with `separator`, the separator just before it, or the
 // one it leaves at the start. A text without the value stays as it is.
 QString CutPickValue(const QString& text, const QString& value, const QString& separator, bool join);
+
+// The Values list and the separator settings of a pick field ("Genre",
+// "Country", "Language", "Subtitles").
+struct PickSettings {
+    QString list, switchKey, separatorKey;
+};
+PickSettings PickSettingsOf(const QString& field);
+
+// A pick value chosen for a one-line field: a ticked item takes it out of
+// the text, any other puts it in, after a separator when the field's
+// switch is on, else at the cursor or over the selection. setText puts the
+// new text in.
+void PickIntoLine(const platform::SettingsStore& settings, const PickSettings& pick, QLineEdit* line,
+                  const QString& value, bool ticked, const std::function<void(const QString&)>& setText);
+// An Extras value goes in at the cursor (over the selection), with
+// separators around it as the Extras switch says; never taken out.
+void PickIntoMemo(const platform::SettingsStore& settings, QPlainTextEdit* memo, const QString& value);
 
 // The pick menus of the main window chosen with item i (1..30): the value of
 // slot i goes into the field of the editor named by PickListTarget, or out of

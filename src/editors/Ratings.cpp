@@ -37,8 +37,11 @@ QPixmap starPicture(const Module& m, bool left, bool lit)
 
 int StarsSetting(const Module& m)
 {
-    const long long n = settingInt(m, QStringLiteral("Stars"));
-    return int(std::clamp<long long>(n, kStarsMin, kStarsMax));
+    long long n = settingInt(m, QStringLiteral("Stars"));
+    if (n == 0)
+        n = kStarsDefault;
+    // A scale holds whole stars: two half stars each.
+    return int(std::clamp<long long>(n, kStarsMin, kStarsMax)) / 2 * 2;
 }
 
 long long RoundHalfEven(long long num, long long den)

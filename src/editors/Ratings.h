@@ -13,8 +13,10 @@ struct Module;
 // Shortest and longest scale the settings allow, in half stars.
 inline constexpr int kStarsMin = 6;
 inline constexpr int kStarsMax = 20;
+inline constexpr int kStarsDefault = 8;
 
-// The setting "Stars" as a whole number kept within 6..20 (default 8).
+// The setting "Stars" as an even number within 6..20; missing, unreadable
+// or 0 gives 8, an odd number the even one below it.
 int StarsSetting(const Module& m);
 
 // num / den rounded to the nearest whole number, an exact half to the even

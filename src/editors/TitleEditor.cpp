@@ -55,13 +55,10 @@ namespace sc {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kPages = 5;
 
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 const QStringList kRatingFields = {"StarsMovie", "StarsVideo", "StarsAudio", "StarsExtras"};
-
-int px(int twips) { return twips / kTwipsPerPixel; }
 
 // Where a page's first field is; page 4 has none.
 QString firstField(int page)
@@ -85,44 +82,6 @@ QString missingPictureText(const QString& path)
     return QStringLiteral("Picture '") + path + QStringLiteral("' does not exist.");
 }
 
-// A memo's text with its line breaks as "\n", every other character kept.
-QString memoText(const QTextDocument* doc)
-{
-    QString text = doc->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-bool isImageFile(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.canRead();
-}
-
-// Copies a picture into the picture folder under its own name, replacing a
-// file of that name there only once the copy is whole.
-void copyPicture(const QString& source, const QString& target)
-{
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw platform::Error(QStringLiteral("The file '%1' could not be read.").arg(source));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(chunk) != chunk.size())
-            break;
-    }
-    if (in.error() != QFileDevice::NoError || !out.commit())
-        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ building
@@ -140,7 +99,7 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     // Enter in a memo box starts a new line rather than pressing OK.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
         if (isMemo(old))
             setOkDefault(cmd_Save->isEnabled());
@@ -151,6 +110,9 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
 
 TitleEditor::~TitleEditor()
 {
+    // ~QDialog hides the window and moves the focus; by then this part of
+    // the object is gone, so nothing may call back into it.
+    disconnect(focusWatch_);
     qApp->removeEventFilter(this);
     if (loaded_ && !unloaded_)
         Form_Unload();
@@ -229,71 +191,18 @@ void TitleEditor::buildControls()
     }
 }
 
-QToolBar* TitleEditor::makeToolBar(const QString& name, QWidget* parent)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(name);
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return bar;
-}
+QToolBar* TitleEditor::makeToolBar(const QString& name, QWidget* parent) { return MakeToolBar(name, parent); }
 
 QAction* TitleEditor::addButton(QToolBar* bar, const QString& key, const QString& toolTip, const QIcon& icon)
 {
-    QAction* a = bar->addAction(icon, toolTip);
-    a->setObjectName(key);
-    a->setData(key);
-    a->setToolTip(toolTip);
-    return a;
+    return AddToolButton(bar, key, toolTip, icon);
 }
 
-QAction* TitleEditor::buttonAction(QToolBar* bar, const QString& key) const
-{
-    if (!bar)
-        return nullptr;
-    for (QAction* a : bar->actions())
-        if (a->data().toString() == key)
-            return a;
-    return nullptr;
-}
+QAction* TitleEditor::buttonAction(QToolBar* bar, const QString& key) const { return ToolButtonAction(bar, key); }
 
 QWidget* TitleEditor::makeControl(const EditorControl& c, QWidget* parent)
 {
-    QWidget* w = nullptr;
-    switch (c.kind) {
-    case ControlKind::Text: {
-        auto* e = new QLineEdit(parent);
-        if (c.maxLength > 0) {
-            e->setMaxLength(c.maxLength);
-            typingLimits_.insert(e, c.maxLength);
-        }
-        w = e;
-        break;
-    }
-    case ControlKind::Memo: {
-        auto* e = new QPlainTextEdit(parent);
-        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        e->setTabChangesFocus(true);
-        e->setFixedHeight(px(1200));
-        w = e;
-        break;
-    }
-    case ControlKind::Combo:
-    case ControlKind::SortedCombo: {
-        auto* e = new QComboBox(parent);
-        e->setEditable(true);
-        e->setInsertPolicy(QComboBox::NoInsert);
-        // What is typed is stored as typed: no completion from the list.
-        e->setCompleter(nullptr);
-        e->setMinimumContentsLength(20);
-        w = e;
-        break;
-    }
-    case ControlKind::Check:
-        w = new QCheckBox(c.field, parent);
-        break;
-    }
-    w->setObjectName(c.control);
+    QWidget* w = fields_.makeControl(c, parent);
     controls_.insert(c.control, w);
     return w;
 }
@@ -318,18 +227,7 @@ QWidget* TitleEditor::buildPage(int page)
     }
 
     auto caption = [w](const QString& text, const char* name = nullptr, const QString& toolTip = QString()) {
-        auto* l = new QLabel(text, w);
-        if (name)
-            l->setObjectName(QString::fromLatin1(name));
-        if (!toolTip.isEmpty()) {
-            // A caption that fills its field: dark blue, with a pointer of its own.
-            l->setToolTip(toolTip);
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-            l->setPalette(p);
-            l->setCursor(Qt::PointingHandCursor);
-        }
-        return l;
+        return MakeCaption(text, w, name ? QString::fromLatin1(name) : QString(), toolTip);
     };
 
     for (const EditorControl& c : onPage) {
@@ -387,7 +285,10 @@ QWidget* TitleEditor::buildPage(int page)
             return r;
         }();
         QWidget* label = form->labelForField(url);
-        form->takeRow(row);
+        // The row's widgets move on; its layout items are ours to delete.
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
         auto* holder = new QWidget(w);
         auto* line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
@@ -405,69 +306,30 @@ QWidget* TitleEditor::buildPage(int page)
 
 QWidget* TitleEditor::buildStars(QWidget* parent)
 {
-    frm_Stars = new QFrame(parent);
-    frm_Stars->setObjectName(QStringLiteral("frm_Stars"));
-    frm_Stars->setFrameStyle(QFrame::NoFrame);
-    frm_Stars->setFixedSize(px(5200), px(360));
-
-    auto* caption = new QLabel(QStringLiteral("Stars"), frm_Stars);
-    caption->setGeometry(0, px(60), px(480), px(240));
-    for (int i = 1; i <= kStarsMax; ++i) {
-        auto* img = new QLabel(frm_Stars);
-        img->setObjectName(QStringLiteral("img_Star(%1)").arg(i));
-        img->setGeometry(px(495 + 120 * (i - 1)), px(45), 8, 15);
-        img_Star[size_t(i)] = img;
-    }
-    tlb_RatingSwitch = makeToolBar(QStringLiteral("tlb_RatingSwitch"), frm_Stars);
-    tlb_RatingSwitch->setIconSize(QSize(10, 10));
-    tlb_RatingSwitch->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
-    connect(addButton(tlb_RatingSwitch, QStringLiteral("Minus"), QString(), editors::images::toolIcon("Less")),
-            &QAction::triggered, this, [this] { tlb_RatingSwitch_ButtonClick(QStringLiteral("Minus")); });
-    connect(addButton(tlb_RatingSwitch, QStringLiteral("Plus"), QString(), editors::images::toolIcon("More")),
-            &QAction::triggered, this, [this] { tlb_RatingSwitch_ButtonClick(QStringLiteral("Plus")); });
-    tlb_RatingSwitch->setGeometry(px(1515), 0, px(450), px(360));
-
-    cmb_Stars = new QComboBox(frm_Stars);
-    cmb_Stars->setObjectName(QStringLiteral("cmb_Stars"));
-    cmb_Stars->addItems({"Movie", "Video", "Audio", "Extras"});
-    cmb_Stars->setGeometry(px(1965), 0, px(1200), px(330));
+    const RatingFrame r = BuildRatingFrame(parent);
+    frm_Stars = r.frame;
+    img_Star = r.stars;
+    tlb_RatingSwitch = r.switcher;
+    cmb_Stars = r.category;
+    for (const char* key : {"Minus", "Plus"})
+        connect(buttonAction(tlb_RatingSwitch, QLatin1String(key)), &QAction::triggered, this,
+                [this, key] { tlb_RatingSwitch_ButtonClick(QLatin1String(key)); });
     connect(cmb_Stars, &QComboBox::activated, this, [this] { cmb_Stars_Click(); });
     return frm_Stars;
 }
 
 QWidget* TitleEditor::buildPicturePage()
 {
-    auto* w = new QWidget;
-    auto* box = new QVBoxLayout(w);
-
-    pic_Picture = new QFrame(w);
-    pic_Picture->setObjectName(QStringLiteral("pic_Picture"));
-    pic_Picture->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    pic_Picture->setFixedSize(px(6000), px(4500));
-    img_Picture = new QLabel(pic_Picture);
-    img_Picture->setObjectName(QStringLiteral("img_Picture"));
-    img_Picture->setCursor(Qt::PointingHandCursor);
-    img_Picture->hide();
-    img_Picture->installEventFilter(this);
-    box->addWidget(pic_Picture, 0, Qt::AlignHCenter);
-
     const EditorControl* captionSpec = controlByKey(QStringLiteral("PictureCaption"));
-    auto* caption = static_cast<QLineEdit*>(makeControl(*captionSpec, w));
-    caption->setFrame(false);
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setToolTip(QStringLiteral("Enter a Picture Caption here"));
-    box->addWidget(caption);
-
-    tlb_ButtonPicture = makeToolBar(QStringLiteral("tlb_ButtonPicture"), w);
-    connect(addButton(tlb_ButtonPicture, QStringLiteral("Browse"), QStringLiteral("Browse for Picture File"),
-                      editors::images::toolIcon("Browse")),
-            &QAction::triggered, this, [this] { tlb_ButtonPicture_ButtonClick(QStringLiteral("Browse")); });
-    connect(addButton(tlb_ButtonPicture, QStringLiteral("Remove"), QStringLiteral("Remove Picture"),
-                      editors::images::toolIcon("Remove")),
-            &QAction::triggered, this, [this] { tlb_ButtonPicture_ButtonClick(QStringLiteral("Remove")); });
-    box->addWidget(tlb_ButtonPicture, 0, Qt::AlignHCenter);
-    box->addStretch(1);
-    return w;
+    const PicturePage p = BuildPicturePage(static_cast<QLineEdit*>(makeControl(*captionSpec, nullptr)));
+    pic_Picture = p.frame;
+    img_Picture = p.image;
+    tlb_ButtonPicture = p.buttons;
+    img_Picture->installEventFilter(this);
+    for (const char* key : {"Browse", "Remove"})
+        connect(buttonAction(tlb_ButtonPicture, QLatin1String(key)), &QAction::triggered, this,
+                [this, key] { tlb_ButtonPicture_ButtonClick(QLatin1String(key)); });
+    return p.page;
 }
 
 // ------------------------------------------------------------------ controls
@@ -498,56 +360,11 @@ QCheckBox* TitleEditor::checkBox(const QString& objectName) const
     return qobject_cast<QCheckBox*>(control(objectName));
 }
 
-QString TitleEditor::controlText(const QString& objectName) const
-{
-    QWidget* w = control(objectName);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* e = qobject_cast<QComboBox*>(w))
-        return e->currentText();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        const QString shown = memoText(e->document());
-        const QString given = memoGiven_.value(w);
-        // The box shows one kind of line break for all stored kinds: what
-        // was not changed goes back exactly as it came.
-        QTextDocument plain;
-        plain.setPlainText(given);
-        if (shown == memoText(&plain))
-            return given;
-        if (given.contains(QStringLiteral("\r\n"))) {
-            QString out = shown;
-            out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            return out;
-        }
-        return shown;
-    }
-    if (auto* e = qobject_cast<QCheckBox*>(w))
-        return e->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No");
-    return QString();
-}
+QString TitleEditor::controlText(const QString& objectName) const { return fields_.text(control(objectName)); }
 
 void TitleEditor::setControlText(const QString& objectName, const QString& text)
 {
-    QWidget* w = control(objectName);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        // The typing limit must not cut what the program puts in.
-        const int limit = typingLimits_.value(e, 0);
-        if (limit > 0)
-            e->setMaxLength(int(std::max<qsizetype>(limit, text.size())));
-        else if (text.size() > e->maxLength())
-            e->setMaxLength(int(text.size()));
-        e->setText(text);
-        e->setCursorPosition(0);
-    } else if (auto* e = qobject_cast<QComboBox*>(w)) {
-        if (QLineEdit* line = e->lineEdit(); line && text.size() > line->maxLength())
-            line->setMaxLength(int(text.size()));
-        e->setEditText(text);
-    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        memoGiven_.insert(w, text);
-        e->setPlainText(text);
-    } else if (auto* e = qobject_cast<QCheckBox*>(w)) {
-        e->setChecked(text != QLatin1String("No"));
-    }
+    fields_.setText(control(objectName), text);
 }
 
 bool TitleEditor::setPropertyValue(const QString& key, const QString& value)
@@ -637,24 +454,11 @@ void TitleEditor::Form_Load()
 
 void TitleEditor::fillPickLists()
 {
-    QHash<QString, QStringList> entries;
-    for (int slot = 1; slot <= ValuesRecord::LastSlot; ++slot) {
-        for (const QString& list : medium_.pickOrder) {
-            if (m_.Values.isEmpty(list, slot))
-                continue;
-            entries[list] << (list == QLatin1String("Status") ? m_.Values.statusText(slot) : m_.Values.value(list, slot));
-        }
-    }
     for (const EditorControl& c : editorControls(medium_.letter)) {
         QComboBox* combo = comboBox(c.control);
-        if (!combo || c.pickList.isEmpty())
+        if (!combo || c.pickList.isEmpty() || !medium_.pickOrder.contains(c.pickList))
             continue;
-        QStringList items = entries.value(c.pickList);
-        if (c.kind == ControlKind::SortedCombo)
-            std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
-                const int ci = a.compare(b, Qt::CaseInsensitive);
-                return ci != 0 ? ci < 0 : a < b;
-            });
+        const QStringList items = PickEntries(m_.Values, c.pickList, c.kind == ControlKind::SortedCombo);
         // Filling a list must not put its first entry into the box.
         const QString text = combo->currentText();
         combo->clear();
@@ -1039,27 +843,8 @@ void TitleEditor::tlb_RatingSwitch_ButtonClick(const QString& key)
 
 void TitleEditor::cmb_Status_Change()
 {
-    QComboBox* status = comboBox(QStringLiteral("cmb_Status"));
-    if (!status || !lab_StatusCaption)
-        return;
-    const QString text = status->currentText();
-    QColor color;
-    bool bold = false;
-    if (text.isEmpty()) {
-        color = QApplication::palette().color(QPalette::ButtonText);
-    } else {
-        const int slot = m_.Values.findStatus(text);
-        if (slot <= 0)
-            return;   // an unknown status leaves the caption as it was
-        color = ValuesRecord::toColor(m_.Values.statusColor(slot));
-        bold = m_.Values.statusBold(slot);
-    }
-    QPalette p = lab_StatusCaption->palette();
-    p.setColor(QPalette::WindowText, color);
-    lab_StatusCaption->setPalette(p);
-    QFont f = lab_StatusCaption->font();
-    f.setBold(bold);
-    lab_StatusCaption->setFont(f);
+    if (QComboBox* status = comboBox(QStringLiteral("cmb_Status")))
+        ShowStatusLook(m_.Values, status->currentText(), lab_StatusCaption);
 }
 
 // ------------------------------------------------------------------ picture page
@@ -1168,7 +953,7 @@ bool TitleEditor::browsePicture()
         return false;
     // A picture chosen from the picture folder itself is already in place.
     if (!platform::samePath(source, target))
-        copyPicture(source, target);
+        CopyPictureFile(source, target);
     displayPicture(target);
     buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
     return true;
@@ -1199,7 +984,7 @@ void TitleEditor::img_Picture_DblClick()
     if (path.isEmpty())
         return;
     // Only a picture in the picture folder is handed to the desktop.
-    if (QFileInfo(path).isFile() && !isImageFile(path))
+    if (QFileInfo(path).isFile() && !IsPictureFile(path))
         return;
     RunFile(QFileInfo(path).fileName(), QFileInfo(path).absolutePath(), 1);
 }

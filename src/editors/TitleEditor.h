@@ -5,6 +5,7 @@
 // status caption and the picture page.
 
 #include "editors/EditorFields.h"
+#include "editors/EditorParts.h"
 
 #include <QDialog>
 #include <QHash>
@@ -182,11 +183,9 @@ private:
     Module& m_;
     const EditorMedium& medium_;
     QHash<QString, QWidget*> controls_;
-    QHash<QWidget*, int> typingLimits_;
-    // The text each memo box was last given: an unchanged box stores it
-    // back exactly, line breaks and all.
-    QHash<QWidget*, QString> memoGiven_;
+    FieldTexts fields_;
     int stars_ = 8;   // "Stars" as read at the load
+    QMetaObject::Connection focusWatch_;
     bool loaded_ = false;
     bool unloaded_ = false;
     enum class PicturePending { Fill, Refresh, None } picturePending_ = PicturePending::Fill;

@@ -42,78 +42,12 @@ TitleEditor::PickMenuHook& pickMenuHook()
     return hook;
 }
 
-// A caption click is a left-button release over it.
-class CaptionClicks : public QObject {
-public:
-    CaptionClicks(QObject* parent, std::function<void(QObject*)> onClick)
-        : QObject(parent), onClick_(std::move(onClick))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            onClick_(watched);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void(QObject*)> onClick_;
-};
-
-// The fields each medium's standards fill, in the order they are filled.
-const QStringList& standardsTextFields(QChar letter)
-{
-    static const QStringList head = {"Title",    "Number",    "Genre",        "Country",   "Year",  "Runtime",
-                                     "Rating",   "Date",      "Released",     "Language",  "Subtitles",
-                                     "Aspect Ratio", "Sound Mix", "Color",    "Video Norm", "Status"};
-    static const QStringList tail = {"Studio",   "Retailer", "Price",           "Price Paid", "Director",
-                                     "Producer", "Writer",   "Cinematographer", "Editor",     "Composer"};
-    static const QStringList dvd = head + QStringList{"Region Code", "Discs", "Chapters", "Packaging", "Bitrate",
-                                                      "Format"} + tail;
-    static const QStringList ld = head + QStringList{"CLV / CAV", "Sides", "Chapters"} + tail;
-    static const QStringList tape =
-        head + QStringList{"Position", "Length", "Channel", "System", "SP / EP", "Source"} + tail;
-    return letter == QLatin1Char('D') ? dvd : letter == QLatin1Char('L') ? ld : tape;
-}
-
-const QStringList& standardsCheckFields(QChar letter)
-{
-    static const QStringList dvd = {"THX Certified", "Closed Captioned", "Interactive Menus", "16:9 Enhanced",
-                                    "Box Set"};
-    static const QStringList other = {"THX Certified", "Closed Captioned", "Box Set"};
-    return letter == QLatin1Char('D') ? dvd : other;
-}
-
 const EditorControl* controlOfField(QChar letter, const QString& field)
 {
     for (const EditorControl& c : editorControls())
         if (c.field == field && c.hasMedium(letter))
             return &c;
     return nullptr;
-}
-
-// The default of a standards field: its text without the blanks at both
-// ends; none when that is empty or starts with NUL.
-std::optional<QString> standardDefault(const Module& m, const QString& medium, const QString& field)
-{
-    QString raw = m.Standards.rawValue(medium, field);
-    qsizetype a = 0, b = raw.size();
-    while (a < b && raw[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && raw[b - 1] == QLatin1Char(' '))
-        --b;
-    raw = raw.mid(a, b - a);
-    if (raw.isEmpty() || raw[0] == QChar(0))
-        return std::nullopt;
-    // A NUL ends the text, as the box would show it.
-    if (const qsizetype nul = raw.indexOf(QChar(0)); nul >= 0)
-        raw.truncate(nul);
-    return raw;
 }
 
 // The Data "Status" of the open collection; "" when it cannot be read.
@@ -154,28 +88,14 @@ void TitleEditor::wireTools()
     if (QAction* a = buttonAction(tlb_Buttons, QStringLiteral("UPCSearch")))
         a->setEnabled(bool(m_.OpenUPCSearch));
 
-    auto* clicks = new CaptionClicks(this, [this](QObject* caption) {
-        if (caption == lab_Genre)
-            lab_Genre_Click();
-        else if (caption == lab_Country)
-            lab_Country_Click();
-        else if (caption == lab_Language)
-            lab_Language_Click();
-        else if (caption == lab_Subtitles)
-            lab_Subtitles_Click();
-        else if (caption == lab_Extras)
-            lab_Extras_Click();
-        else if (caption == lab_Number)
-            lab_Number_Click();
-        else if (caption == lab_Date[0])
-            lab_Date_Click(0);
-        else if (caption == lab_Date[1])
-            lab_Date_Click(1);
-    });
-    for (QLabel* l : {lab_Genre, lab_Country, lab_Language, lab_Subtitles, lab_Extras, lab_Number, lab_Date[0],
-                      lab_Date[1]})
-        if (l)
-            l->installEventFilter(clicks);
+    OnClick(lab_Genre, [this] { lab_Genre_Click(); });
+    OnClick(lab_Country, [this] { lab_Country_Click(); });
+    OnClick(lab_Language, [this] { lab_Language_Click(); });
+    OnClick(lab_Subtitles, [this] { lab_Subtitles_Click(); });
+    OnClick(lab_Extras, [this] { lab_Extras_Click(); });
+    OnClick(lab_Number, [this] { lab_Number_Click(); });
+    OnClick(lab_Date[0], [this] { lab_Date_Click(0); });
+    OnClick(lab_Date[1], [this] { lab_Date_Click(1); });
 
     for (const char* name : {"txt_Price", "txt_PricePaid"})
         if (QLineEdit* e = lineEdit(QLatin1String(name)))
@@ -245,21 +165,18 @@ void TitleEditor::insertStandards()
     }
     const bool overwrite = m_.Settings.get(QStringLiteral("StandardsOverwrite")) == QLatin1String("1");
     const QChar letter = medium_.letter;
-    for (const QString& field : standardsTextFields(letter)) {
-        const EditorControl* c = controlOfField(letter, field);
-        const std::optional<QString> value = standardDefault(m_, medium_.word, field);
-        if (!c || !value)
+    for (const StandardValue& s : TitleStandards(m_.Standards, letter)) {
+        const EditorControl* c = controlOfField(letter, s.field);
+        if (!c)
             continue;
-        if (overwrite || controlText(c->control).isEmpty())
-            setControlText(c->control, *value);
-    }
-    // A yes/no standard only ever ticks.
-    for (const QString& field : standardsCheckFields(letter)) {
-        const EditorControl* c = controlOfField(letter, field);
-        const std::optional<QString> value = standardDefault(m_, medium_.word, field);
-        if (c && value && *value == QLatin1String("Yes"))
-            if (QCheckBox* box = checkBox(c->control))
-                box->setChecked(true);
+        if (s.yesNo) {
+            // A yes/no standard only ever ticks.
+            if (s.value == QLatin1String("Yes"))
+                if (QCheckBox* box = checkBox(c->control))
+                    box->setChecked(true);
+        } else if (overwrite || controlText(c->control).isEmpty()) {
+            setControlText(c->control, s.value);
+        }
     }
 }
 

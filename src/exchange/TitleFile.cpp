@@ -134,6 +134,14 @@ QString extensionOf(QChar letter)
     }
 }
 
+bool hasTitleExtension(const QString& path)
+{
+    for (QChar l : {QLatin1Char('T'), QLatin1Char('D'), QLatin1Char('L')})
+        if (path.endsWith(extensionOf(l), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 const std::vector<KeyGroup>& commonKeys()
 {
     static const std::vector<KeyGroup> g = {
@@ -235,16 +243,57 @@ std::optional<Title> readTitle(const Content& content)
     t.medium = mediumOf(content.profile.text(kBasics, QStringLiteral("Format")));
     if (t.medium.isNull())
         return std::nullopt;
+    t.fields = readFields(content, t.medium);
+    return t;
+}
+
+QHash<QString, QString> readFields(const Content& content, QChar letter)
+{
+    QHash<QString, QString> fields;
     for (const KeyGroup& g : commonKeys())
         for (const QString& k : g.keys)
-            t.fields.insert(k, content.profile.text(g.section, k));
-    for (const QString& k : keysOf(t.medium))
-        t.fields.insert(k, content.profile.text(kMoreProperties, k));
+            fields.insert(k, content.profile.text(g.section, k));
+    for (const QString& k : keysOf(letter))
+        fields.insert(k, content.profile.text(kMoreProperties, k));
     for (size_t i = 0; i < content.memos.size(); ++i)
-        t.fields.insert(memoFields()[qsizetype(i)], content.memos[i].value_or(QString()));
+        fields.insert(memoFields()[qsizetype(i)], content.memos[i].value_or(QString()));
     // A picture is a file of the picture folder, never a path.
-    t.fields.insert(QStringLiteral("Picture"), BarePictureName(t.fields.value(QStringLiteral("Picture"))));
-    return t;
+    fields.insert(QStringLiteral("Picture"), BarePictureName(fields.value(QStringLiteral("Picture"))));
+    return fields;
+}
+
+std::vector<KeyGroup> viewerKeys(QChar letter)
+{
+    const auto& common = commonKeys();
+    QStringList more = kDVDKeys + common[1].keys;
+    if (letter == QLatin1Char('T'))
+        more += kTapeKeys;
+    else if (letter == QLatin1Char('L'))
+        more += QStringList{"CLV / CAV", "Sides"};
+    return {{kBasics, {"Version", "Format"}}, common[0], {kMoreProperties, more}, common[2], common[3], common[4]};
+}
+
+QString viewerText(QChar letter, const std::array<QString, 4>& memos, const ValueOf& value)
+{
+    const QLatin1String crlf("\r\n");
+    QString out = crlf;
+    for (size_t i = 0; i < memos.size(); ++i) {
+        out += crlf + memoHeader(memoFields()[qsizetype(i)]) + crlf + memos[i] + kMemoEnd + crlf;
+    }
+    // Only the DVD keys a hidden box of another medium may hold are kept.
+    static const QStringList dvdOnly = {"Bitrate", "Format", "Packaging", "Interactive Menus", "16:9 Enhanced"};
+    ProfileDocument doc;
+    for (const KeyGroup& g : viewerKeys(letter)) {
+        for (const QString& k : g.keys) {
+            QString v;
+            if (g.section == kBasics)
+                v = k == QLatin1String("Version") ? QStringLiteral("3.0") : mediumWord(letter);
+            else if (g.section != kMoreProperties || letter == QLatin1Char('D') || !dvdOnly.contains(k))
+                v = value(g.section, k);
+            doc.setValue(g.section, k, v);
+        }
+    }
+    return out + doc.toText();
 }
 
 QString fileName(const QString& title, QChar letter, int number)

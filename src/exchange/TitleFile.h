@@ -14,9 +14,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace sc::titlefile {
+
+// Far beyond any title file (memos included); a larger file is not one.
+inline constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 // "Extras", "Alternative Titles", "Cast", "Notes", in file order.
 const QStringList& memoFields();
@@ -30,6 +34,8 @@ QString mediumWord(QChar letter);
 QChar mediumOf(const QString& format);
 // ".twt", ".twd", ".twl"; "" for others.
 QString extensionOf(QChar letter);
+// True for a file name ending in ".twt", ".twd" or ".twl", any capitals.
+bool hasTitleExtension(const QString& path);
 
 // The profile keys that carry a medium's title fields, by section, in the
 // order the export writes them (the medium's own keys last).
@@ -74,6 +80,21 @@ QByteArray toBytes(const Title& title, bool* lossless = nullptr);
 // the memos ("" when missing), "Picture" reduced to a bare file name. The
 // file never carries ID, Customer, RentDate or Cart.
 std::optional<Title> readTitle(const Content& content);
+// The same fields for a medium given from elsewhere (the viewer takes it
+// from the file name); Basics is not looked at.
+QHash<QString, QString> readFields(const Content& content, QChar letter);
+
+// The file as the title viewer writes it: two empty lines, the four memo
+// blocks with no empty line after the last, then Basics (Version before
+// Format), Properties, More Properties in the viewer's key order (the DVD
+// keys first, then the common ones, then the Tape or LaserDisc keys), Cast &
+// Crew, Notes and Picture. value(section, key) gives each profile value; a
+// Tape or LaserDisc file carries Region Code, Discs and Chapters from it but
+// the other DVD keys empty.
+using ValueOf = std::function<QString(const QString& section, const QString& key)>;
+QString viewerText(QChar letter, const std::array<QString, 4>& memos, const ValueOf& value);
+// The profile keys of a viewer-written file, by section, in file order.
+std::vector<KeyGroup> viewerKeys(QChar letter);
 
 // A title's file name: its Title with < > \ / ? * | : and control
 // characters replaced by "_", then " NN" for a number above 0 (two digits

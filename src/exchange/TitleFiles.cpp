@@ -24,8 +24,7 @@ namespace {
 
 constexpr const char* kFile = "Module";
 constexpr long long kLowestIdLimit = 100000;
-// Far beyond any title file (memos included); anything larger is not one.
-constexpr qint64 kMaxTitleFileSize = 16 * 1024 * 1024;
+constexpr qint64 kMaxTitleFileSize = titlefile::kMaxFileSize;
 
 } // namespace
 

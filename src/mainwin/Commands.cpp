@@ -184,6 +184,12 @@ void SaveDatabaseAsCommand(Module& m, form_Main& f)
                              Dialogs::Icon::Information);
             return;
         }
+        // The save dialog does not ask, and another collection would be gone.
+        if (QFileInfo::exists(name) &&
+            Dialogs::message(&f,
+                             QStringLiteral("The Database '%1' already exists.\n\nDo you want to replace it?").arg(name),
+                             Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+            return;
         QString error;
         const QByteArray copy = snapshotOf(m.CurrentDatabasePath, &error);
         if (copy.isEmpty() || !platform::writeFileAtomic(name, copy, &error)) {

@@ -165,7 +165,7 @@ void form_Main::buildControls()
     pic_Menu->setAutoRaise(true);
     pic_Menu->setIcon(QIcon(mainwin::images::menuFace(false)));
     pic_Menu->setIconSize(QSize(28, 16));
-    setTwipsGeometry(pic_Menu, 60, 45, 420, 240);
+    setTwipsGeometry(pic_Menu, 45, 30, 420, 240);
 
     tlb_Main = makeToolbar(frm_Toolbar, "tlb_Main");
     setTwipsGeometry(tlb_Main, 540, 0, 5700, 330);

@@ -78,16 +78,14 @@ ImdbDetailsOutcome LookupIMDbDetails(platform::Http& http, const OnlineHosts& ho
     step();
     if (!r.ok())
         return failed(r.message);
-    if (!ParseIMDbMain(page, options, out.properties))
-        return failed(QStringLiteral("The title page from the Internet Movie Database could not be read."));
+    ParseIMDbMain(page, options, out.properties);
     step();
 
     r = FetchPage(http, ImdbCreditsUrl(hosts, *number), appDir + PageFileCredits(), &page);
     step();
     if (!r.ok())
         return failed(r.message);
-    if (!ParseIMDbCredits(page, options, out.properties))
-        return failed(QStringLiteral("The credits page from the Internet Movie Database could not be read."));
+    ParseIMDbCredits(page, options, out.properties);
     step();
 
     const QString discs = appDir + PageFileDiscs();

@@ -45,8 +45,9 @@ struct ImdbDetailsOutcome {
 
 // The detail chain for one candidate (an alternative title passes its
 // parent's key): title page, credits page and, for a DVD or LaserDisc, the
-// editions page. progress gets the bar's value, 1 to 6. When a page cannot
-// be fetched or read the outcome holds a message and no values at all.
+// editions page. progress gets the bar's value, 1 to 6. The values are
+// what the pages hold; when a page cannot be fetched the outcome holds a
+// message and no values at all.
 ImdbDetailsOutcome LookupIMDbDetails(platform::Http& http, const OnlineHosts& hosts, const QString& appDir,
                                      const QString& candidateKey, const QString& medium,
                                      const ImdbOptions& options,

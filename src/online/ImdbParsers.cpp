@@ -3,7 +3,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/Win1252.h"
 #include "store/Common.h"
+#include "store/PrefRecords.h"
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace online {
@@ -104,9 +107,9 @@ ImdbOptions ImdbOptions::fromSettings(const platform::SettingsStore& s, const QS
     o.SepSubtitles = ReadSeparator(s, "Subtitles");
     o.DefCountry = s.get("DownloadDefCountry");
     o.AKA = s.getBool("DownloadAKA", false);
-    bool ok = false;
-    const int n = s.get("DownloadCastMax").trimmed().toInt(&ok);
-    o.CastMax = ok && n > 0 ? n : 0;
+    // The numeric value of the stored text: "3abc" is 3.
+    const qint64 n = sc::ValuesRecord::leadingNumber(s.get("DownloadCastMax"));
+    o.CastMax = int(std::clamp<qint64>(n, 0, INT_MAX));
     o.Character = s.getBool("DownloadCharacter", false);
     o.ImageAddress = imageAddress;
     return o;
@@ -117,7 +120,7 @@ QString ImdbPermissionText()
     return QStringLiteral(
         "Scenecase was unable to retrieve information from the Internet Movie Database. This problem can be "
         "solved when you register yourself at the Internet Movie Database. Note that your browser has to be "
-        "Cookie-enabled.\r\r"
+        "Cookie-enabled.\n\n"
         "Would you like to register now?");
 }
 
@@ -134,6 +137,38 @@ int at(const QString& t, const QString& x, int from = 0, bool lower = false)
         return -1;
     return int(t.indexOf(x, from, lower ? Qt::CaseInsensitive : Qt::CaseSensitive));
 }
+
+// The first x at or after from and before limit; -1 when there is none.
+int atBefore(const QString& t, const QString& x, int from, int limit, bool lower = false)
+{
+    if (from < 0 || from > limit || limit > t.size())
+        return -1;
+    return int(QStringView(t).left(limit).indexOf(x, from, lower ? Qt::CaseInsensitive : Qt::CaseSensitive));
+}
+
+// A marker searched again and again from positions that only grow: the text
+// is searched once, so a page without the marker costs no more than one with.
+class Forward {
+public:
+    Forward(const QString& t, QString x, bool lower = false) : t_(t), x_(std::move(x)), lower_(lower) {}
+    int next(int from)
+    {
+        if (from < 0)
+            return -1;
+        if (from < lastFrom_ || (found_ >= 0 && found_ < from)) {
+            found_ = at(t_, x_, from, lower_);
+            lastFrom_ = from;
+        }
+        return found_;
+    }
+
+private:
+    const QString& t_;
+    const QString x_;
+    const bool lower_;
+    int lastFrom_ = INT_MAX;
+    int found_ = -1;
+};
 
 QString cut(const QString& t, int from, int to)
 {
@@ -268,28 +303,22 @@ std::optional<QString> editionBlock(const QString& page, const Edition& e, QChar
 
 QString KillHTMLChars(const QString& page)
 {
+    // First "&amp;" becomes "&" (only "amp;" right after "&"), then the
+    // references 191 to 255 are decoded: "&amp;#233;" gives the letter.
+    QString t = page;
+    t.replace(QLatin1String("&amp;"), QLatin1String("&"));
     QString out;
-    out.reserve(page.size());
-    const int n = int(page.size());
+    out.reserve(t.size());
+    const int n = int(t.size());
     int i = 0;
     while (i < n) {
-        const QChar c = page[i];
-        if (c != '&') {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (page.mid(i + 1, 4) == QLatin1String("amp;")) {
-            out += '&';
-            i += 5;
-            continue;
-        }
-        if (i + 1 < n && page[i + 1] == '#') {
+        const QChar c = t[i];
+        if (c == '&' && i + 1 < n && t[i + 1] == '#') {
             int j = i + 2;
-            while (j < n && j - (i + 2) < 3 && page[j].isDigit() && page[j].unicode() < 128)
+            while (j < n && j - (i + 2) < 3 && t[j].isDigit() && t[j].unicode() < 128)
                 ++j;
-            if (j > i + 2 && j < n && page[j] == ';') {
-                const int code = page.mid(i + 2, j - (i + 2)).toInt();
+            if (j > i + 2 && j < n && t[j] == ';') {
+                const int code = QStringView(t).mid(i + 2, j - (i + 2)).toInt();
                 if (code >= 191 && code <= 255) {
                     out += platform::win1252::toUnicode(static_cast<unsigned char>(code));
                     i = j + 1;
@@ -379,14 +408,13 @@ TitlesResult ParseIMDbTitles(const QString& page)
 
 // ---- title page ----
 
-bool ParseIMDbMain(const QString& page, const ImdbOptions& opt, PropertyList& list)
+void ParseIMDbMain(const QString& page, const ImdbOptions& opt, PropertyList& list)
 {
     const QString t = KillHTMLChars(page);
     const int ti = at(t, "<TITLE>");
     const int paren = ti < 0 ? -1 : at(t, "(", ti + 7);
-    if (paren < 0)
-        return false;
-    const QString title = dropLast(cut(t, ti + 7, paren));
+    // Always listed; empty when the page does not name it.
+    const QString title = paren < 0 ? QString() : dropLast(cut(t, ti + 7, paren));
     list.add("Title", title);
 
     const int y = at(t, "/Sections/Years/");
@@ -438,16 +466,13 @@ bool ParseIMDbMain(const QString& page, const ImdbOptions& opt, PropertyList& li
         list.add("AlternativeTitles", opt.AKA ? title + " / " + joined : joined);
     }
     list.finish();
-    return true;
 }
 
 // ---- credits page ----
 
-bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList& list)
+void ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList& list)
 {
     const QString t = KillHTMLChars(page);
-    if (at(t, "<title", 0, true) < 0)
-        return false;
 
     static const QList<QPair<QString, QString>> crew = {
         {">Directed by<", "Director"},         {">Produced by<", "Producer"},
@@ -459,6 +484,7 @@ bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList&
         if (!p)
             continue;
         QStringList names;
+        Forward rowEnds(*p, "</tr>", true), roles(*p, "<td>(", true);
         int pos = 0;
         for (;;) {
             const int q = at(*p, "/Name?", pos);
@@ -469,10 +495,10 @@ bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList&
             pos = b + 4;
             if (key == QLatin1String("Producer")) {
                 // A producer with a role in brackets ("(associate producer)")
-                // in the next cell is left out.
-                const int rowEnd = at(*p, "</tr>", b, true);
-                const QString row = rowEnd < 0 ? p->mid(b) : cut(*p, b, rowEnd);
-                if (at(row, "<td>(", 0, true) >= 0)
+                // in the next cell of the row is left out.
+                const int rowEnd = rowEnds.next(b);
+                const int role = roles.next(b);
+                if (role >= 0 && (rowEnd < 0 || role + 5 <= rowEnd))
                     continue;
             }
             names << withoutSuffix(cut(*p, a + 1, b));
@@ -483,6 +509,7 @@ bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList&
     QStringList cast;
     if (const auto p = piece(t, ">Cast<", "</table>", true)) {
         static const QString cellTag = QStringLiteral("<td valign=\"top\">");
+        Forward cells(*p, cellTag, true), cellEnds(*p, "</td>", true);
         int pos = 0;
         while (cast.size() < opt.CastMax) {
             const int q = at(*p, "/Name?", pos);
@@ -494,7 +521,7 @@ bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList&
             pos = b + 4;
             if (opt.Character) {
                 QString character;
-                const int tag = at(*p, cellTag, b + 4, true);
+                const int tag = cells.next(b + 4);
                 if (tag >= 0) {
                     const int inCell = tag + int(cellTag.size());
                     if (p->mid(inCell, 8).compare(QLatin1String("<a href="), Qt::CaseInsensitive) == 0) {
@@ -505,7 +532,7 @@ bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList&
                             pos = e + 4;
                         }
                     } else {
-                        const int e = at(*p, "</td>", inCell, true);
+                        const int e = cellEnds.next(inCell);
                         if (e >= 0) {
                             character = dropLast(cut(*p, inCell, e));
                             pos = e + 5;
@@ -520,7 +547,6 @@ bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList&
     }
     list.add("Cast", cast.join(", "));
     list.finish();
-    return true;
 }
 
 // ---- editions pages ----
@@ -529,21 +555,23 @@ std::vector<Edition> ParseIMDbDiscsDVD(const QString& page)
 {
     std::vector<Edition> out;
     const QString t = KillHTMLChars(page);
-    int pos = 0;
-    for (;;) {
-        const int h = at(t, "<h3>", pos, true);
-        const int g = h < 0 ? -1 : at(t, ">", h + 4);
-        const int e = g < 0 ? -1 : at(t, "</h3>", g + 1, true);
+    for (int h = at(t, "<h3>", 0, true); h >= 0;) {
+        // An edition's searches stay inside its block, up to the next "<h3>".
+        const int next = at(t, "<h3>", h + 4, true);
+        const int limit = next < 0 ? int(t.size()) : next;
+        const int g = atBefore(t, ">", h + 4, limit);
+        const int e = g < 0 ? -1 : atBefore(t, "</h3>", g + 1, limit, true);
+        h = next;
         if (e < 0)
-            break;
+            continue;
         Edition ed;
         ed.Key = "D" + QString::number(g + 1);
         ed.Title = dropLast(cut(t, g + 1, e), 4);
         sc::ReplaceChar(ed.Title, "</A><BR>", ": ");
         ed.Icon = 2;
 
-        const int regions = at(t, "/Sections/DVDs/Regions", g);
-        const int fontEnd = regions < 0 ? -1 : at(t, "</font>", regions, true);
+        const int regions = atBefore(t, "/Sections/DVDs/Regions", g, limit);
+        const int fontEnd = regions < 0 ? -1 : atBefore(t, "</font>", regions, limit, true);
         // Without its end the block is unknown and the columns stay empty.
         const QString block = fontEnd < 0 ? QString() : cut(t, g, fontEnd);
 
@@ -569,7 +597,6 @@ std::vector<Edition> ParseIMDbDiscsDVD(const QString& page)
                 ed.Released = cut(block, from, b);
         }
         out.push_back(ed);
-        pos = g;
     }
     return out;
 }
@@ -578,20 +605,21 @@ std::vector<Edition> ParseIMDbDiscsLD(const QString& page)
 {
     std::vector<Edition> out;
     const QString t = KillHTMLChars(page);
-    int pos = 0;
-    for (;;) {
-        const int dt = at(t, "Disc Title:", pos);
-        const int s = dt < 0 ? -1 : at(t, "smalltxt", dt, true);
-        const int d = s < 0 ? -1 : at(t, ">", s);
-        const int e = d < 0 ? -1 : at(t, "</font>", d + 1, true);
+    for (int dt = at(t, "Disc Title:"); dt >= 0;) {
+        // An edition's searches stay inside its block, up to the next "Disc Title:".
+        const int next = at(t, "Disc Title:", dt + 11);
+        const int limit = next < 0 ? int(t.size()) : next;
+        const int s = atBefore(t, "smalltxt", dt, limit, true);
+        const int d = s < 0 ? -1 : atBefore(t, ">", s, limit);
+        const int e = d < 0 ? -1 : atBefore(t, "</font>", d + 1, limit, true);
+        dt = next;
         if (e < 0)
-            break;
+            continue;
         Edition ed;
         ed.Key = "L" + QString::number(d + 1);
         ed.Title = cut(t, d + 1, e);
         ed.Icon = 3;
-        const int next = at(t, "Disc Title:", d + 1);
-        const QString block = next < 0 ? t.mid(d) : cut(t, d, next);
+        const QString block = cut(t, d, limit);
 
         const int bc = at(block, "<b class=", 0, true);
         const int a = bc < 0 ? -1 : at(block, ">", bc);
@@ -625,7 +653,6 @@ std::vector<Edition> ParseIMDbDiscsLD(const QString& page)
                 ed.Released = cut(block, from, re);
         }
         out.push_back(ed);
-        pos = d;
     }
     return out;
 }
@@ -698,20 +725,25 @@ bool ParseIMDbDiscsDVDDetails(const QString& page, const Edition& edition, const
 
     QStringList parts;
     auto hasDolby = [&] { return parts.join(" / ").contains(QLatin1String("Dolby")); };
+    // "2.0 Mono" and "1.0" both name the mono track: it is listed once.
+    auto add = [&](const QString& part) {
+        if (!parts.contains(part))
+            parts << part;
+    };
     const bool has20 = block.contains(QLatin1String("2.0"));
     const bool surround = block.contains(QLatin1String("Surround"));
     if (block.contains(QLatin1String("5.1")))
-        parts << "Dolby Digital 5.1";
+        add("Dolby Digital 5.1");
     if (has20 && surround)
-        parts << (hasDolby() ? "2.0 Surround" : "Dolby 2.0 Surround");
+        add(hasDolby() ? "2.0 Surround" : "Dolby 2.0 Surround");
     if (has20 && !surround)
-        parts << (hasDolby() ? "2.0" : "Dolby Digital 2.0");
+        add(hasDolby() ? "2.0" : "Dolby Digital 2.0");
     if (block.contains(QLatin1String("2.0 Mono")))
-        parts << (hasDolby() ? "1.0" : "Dolby Digital 1.0");
+        add(hasDolby() ? "1.0" : "Dolby Digital 1.0");
     if (block.contains(QLatin1String("1.0")))
-        parts << (hasDolby() ? "1.0" : "Dolby Digital 1.0");
+        add(hasDolby() ? "1.0" : "Dolby Digital 1.0");
     if (block.contains(QLatin1String("DTS")))
-        parts << "DTS";
+        add("DTS");
     if (!parts.isEmpty())
         list.add("SoundMix", parts.join(" / "));
 

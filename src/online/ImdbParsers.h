@@ -77,20 +77,21 @@ struct ImdbOptions {
 // "SepChk" + list "0": " / "; otherwise "SepTxt" + list as stored.
 QString ReadSeparator(const platform::SettingsStore& s, const QString& list);
 
-// Decodes "&amp;" and the references "&#191;" to "&#255;" in one pass, so a
-// decoded "&" never starts another reference. Nothing else is decoded.
+// Turns "&amp;" into "&", then decodes the references "&#191;" to "&#255;"
+// ("&amp;#233;" gives the letter too). Nothing else is decoded.
 QString KillHTMLChars(const QString& page);
 
 // Texts of the account offer shown when the site refuses a search.
 QString ImdbPermissionText();
 
 // The seven page parsers. Each takes the page as decoded text and never
-// fails: a missing marker skips its value. The property parsers add to list
-// under the add-or-replace rule and finish it; they return false when the
-// page lacks the structure every such page has (then they add nothing).
+// fails: a missing marker skips its value, and a page of another layout
+// gives fewer values. The property parsers add to list under the
+// add-or-replace rule and finish it; Title and Cast are always listed (empty
+// when the page has none). Every parser's work grows linearly with the page.
 TitlesResult ParseIMDbTitles(const QString& page);
-bool ParseIMDbMain(const QString& page, const ImdbOptions& opt, PropertyList& list);
-bool ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList& list);
+void ParseIMDbMain(const QString& page, const ImdbOptions& opt, PropertyList& list);
+void ParseIMDbCredits(const QString& page, const ImdbOptions& opt, PropertyList& list);
 std::vector<Edition> ParseIMDbDiscsDVD(const QString& page);
 std::vector<Edition> ParseIMDbDiscsLD(const QString& page);
 // page is the editions page the editions came from; false when the edition

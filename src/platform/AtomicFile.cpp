@@ -19,10 +19,11 @@ std::function<bool(const QString&)> g_hook;
 
 void setAtomicWriteHook(std::function<bool(const QString&)> hook) { g_hook = std::move(hook); }
 
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error,
+                     std::optional<QFileDevice::Permissions> permissions)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly) || (permissions && !f.setPermissions(*permissions))) {
         if (error)
             *error = f.errorString();
         return false;

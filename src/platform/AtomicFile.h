@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTemporaryFile;
 
@@ -10,8 +12,10 @@ namespace platform {
 
 // Writes a whole file through a temporary file renamed over the old one, so
 // a failed write leaves the old file as it was. Returns false (with a reason
-// in *error) on any failure.
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+// in *error) on any failure. The new file gets permissions when given (it
+// never shows other ones on the way), else those of the file it replaces.
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr,
+                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Writes a whole new file: the data goes to a temporary file that is then
 // given the name only when no file of that name exists, so an existing file

@@ -267,11 +267,15 @@ private:
     QString primary()
     {
         if (cur_.kind == Tok::LParen) {
+            // Each level recurses; a crafted text must not exhaust the stack.
+            if (++depth_ > kMaxNesting)
+                throw platform::Error(kSyntaxError);
             advance();
             QString sql = orExpr();
             if (cur_.kind != Tok::RParen)
                 throw platform::Error(kSyntaxError);
             advance();
+            --depth_;
             return sql;
         }
         if (cur_.kind != Tok::Field)
@@ -309,10 +313,13 @@ private:
         throw platform::Error(QStringLiteral("Unknown or invalid field reference '%1'.").arg(name));
     }
 
+    static constexpr int kMaxNesting = 100;
+
     Lexer lex_;
     const QStringList& fields_;
     Tok cur_;
     CompiledCriteria out_;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/Win1252.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,6 +19,31 @@ bool webScheme(const QUrl& url)
     const QString s = url.scheme().toLower();
     return s == QLatin1String("http") || s == QLatin1String("https");
 }
+
+// The site a host belongs to: an address as it is, else its last two
+// labels, or three under a country's second level ("example.co.uk").
+QString siteOf(const QString& host)
+{
+    const QString h = host.toLower();
+    if (h.isEmpty() || QHostAddress().setAddress(h))
+        return h;
+    const QStringList labels = h.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    qsizetype keep = 2;
+    if (labels.size() >= 3 && labels.last().size() == 2 && labels[labels.size() - 2].size() <= 3)
+        keep = 3;
+    return labels.mid(std::max<qsizetype>(0, labels.size() - keep)).join(QLatin1Char('.'));
+}
+
+} // namespace
+
+bool Http::sameSite(const QUrl& from, const QUrl& to)
+{
+    const QString site = siteOf(from.host());
+    const QString host = to.host().toLower();
+    return !site.isEmpty() && (host == site || host.endsWith(QLatin1Char('.') + site));
+}
+
+namespace {
 
 QString hostOf(const QUrl& url)
 {
@@ -111,6 +137,11 @@ Http::Result Http::fetchBytes(const QUrl& url)
     connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl& to) {
         if (!webScheme(to)) {
             fail(Error::BadRedirect, tr("%1 sent us on to \"%2\", which is not a web address.")
+                                         .arg(hostOf(url), to.toDisplayString()));
+            return;
+        }
+        if (!sameSite(url, to)) {
+            fail(Error::BadRedirect, tr("%1 sent us on to \"%2\", another site; the page was not fetched.")
                                          .arg(hostOf(url), to.toDisplayString()));
             return;
         }

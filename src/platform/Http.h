@@ -40,7 +40,8 @@ public:
     void setMaxBytes(qint64 bytes) { maxBytes_ = bytes; }
     qint64 maxBytes() const { return maxBytes_; }
 
-    // Only http and https; redirects are followed to http and https only.
+    // Only http and https; redirects are followed to http and https only,
+    // within the site of the address asked for.
     Result fetchBytes(const QUrl& url);
     // The same, with the page decoded to text (see decodePage).
     Result fetchText(const QUrl& url, QString* text);
@@ -48,6 +49,12 @@ public:
     // Ends the running fetch with Error::Cancelled; nothing when idle.
     void cancel();
     bool busy() const { return reply_ != nullptr; }
+
+    // Whether a redirect from one address to another stays on the site
+    // asked for: the same host, or a host under the same domain (the last
+    // two labels of the name, three under a country's second level such as
+    // "co.uk"); a numeric address only to itself.
+    static bool sameSite(const QUrl& from, const QUrl& to);
 
     // Decodes a page by the charset of its Content-Type header, else of its
     // <meta> tag, else as Windows-1252 (the pages' traditional code page).

@@ -2,6 +2,7 @@
 
 #include "platform/Win1252.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
 
@@ -14,13 +15,37 @@ void check(const QByteArray& buf, qsizetype offset, qsizetype width)
         throw std::out_of_range("record field outside its buffer");
 }
 
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Valid UTF-8 holding at least one multi-byte sequence.
+bool isMultiByteUtf8(const char* bytes, qsizetype size)
+{
+    if (std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8(QByteArrayView(bytes, size)));
+    return !utf8.hasError();
+}
+
 } // namespace
+
+QByteArray encodeText(const QString& text)
+{
+    return win1252::canEncode(text) ? win1252::encode(text) : text.toUtf8();
+}
+
+bool fitsText(const QString& text, int width) { return encodeText(text).size() <= width; }
 
 void putText(QByteArray& buf, qsizetype offset, int width, const QString& text)
 {
     check(buf, offset, width);
-    const QByteArray bytes = win1252::encode(text);
-    const qsizetype n = qMin<qsizetype>(bytes.size(), width);
+    const bool utf8 = !win1252::canEncode(text);
+    const QByteArray bytes = utf8 ? text.toUtf8() : win1252::encode(text);
+    qsizetype n = qMin<qsizetype>(bytes.size(), width);
+    // A cut inside a character would leave bytes that read as another text.
+    if (utf8 && n < bytes.size())
+        while (n > 0 && isContinuation(bytes[n]))
+            --n;
     char* p = buf.data() + offset;
     std::copy(bytes.constData(), bytes.constData() + n, p);
     std::fill(p + n, p + width, ' ');
@@ -29,7 +54,8 @@ void putText(QByteArray& buf, qsizetype offset, int width, const QString& text)
 QString getText(const QByteArray& buf, qsizetype offset, int width)
 {
     check(buf, offset, width);
-    return win1252::decode(buf.constData() + offset, width);
+    const char* p = buf.constData() + offset;
+    return isMultiByteUtf8(p, width) ? QString::fromUtf8(p, width) : win1252::decode(p, width);
 }
 
 QString trimBlanks(const QString& text)

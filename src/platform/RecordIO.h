@@ -3,16 +3,26 @@
 #include <QString>
 #include <QtGlobal>
 
-// Fixed-width fields of the record files: single-byte Windows-1252 text
-// padded with blanks, and 16-bit little-endian integers. Every function
-// checks that the field lies inside the buffer and throws std::out_of_range
-// when it does not.
+// Fixed-width fields of the record files: text padded with blanks, and
+// 16-bit little-endian integers. Text is single-byte Windows-1252 where it
+// fits that code page (every file of the older program reads as before),
+// else UTF-8, so a path in any script can be kept. Every function checks
+// that the field lies inside the buffer and throws std::out_of_range when it
+// does not.
 namespace platform::record {
 
-// Stores text cut to width characters or padded with blanks to width.
+// The bytes a text field stores for text: Windows-1252 when every character
+// has its byte there, else UTF-8.
+QByteArray encodeText(const QString& text);
+// True when text fits width bytes without being cut.
+bool fitsText(const QString& text, int width);
+
+// Stores text cut to width bytes (a UTF-8 text only between characters) or
+// padded with blanks to width.
 void putText(QByteArray& buf, qsizetype offset, int width, const QString& text);
 
-// The field's width characters as stored: padding, NULs and all.
+// The field as stored: padding, NULs and all. Bytes that are valid UTF-8
+// with multi-byte sequences are UTF-8, anything else Windows-1252.
 QString getText(const QByteArray& buf, qsizetype offset, int width);
 
 // The field as a reader shows it: empty when the field is empty, else the

@@ -3,10 +3,43 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <cmath>
 
 namespace platform {
+namespace {
+
+// A file we wrote is UTF-8 text without control characters (QSettings
+// escapes them); anything else was damaged on the way.
+bool looksLikeText(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;   // missing or unreadable: nothing to set aside
+    const QByteArray bytes = f.readAll();
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            return false;
+        if (u == 0x7F)
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    return !utf8.hasError();
+}
+
+QString freeName(const QString& base)
+{
+    QString name = base;
+    for (int i = 2; QFileInfo::exists(name); ++i)
+        name = base + QString::number(i);
+    return name;
+}
+
+} // namespace
 
 QString SettingsStore::defaultFile() { return configFolder() + QStringLiteral("Korvel Scenecase.ini"); }
 
@@ -16,6 +49,15 @@ SettingsStore::SettingsStore(const QString& iniFile)
 {
     QDir().mkpath(QFileInfo(iniFile).absolutePath());
     // Top-level keys of an INI-format QSettings are written under [General].
+    s_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+    if (s_->status() != QSettings::FormatError && looksLikeText(iniFile))
+        return;
+    // Writing to a store read from a damaged file would replace it: keep the
+    // file for the person to look at and start afresh.
+    s_.reset();
+    const QString aside = freeName(iniFile + QStringLiteral(".damaged"));
+    if (QFile::rename(iniFile, aside) || (QFile::copy(iniFile, aside) && QFile::remove(iniFile)))
+        setAside_ = aside;
     s_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
 }
 
@@ -70,6 +112,18 @@ void SettingsStore::deleteApplication()
 
 QStringList SettingsStore::keys() const { return s_->allKeys(); }
 
+double SettingsStore::parseNumber(const QString& text, bool* ok)
+{
+    QString t = text.trimmed();
+    // Values taken from windows were written in the person's number format.
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool num = false;
+    const double d = t.toDouble(&num);
+    *ok = num && std::isfinite(d);
+    return *ok ? d : 0.0;
+}
+
 bool SettingsStore::parseBool(const QString& text, bool* ok)
 {
     const QString t = text.trimmed();
@@ -79,7 +133,7 @@ bool SettingsStore::parseBool(const QString& text, bool* ok)
     if (t.compare("False", Qt::CaseInsensitive) == 0)
         return false;
     bool num = false;
-    const double d = t.toDouble(&num);
+    const double d = parseNumber(t, &num);
     if (num)
         return d != 0.0;
     *ok = false;
@@ -96,17 +150,15 @@ bool SettingsStore::getBool(const QString& key, bool fallback) const
 long long SettingsStore::getInt(const QString& key, long long fallback) const
 {
     bool ok = false;
-    const double d = get(key).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return fallback;
-    return std::llround(d);
+    const double d = parseNumber(get(key), &ok);
+    return ok ? std::llround(d) : fallback;
 }
 
 double SettingsStore::getDouble(const QString& key, double fallback) const
 {
     bool ok = false;
-    const double d = get(key).trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : fallback;
+    const double d = parseNumber(get(key), &ok);
+    return ok ? d : fallback;
 }
 
 QString SettingsStore::formatNumber(double value)

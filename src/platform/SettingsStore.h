@@ -22,6 +22,11 @@ public:
 
     static QString defaultFile();
 
+    // A settings file that cannot be read (not text, or not INI) is set
+    // aside under this name when the store opens, and the store starts
+    // empty; "" when the file was read.
+    QString setAsideFile() const { return setAside_; }
+
     bool contains(const QString& key) const;
     // The stored text, or def when the key is missing.
     QString get(const QString& key, const QString& def = QString()) const;
@@ -43,11 +48,15 @@ public:
     void saveBool01(const QString& key, bool value);
 
     static bool parseBool(const QString& text, bool* ok);
+    // A number as stored: "." or a single decimal comma ("3412,5"), blanks
+    // around it ignored; ok false for anything else or a value out of range.
+    static double parseNumber(const QString& text, bool* ok);
     static QString formatNumber(double value);
 
 private:
     QString actualKey(const QString& key) const;
     std::unique_ptr<QSettings> s_;
+    QString setAside_;
 };
 
 } // namespace platform

@@ -39,9 +39,7 @@ const QString kDuplicate = QStringLiteral(
 // Our own table holding the engine password's verifier; not a data table.
 const QString kLockTable = QStringLiteral("EngineLock");
 constexpr int kPasswordRounds = 10000;
-// The most rounds a file may ask for: ten times what is written, so a
-// damaged or crafted record cannot stall the opening.
-constexpr int kMaxPasswordRounds = 10 * kPasswordRounds;
+constexpr int kMaxPasswordRounds = 4 * kPasswordRounds;
 constexpr int kBlockRows = 512;
 
 QString passwordFromConnect(const QString& connect)
@@ -451,10 +449,14 @@ void Connection::checkPassword(const QString& password)
             return;
         salt = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
         digest = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
-        rounds = sqlite3_column_int(s.get(), 2);
+        const sqlite3_int64 stored = sqlite3_column_int64(s.get(), 2);
+        rounds = stored < 0 || stored > kMaxPasswordRounds ? -1 : int(stored);
     }
-    if (rounds <= 0 || rounds > kMaxPasswordRounds || salt.isEmpty() ||
-        !constantTimeEqual(deriveKey(password, salt, rounds), digest))
+    // A verifier we never wrote (a count that would stall the open, a salt or
+    // digest of another size) marks a file that is not a collection of ours.
+    if (rounds < 1 || rounds > kMaxPasswordRounds || salt.size() < 8 || salt.size() > 64 || digest.size() != 32)
+        throw Error(QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    if (!constantTimeEqual(deriveKey(password, salt, rounds), digest))
         throw Error(kBadPassword);
 }
 

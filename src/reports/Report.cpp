@@ -71,8 +71,14 @@ void fill(Module& m, ReportContext& ctx, bool batch, const QString& folder, cons
     ctx.pictures.clear();
 
     if (!batch && ctx.mainPage >= 0 && ctx.mainPage <= 5) {
-        if (ctx.currentKey.isEmpty())
-            throw platform::Error(QStringLiteral("The list has no current title."));
+        // An empty list has no title to show: a blank page, nothing older.
+        if (ctx.currentKey.isEmpty()) {
+            ctx.temp.clear();
+            ctx.tempMulti.clear();
+            ctx.picturePath.clear();
+            show(ctx, QStringLiteral("about:blank"));
+            return;
+        }
         static const char* const kPageMedium[] = {nullptr, "T", "D", "L"};
         if (ctx.mainPage >= 1 && ctx.mainPage <= 3)
             m.CurrentMedium = QString::fromLatin1(kPageMedium[ctx.mainPage]);

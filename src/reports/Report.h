@@ -33,7 +33,7 @@ struct ReportContext {
     QString temp;           // the page last filled (txt_Temp)
     QString tempMulti;      // the multi-title block (txt_TempMulti)
     // Picture folder + picture file of the title filled last, as a path; in
-    // the page it appears HTML-escaped (reports::htmlEscape).
+    // the page it appears as reports::pictureUrl, HTML-escaped.
     QString picturePath;
     QStringList pictures;   // lst_Pictures
     QString shown;          // the file the browser was last sent to

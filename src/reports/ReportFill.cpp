@@ -3,6 +3,9 @@
 #include "platform/Win1252.h"
 #include "platform/dao.h"
 
+#include <QDir>
+#include <QUrl>
+
 namespace sc::reports {
 namespace {
 
@@ -195,7 +198,8 @@ TitleFill render(const Compiled& c, const std::vector<Entry>& entries, const Tit
             values[e] = htmlEscape(fieldOf(en.field)).replace(QLatin1Char('\n'), QLatin1String("<br>"));
             break;
         case Kind::Picture:
-            values[e] = htmlEscape(pictureBare ? r.pictureFile : o.pictureFolder + r.pictureFile);
+            values[e] = htmlEscape(pictureBare ? pictureUrlName(r.pictureFile)
+                                               : pictureUrl(o.pictureFolder + r.pictureFile));
             break;
         case Kind::Flag:
             values[e] = fieldOf(en.field) == QLatin1String("Yes") ? en.setText : en.unsetText;
@@ -271,6 +275,17 @@ QString htmlEscape(const QString& text)
         }
     }
     return out;
+}
+
+QString pictureUrlName(const QString& name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+
+QString pictureUrl(const QString& path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList segments = absolute.split(QLatin1Char('/'));
+    for (QString& s : segments)
+        s = pictureUrlName(s);
+    return QStringLiteral("file://") + segments.join(QLatin1Char('/'));
 }
 
 bool isBareFileName(const QString& name)

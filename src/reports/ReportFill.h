@@ -97,6 +97,14 @@ bool isMultiTemplate(const QString& templateText);
 // "<", ">", "&", '"' and "'" as character references.
 QString htmlEscape(const QString& text);
 
+// A picture's address in a page: a file URL whose path segments are
+// percent-encoded, so names with "#", "?", "%" or blanks still load
+// ("/pics/a#1.jpg" gives "file:///pics/a%231.jpg"). pictureUrl of the folder
+// followed by pictureUrlName of a file is pictureUrl of the file's path.
+QString pictureUrl(const QString& path);
+// A bare file name as a relative address beside the page ("a%231.jpg").
+QString pictureUrlName(const QString& name);
+
 // A "Picture" value that names a file directly in the picture folder: not
 // empty, no "/" or "\", not "." or "..". Anything else counts as no picture.
 bool isBareFileName(const QString& name);

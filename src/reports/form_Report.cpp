@@ -115,6 +115,25 @@ QString BatchFileName(const QString& title)
     QString name = title;
     for (QChar c : {u'<', u'>', u'\\', u'/', u'?', u'*', u'|', u':'})
         name.replace(c, u'_');
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'_';
+    for (qsizetype i = 0; i < name.size() && name[i] == u'.'; ++i)
+        name[i] = u'_';
+    if (name.isEmpty())
+        name = QStringLiteral("_");
+    // File names hold 255 bytes; room is left for a number and ".html".
+    constexpr qsizetype kMaxBytes = 240;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype n = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        bytes += QFile::encodeName(name.mid(i, n)).size();
+        if (bytes > kMaxBytes) {
+            name.truncate(i);
+            break;
+        }
+        i += n;
+    }
     return name;
 }
 
@@ -427,7 +446,7 @@ void form_Report::saveCommand()
         if (!QFileInfo::exists(target))
             break;
         const Dialogs::Answer a =
-            Dialogs::message(this, QStringLiteral("The entered Fileame already exists.\r\rOverwrite existing File?"),
+            Dialogs::message(this, QStringLiteral("The entered Fileame already exists.\n\nOverwrite existing File?"),
                              Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel);
         if (a == Dialogs::Answer::Yes)
             break;
@@ -439,24 +458,25 @@ void form_Report::saveCommand()
     const QString targetFolder = QFileInfo(target).absolutePath();
     sc::reports::CopySupportFiles(ctx_.reportFolder, targetFolder);
 
-    // The page names its pictures by path, escaped as every inserted value
-    // is; the saved page names them by bare file name next to it.
+    // The page names its pictures by file URL, escaped as every inserted
+    // value is; the saved page names them by bare file name next to it.
     const QString pictureFolder = sc::pictureFolderPrefix(m_);
     if (!ctx_.pictures.isEmpty()) {
         for (const QString& picture : std::as_const(ctx_.pictures))
             if (sc::reports::isBareFileName(picture))
                 sc::reports::CopyReplacing(pictureFolder + picture, targetFolder);
-        ctx_.temp.remove(sc::reports::htmlEscape(pictureFolder));
+        ctx_.temp.remove(sc::reports::htmlEscape(sc::reports::pictureUrl(pictureFolder)));
     } else if (!ctx_.picturePath.isEmpty()) {
         const QFileInfo picture(ctx_.picturePath);
-        ctx_.temp.replace(sc::reports::htmlEscape(ctx_.picturePath), sc::reports::htmlEscape(picture.fileName()));
+        ctx_.temp.replace(sc::reports::htmlEscape(sc::reports::pictureUrl(ctx_.picturePath)),
+                          sc::reports::htmlEscape(sc::reports::pictureUrlName(picture.fileName())));
         if (picture.isFile())
             sc::reports::CopyReplacing(ctx_.picturePath, targetFolder);
     }
 
     QString why;
     if (!platform::writeFileAtomic(target, sc::reports::encodePage(ctx_.temp), &why))
-        Dialogs::message(this, QStringLiteral("The Report could not be saved.\r\r") + why, Dialogs::Icon::Warning);
+        Dialogs::message(this, QStringLiteral("The Report could not be saved.\n\n") + why, Dialogs::Icon::Warning);
 }
 
 void form_Report::batchCommand()
@@ -475,7 +495,7 @@ void form_Report::batchCommand()
     const QString reportFolder = chosenReportFolder();
     const QString templ = platform::findFileNoCase(
         reportFolder, QStringLiteral("Rep") + sc::reports::mediumName(medium) + QStringLiteral(".html"));
-    if (sc::reports::isMultiTemplate(readText(templ)) || ctx_.temp.contains(sc::reports::kMultiEnd)) {
+    if (sc::reports::isMultiTemplate(readText(templ))) {
         Dialogs::message(this, QStringLiteral("You can not use the Batch Save Feature with a Mulit-Report."),
                          Dialogs::Icon::Information);
         return;

@@ -116,7 +116,10 @@ void CopySupportFiles(const QString& reportFolder, const QString& target);
 // nothing when source and target are the same file. False when it failed.
 bool CopyReplacing(const QString& source, const QString& targetFolder);
 
-// A title as a file name: "<", ">", "\", "/", "?", "*", "|", ":" become "_".
+// A title as a file name: "<", ">", "\", "/", "?", "*", "|", ":" and
+// control characters become "_", as do leading dots (no hidden file, no
+// "." or ".."); an empty title gives "_". Cut between characters to 240
+// bytes, so the name with a number and ".html" stays within 255.
 QString BatchFileName(const QString& title);
 
 // name + ".html", or with " 01" ... " 99", " 100", ... the first that is

@@ -10,11 +10,13 @@ namespace {
 
 const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 const QString kNone = QStringLiteral("@~@");
-// Bounds for what a file asks for, so a damaged value cannot stall the
-// prompt: the work grows with the count and with the result's length.
+// What a stored digest may hold. The prompt checks what is typed, so a
+// file must not make one check cost more than a few of ours; anything out
+// of bounds matches nothing and costs nothing.
 constexpr int kMinIterations = 1;
-constexpr int kMaxIterations = 100'000;
-constexpr int kMaxResultLength = 64;
+constexpr int kMaxIterations = 4 * kIterations;
+constexpr int kMinSalt = 8;
+constexpr int kMaxSalt = 64;
 
 struct Parsed {
     int iterations = 0;
@@ -30,10 +32,13 @@ bool parse(const QString& stored, Parsed* out)
     const int n = parts[1].toInt(&ok);
     if (!ok || n < kMinIterations || n > kMaxIterations)
         return false;
+    // Base64 of at most 64 bytes is short; longer text is not decoded at all.
+    if (parts[2].size() > 4 * (kMaxSalt / 3 + 1) || parts[3].size() > 4 * (kDigestLength / 3 + 1))
+        return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto result = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !result || salt.decoded.isEmpty() || result.decoded.isEmpty() ||
-        result.decoded.size() > kMaxResultLength)
+    if (!salt || !result || salt.decoded.size() < kMinSalt || salt.decoded.size() > kMaxSalt ||
+        result.decoded.size() != kDigestLength)
         return false;
     out->iterations = n;
     out->salt = salt.decoded;
@@ -76,8 +81,7 @@ bool matches(const QString& typed, const QString& stored)
         Parsed p;
         if (!parse(stored, &p))
             return false;
-        return constantTimeEqual(pbkdf2Sha256(typed.toUtf8(), p.salt, p.iterations, int(p.result.size())),
-                                 p.result);
+        return constantTimeEqual(pbkdf2Sha256(typed.toUtf8(), p.salt, p.iterations, kDigestLength), p.result);
     }
     return constantTimeEqual(typed.toUtf8(), stored.toUtf8());
 }

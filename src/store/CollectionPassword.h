@@ -12,7 +12,7 @@ namespace sc::password {
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
 
 // Iterations of a digest written now; stored digests carry their own count.
-// The prompt checks on every keystroke, so this stays well under a second.
+// The prompt checks once typing pauses, so this stays well under a second.
 inline constexpr int kIterations = 30000;
 inline constexpr int kSaltLength = 16;
 inline constexpr int kDigestLength = 32;
@@ -28,7 +28,9 @@ QString makeDigest(const QString& password);
 QString makeDigest(const QString& password, const QByteArray& salt, int iterations);
 
 // Whether a typed password opens a collection with this stored value. A
-// damaged digest matches nothing; a plain value is compared exactly.
+// damaged digest matches nothing, nor does one outside the bounds we accept
+// (iterations 1 to 4 x kIterations, salt 8 to 64 bytes, result 32 bytes),
+// without costing a derivation; a plain value is compared exactly.
 bool matches(const QString& typed, const QString& stored);
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b);

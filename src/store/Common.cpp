@@ -115,10 +115,9 @@ void RunFile(const QString& file, const QString& folder, int showMode)
         warn(QStringLiteral("No application found for this File."));
 }
 
-void RunBrowser(const QString& address, int showMode, QWidget* owner)
+BrowserResult RunBrowser(const QString& address, int showMode, QWidget* owner)
 {
     (void)showMode;
-    (void)owner;
     platform::ErrorTrap::Scope trace("Module", "RunBrowser");
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme();
@@ -131,10 +130,19 @@ void RunBrowser(const QString& address, int showMode, QWidget* owner)
     }
     if (!allowed) {
         warn(QStringLiteral("Only web addresses (http, https) and e-mail addresses (mailto) can be opened."));
-        return;
+        return BrowserResult::Refused;
     }
-    // Whether the desktop found a browser is not examined.
-    platform::openUrl(url);
+    if (platform::openUrl(url))
+        return BrowserResult::Opened;
+    platform::Dialogs::message(owner, QStringLiteral("Internet Connection could not be established."),
+                               platform::Dialogs::Icon::Critical);
+    return BrowserResult::Failed;
+}
+
+void RunLink(const QString& address, QWidget* owner)
+{
+    // RunBrowser already says when the desktop cannot open the address.
+    RunBrowser(address, 1, owner);
 }
 
 QString GetPath(const QString& path)
@@ -143,7 +151,11 @@ QString GetPath(const QString& path)
     if (i < 0)
         return path;
     const QString head = path.left(i);
-    // The root and a drive keep their separator: "/" and "C:\".
+    // A path written the Windows way keeps the Windows rule: a two-character
+    // folder ("C:", but also "ab") gets its backslash back.
+    if (path[i] == QLatin1Char('\\'))
+        return head.size() == 2 ? head + path[i] : head;
+    // The root and a drive keep their separator: "/" and "C:/".
     if (head.isEmpty())
         return path.left(1);
     if (head.size() == 2 && head[1] == ':' && head[0].isLetter())
@@ -164,11 +176,20 @@ QString ReplaceChar(QString& text, const QString& find, const QString& replaceme
 {
     if (find.isEmpty())
         return text;
-    qsizetype pos = 0;
-    while ((pos = text.indexOf(find, pos, Qt::CaseInsensitive)) >= 0) {
-        text.replace(pos, find.size(), replacement);
-        pos += replacement.size();
+    // The scan goes on behind each replacement, so the result is built in
+    // one pass over the text: a page full of matches costs no more than it is long.
+    qsizetype from = 0, hit = text.indexOf(find, 0, Qt::CaseInsensitive);
+    if (hit < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (; hit >= 0; hit = text.indexOf(find, from, Qt::CaseInsensitive)) {
+        out += QStringView(text).mid(from, hit - from);
+        out += replacement;
+        from = hit + find.size();
     }
+    out += QStringView(text).mid(from);
+    text = out;
     return text;
 }
 

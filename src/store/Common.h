@@ -45,8 +45,13 @@ ColorDialogResult BrowseColor(Module& m, QWidget* owner);
 // taken in folder. A file that cannot be opened is reported in a warning.
 void RunFile(const QString& file, const QString& folder, int showMode = 1);
 // Opens an absolute http, https or mailto address in the user's programs;
-// any other address is refused with a warning.
-void RunBrowser(const QString& address, int showMode = 1, QWidget* owner = nullptr);
+// any other address is refused with a warning. Failed: the desktop found no
+// program for it (the caller decides whether to say so).
+enum class BrowserResult { Opened, Refused, Failed };
+BrowserResult RunBrowser(const QString& address, int showMode = 1, QWidget* owner = nullptr);
+// RunBrowser for the companion programs: when the desktop has no program
+// for the address, says "Internet Connection could not be established.".
+void RunLink(const QString& address, QWidget* owner);
 
 // The folder part of a path ("/" and "\" both separate): the text before
 // the last separator; the root and a drive ("C:") keep their separator; a

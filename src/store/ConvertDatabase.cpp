@@ -8,10 +8,13 @@
 #include "platform/dao.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
+#include "store/Picture.h"
 #include "store/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QSet>
 #include <cstdio>
@@ -64,7 +67,44 @@ const QSet<QString>& newFields()
     return s;
 }
 
-QString convertedValue(const dao::Recordset& old, const QString& field)
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    return true;
+}
+
+// Version 2 named the cover by its full path; it moves into the picture
+// folder so the bare name that is stored finds it. A different picture of
+// that name already there gets a free name, which is stored instead.
+QString carriedPicture(const Module& m, const QString& stored)
+{
+    const QString name = fileNamePart(stored);
+    const QFileInfo source(stored);
+    const QString target = PicturePathFor(m, name);
+    if (target.isEmpty() || !source.isAbsolute() || !source.isFile() || !QImageReader(stored).canRead())
+        return name;
+    const QFileInfo t(target);
+    QDir().mkpath(t.absolutePath());
+    const QString base = QFileInfo(name).completeBaseName();
+    const QString suffix = QFileInfo(name).suffix();
+    for (int i = 1; i < 10000; ++i) {
+        const QString candidate =
+            i == 1 ? name : base + QStringLiteral(" (%1)").arg(i) + (suffix.isEmpty() ? QString() : '.' + suffix);
+        const QString path = t.absolutePath() + '/' + candidate;
+        if (!QFileInfo::exists(path))
+            return QFile::copy(stored, path) ? candidate : name;
+        if (platform::samePath(path, stored) || sameContent(path, stored))
+            return candidate;
+    }
+    return name;
+}
+
+QString convertedValue(const Module& m, const dao::Recordset& old, const QString& field)
 {
     if (field == QLatin1String("ID"))
         return clean(old, old.fieldIndex(QStringLiteral("MovieID")));
@@ -75,7 +115,7 @@ QString convertedValue(const dao::Recordset& old, const QString& field)
     if (field == QLatin1String("Interactive Menus"))
         return clean(old, old.fieldIndex(QStringLiteral("Interactive Menu")));
     if (field == QLatin1String("Picture"))
-        return fileNamePart(clean(old, old.fieldIndex(field)));
+        return carriedPicture(m, clean(old, old.fieldIndex(field)));
     return clean(old, old.fieldIndex(field));
 }
 
@@ -90,7 +130,7 @@ void copyTitles(Module& m, dao::Recordset& old, dao::Database& target, const sch
             out->addNew();
             for (int i = 0; i < layout.fieldCount(); ++i) {
                 const QString& name = layout.fields[size_t(i)].name;
-                const QString v = convertedValue(old, name);
+                const QString v = convertedValue(m, old, name);
                 if (i == 0)
                     out->setField(i, v.toLongLong());
                 else
@@ -151,7 +191,9 @@ ConvertResult ConvertDatabase(Module& m, CollectionHandles& old, const QString& 
         const QString templ = platform::findFileNoCase(m.AppDir, QStringLiteral("data06.kll"));
         if (!QFileInfo(templ).isFile())
             throw platform::Error(QStringLiteral("Could not find file '%1'.").arg(templ));
-        if (!QFile::copy(templ, tmp))
+        // The new file shows no more than the old one from the start.
+        const QFile::Permissions permissions = QFile::permissions(path);
+        if (!QFile::copy(templ, tmp) || !QFile::setPermissions(tmp, permissions | QFile::ReadOwner | QFile::WriteOwner))
             throw platform::Error(QStringLiteral("Cannot write the file '%1'.").arg(tmp));
         {
             auto target = dao::Database::open(tmp, schema::collectionConnect(m.Settings));
@@ -164,6 +206,9 @@ ConvertResult ConvertDatabase(Module& m, CollectionHandles& old, const QString& 
             target->close();
         }
         old.close();
+        // The converted file and its backup keep the old file's permissions.
+        if (!QFile::setPermissions(tmp, permissions))
+            throw platform::Error(QStringLiteral("Cannot write the file '%1'.").arg(tmp));
 
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
@@ -171,7 +216,7 @@ ConvertResult ConvertDatabase(Module& m, CollectionHandles& old, const QString& 
         const QByteArray bytes = in.readAll();
         in.close();
         QString why;
-        if (!platform::writeFileAtomic(backup, bytes, &why))
+        if (!platform::writeFileAtomic(backup, bytes, &why, permissions))
             throw platform::Error(why.isEmpty() ? QStringLiteral("Cannot write the file '%1'.").arg(backup) : why);
         backupWritten = true;
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)

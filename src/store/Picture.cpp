@@ -7,12 +7,16 @@
 #include "store/Module.h"
 #include "store/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
@@ -149,7 +153,10 @@ QString PictureCaptionFromFile(const QString& fileName)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
-void DisplayPicture(Module& m, const QString& path, QWidget* window, const QString& context)
+namespace {
+
+void placePicture(Module& m, const QString& path, QWidget* window, const QString& context,
+                 const QString* storedCaption)
 {
     platform::ErrorTrap::Scope trace("Module", "DisplayPicture");
     if (!window)
@@ -202,7 +209,7 @@ void DisplayPicture(Module& m, const QString& path, QWidget* window, const QStri
         if (!showPicture) {
             if (image)
                 image->setToolTip(kLaunchViewer);
-            QString text = recordCaption(m, context);
+            QString text = storedCaption ? *storedCaption : recordCaption(m, context);
             if (text.isEmpty())
                 text = PictureCaptionFromFile(fileName);
             setCaption(caption, text);
@@ -211,6 +218,45 @@ void DisplayPicture(Module& m, const QString& path, QWidget* window, const QStri
 
     if (image)
         image->show();
+}
+
+} // namespace
+
+void DisplayPicture(Module& m, const QString& path, QWidget* window, const QString& context)
+{
+    placePicture(m, path, window, context, nullptr);
+}
+
+void DisplayPictureWithCaption(Module& m, const QString& path, QWidget* window, const QString& storedCaption)
+{
+    placePicture(m, path, window, QString(), &storedCaption);
+}
+
+bool IsPictureFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
+}
+
+void CopyPictureFile(const QString& source, const QString& target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("The file '%1' could not be read.").arg(source));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    if (in.error() != QFileDevice::NoError || !out.commit())
+        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
 }
 
 } // namespace sc

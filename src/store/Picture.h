@@ -38,5 +38,14 @@ QString PictureCaptionFromFile(const QString& fileName);
 // recognised by its path. A file that cannot be loaded leaves the image
 // empty; nothing is reported.
 void DisplayPicture(Module& m, const QString& path, QWidget* window, const QString& context);
+// The same for a title whose stored caption is given rather than read from
+// a recordset (the title viewer reads it from the title's file).
+void DisplayPictureWithCaption(Module& m, const QString& path, QWidget* window, const QString& storedCaption);
+
+// True when the file is a picture that can be read (judged by its content).
+bool IsPictureFile(const QString& path);
+// Copies a picture to target, creating its folder; a file of that name is
+// replaced only once the copy is whole. Throws platform::Error.
+void CopyPictureFile(const QString& source, const QString& target);
 
 } // namespace sc

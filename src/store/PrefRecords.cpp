@@ -5,7 +5,6 @@
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
 #include "platform/RecordIO.h"
-#include "platform/Win1252.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 
@@ -609,8 +608,8 @@ bool SendToList::setCaption(int entry, const QString& caption)
 
 bool SendToList::fitsDatabase(const QString& path)
 {
-    // Every character must have its byte: a '?' in its place would name another file.
-    return platform::win1252::canEncode(path) && path.size() <= DatabaseWidth;
+    // A cut path would name another file.
+    return rec::fitsText(path, DatabaseWidth);
 }
 
 bool SendToList::setDatabase(int entry, const QString& path)
@@ -629,6 +628,14 @@ bool SendToList::isUnused(int entry) const
         return true;
     const char c = bytes_.at(at);
     return c == '\0' || c == ' ';
+}
+
+bool SendToList::anyUsed() const
+{
+    for (int i = 1; i <= Count; ++i)
+        if (!isUnused(i))
+            return true;
+    return false;
 }
 
 bool SendToList::clear(int entry)

@@ -165,12 +165,14 @@ public:
     QString database(int entry) const;       // trimmed
     QString rawDatabase(int entry) const;
     bool setCaption(int entry, const QString& caption);   // cut to 30 characters
-    // Refused (false, entry unchanged) when the path does not fit 150
-    // single-byte characters, since a cut path names another file.
+    // Refused (false, entry unchanged) when the path does not fit the 150
+    // bytes of the field, since a cut path names another file.
     bool setDatabase(int entry, const QString& path);
     static bool fitsDatabase(const QString& path);
     // Caption begins with a blank or NUL.
     bool isUnused(int entry) const;
+    // Some entry of the 20 is in use.
+    bool anyUsed() const;
     // All blanks, the settings dialog's unused entry.
     bool clear(int entry);
     // First entry whose trimmed Caption equals caption (trimmed); 0 when none.

@@ -151,10 +151,10 @@ long long settingInt(const Module& m, const QString& key)
 double settingDouble(const Module& m, const QString& key)
 {
     bool ok = false;
-    const double d = m.Settings.get(key).trimmed().toDouble(&ok);
-    if (ok && std::isfinite(d))
+    const double d = platform::SettingsStore::parseNumber(m.Settings.get(key), &ok);
+    if (ok)
         return d;
-    const double def = settingDefault(m, key).toDouble(&ok);
+    const double def = platform::SettingsStore::parseNumber(settingDefault(m, key), &ok);
     return ok ? def : 0.0;
 }
 

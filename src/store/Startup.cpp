@@ -1,6 +1,7 @@
 #include "store/Startup.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace sc {
 namespace {
@@ -108,11 +110,20 @@ void SeedProgramFolder(const QString& appDir, const QString& installDir)
     if (!QFileInfo(installDir).isDir() || platform::samePath(installDir, appDir))
         return;
     const QDir src(installDir);
+    const QString dir = platform::withSlash(appDir);
+    // A flat file whose sorted place is taken would stay flat for good.
+    QHash<QString, QString> sortedPlace;
+    for (const auto& [from, to] : ReportFileMoves())
+        sortedPlace.insert(from.toLower(), to);
     QDirIterator it(installDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
-        const QString to = platform::withSlash(appDir) + src.relativeFilePath(from);
+        const QString rel = src.relativeFilePath(from);
+        const QString to = dir + rel;
         if (QFileInfo::exists(to))
+            continue;
+        if (const auto place = sortedPlace.constFind(rel.toLower());
+            place != sortedPlace.constEnd() && QFileInfo::exists(dir + *place))
             continue;
         QDir().mkpath(QFileInfo(to).absolutePath());
         // Installed files are read-only; the program folder's copies are the
@@ -182,9 +193,19 @@ void FirstStart(Module& m)
     for (const QString& key : recentFileKeys())
         m.Settings.save(key, QString());
 
-    m.SendTos.setCaption(1, QStringLiteral("Home"));
-    m.SendTos.setDatabase(1, m.AppDir + QStringLiteral("My Collection.twdb"));
-    SaveSendTos(m);
+    // A Send-To list the person already has is kept; only an empty or
+    // missing one gets the home collection.
+    if (LoadSendTos(m) && !m.SendTos.anyUsed()) {
+        const QString home = m.AppDir + QStringLiteral("My Collection.twdb");
+        m.SendTos.setCaption(1, QStringLiteral("Home"));
+        if (!m.SendTos.setDatabase(1, home))
+            platform::Dialogs::message(nullptr,
+                                       QStringLiteral("The path of the home collection '%1' is too long for the "
+                                                      "Send-To list; the Home entry stays empty.")
+                                           .arg(home),
+                                       platform::Dialogs::Icon::Warning);
+        SaveSendTos(m);
+    }
 
     MakeAssociations(m);
 }
@@ -192,6 +213,12 @@ void FirstStart(Module& m)
 void Main(Module& m, const std::function<void()>& showStartScreen)
 {
     platform::ErrorTrap::Scope trace("Module", "Main");
+    if (const QString aside = m.Settings.setAsideFile(); !aside.isEmpty())
+        platform::Dialogs::message(nullptr,
+                                   QStringLiteral("The settings file could not be read. It was kept as '%1', and "
+                                                  "Scenecase starts with its default settings.")
+                                       .arg(aside),
+                                   platform::Dialogs::Icon::Warning);
     m.AppDir = platform::withSlash(m.Settings.get(QStringLiteral("AppDir")));
     const QString version = m.Settings.get(QStringLiteral("Version"));
     if (version != kVersion) {

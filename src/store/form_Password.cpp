@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,7 +73,17 @@ form_Password::form_Password(const QString& stored, QWidget* parent)
     box->addLayout(row);
     box->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(txt_Password, &QLineEdit::textChanged, this, [this] { txt_Password_Change(); });
+    // Deriving the key of a stored digest takes a noticeable moment: the
+    // check runs once typing pauses, so keystrokes never wait for it.
+    tim_Check = new QTimer(this);
+    tim_Check->setObjectName(QStringLiteral("tim_Check"));
+    tim_Check->setSingleShot(true);
+    tim_Check->setInterval(150);
+    connect(tim_Check, &QTimer::timeout, this, [this] { txt_Password_Change(); });
+    connect(txt_Password, &QLineEdit::textChanged, this, [this] {
+        showMatch(false);
+        tim_Check->start();
+    });
     connect(cmd_OK, &QPushButton::clicked, this, [this] {
         // Enter reaches OK only while it is the default button, but test anyway.
         if (sc::password::matches(txt_Password->text(), stored_))
@@ -81,9 +92,10 @@ form_Password::form_Password(const QString& stored, QWidget* parent)
     connect(cmd_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void form_Password::txt_Password_Change()
+void form_Password::txt_Password_Change() { showMatch(sc::password::matches(txt_Password->text(), stored_)); }
+
+void form_Password::showMatch(bool ok)
 {
-    const bool ok = sc::password::matches(txt_Password->text(), stored_);
     cmd_OK->setEnabled(ok);
     cmd_OK->setDefault(ok);
     img_Lock->setVisible(!ok);

@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 // The prompt that holds a protected collection until its password is typed.
 // OK is possible only with the right password; Escape rejects the dialog and
@@ -20,9 +21,11 @@ public:
     QPushButton* cmd_OK = nullptr;
     QLabel* img_Lock = nullptr;
     QPushButton* cmd_Cancel = nullptr;
+    QTimer* tim_Check = nullptr;   // the check after a pause in typing
 
 private:
     void txt_Password_Change();
+    void showMatch(bool ok);
 
     QString stored_;
 };

@@ -45,7 +45,8 @@ TEST(Ratings, StoredTextsReadAsPerMille)
 
 TEST_F(EditorTest, StarsSettingIsKeptOnTheScale)
 {
-    const QList<std::pair<QString, int>> cases = {{"8", 8}, {"20", 20}, {"30", 20}, {"2", 6}, {"x", 8}, {"", 8}};
+    const QList<std::pair<QString, int>> cases = {{"8", 8}, {"20", 20}, {"30", 20}, {"2", 6}, {"x", 8}, {"", 8},
+                                                   {"0", 8}, {"-4", 6}, {"9", 8}, {"21", 20}, {"7", 6}};
     for (const auto& [text, n] : cases) {
         m->Settings.save("Stars", text);
         EXPECT_EQ(sc::StarsSetting(*m), n) << text.toStdString();

@@ -1,5 +1,7 @@
 #include "editor_fixture.h"
 
+#include <QTest>
+
 #include "editors/form_FormatDVD.h"
 
 #include <QKeyEvent>
@@ -172,9 +174,8 @@ TEST_P(StoreTest, StoresEveryControlIntoItsOwnField)
                 c->setText(text);
             else if (auto* c = qobject_cast<QPlainTextEdit*>(w))
                 c->setPlainText(text + "\nline two");
-            // A memo keeps the kind of line break the title was stored with.
-            const QString lineBreak = values[s.field].contains("\r\n") ? "\r\n" : "\n";
-            expected[s.field] = qobject_cast<QPlainTextEdit*>(w) ? text + lineBreak + "line two" : text;
+            // A changed memo stores CR LF, whatever it held before.
+            expected[s.field] = qobject_cast<QPlainTextEdit*>(w) ? text + "\r\nline two" : text;
         }
     }
     ASSERT_TRUE(expected["Notes"].endsWith("\r\nline two"));
@@ -426,6 +427,53 @@ TEST_F(EditorTest, MemoBoxesTakeEnterAndHandBackTheDefault)
     line("txt_Title")->clear();
     memo("txt_Notes")->setFocus();
     line("txt_URL")->setFocus();
+    EXPECT_FALSE(editor->cmd_Save->isDefault());
+}
+
+TEST_F(EditorTest, TypedMemosStoreCarriageReturnAndLineFeed)
+{
+    addTitle('T', 1, "Tape", {{"Cast", "Anna\nBen"}, {"Extras", "one\r\ntwo"}});
+    open('T', "Edit", 1);
+    const struct {
+        const char* memo;
+        const char* field;
+        const char* typed;   // at the end of the box; "\n" is the Enter key
+        const char* stored;
+    } cases[] = {
+        {"txt_Notes", "Notes", "line one\nline two", "line one\r\nline two"},   // empty before
+        {"txt_Cast", "Cast", "\nCarl", "Anna\r\nBen\r\nCarl"},                  // held LF only
+        {"txt_Extras", "Extras", "\nthree", "one\r\ntwo\r\nthree"},             // held CR LF
+    };
+    for (const auto& c : cases) {
+        QPlainTextEdit* box = memo(c.memo);
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        const QStringList parts = QString::fromLatin1(c.typed).split('\n');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, parts[i]);
+        }
+    }
+    ASSERT_TRUE(editor->cmd_Apply_Click());
+    for (const auto& c : cases)
+        EXPECT_EQ(stored('T', 1, c.field), c.stored) << c.field;
+}
+
+TEST_F(EditorTest, ClosingWithTheFocusInAMemoCallsNothingOfTheClosedEditor)
+{
+    addTitle('T', 1, "Tape");
+    open('T', "Edit", 1);
+    memo("txt_Notes")->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), memo("txt_Notes"));
+    // Hiding the dialog moves the focus while it is being destroyed; the
+    // sanitizer build reports any call into the part already gone.
+    editor.reset();
+    f->show();
+    f->activateWindow();
+    QApplication::processEvents();
+    open('T', "Edit", 1);
+    memo("txt_Notes")->setFocus();
     EXPECT_FALSE(editor->cmd_Save->isDefault());
 }
 

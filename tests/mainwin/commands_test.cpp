@@ -212,8 +212,20 @@ TEST_F(CommandsTest, SaveAsCopiesAndGoesOnWithTheCopyLeavingTheOriginal)
     EXPECT_EQ(readAll(copy), before);
     EXPECT_EQ(m->CurrentDatabasePath, copy);
 
-    // Onto another existing file (the dialog asked): replaced by the copy.
+    // Onto another existing collection: asked first; No keeps it.
+    const QByteArray otherBefore = readAll(other);
+    Dialogs::clearShown();
     Dialogs::setNextFileNames({other});
+    Dialogs::setNextAnswer(Dialogs::Answer::No);
+    f->mnu_DatabaseSaveAs->trigger();
+    ASSERT_EQ(Dialogs::shownTexts().size(), 1);
+    EXPECT_EQ(Dialogs::shownTexts()[0], "The Database '" + other + "' already exists.\n\nDo you want to replace it?");
+    EXPECT_EQ(Dialogs::shown().back().buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(readAll(other), otherBefore);
+    EXPECT_EQ(m->CurrentDatabasePath, copy);
+    // Yes: replaced by the copy.
+    Dialogs::setNextFileNames({other});
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     f->mnu_DatabaseSaveAs->trigger();
     EXPECT_EQ(m->CurrentDatabasePath, other);
     EXPECT_EQ(titles(f->lst_All), QStringList({"Home DVD", "Home Tape", "Only In Copy"}));
@@ -296,6 +308,8 @@ TEST_F(CommandsTest, MenuItemsFollowRegisteredCommandsAndTheCurrentList)
         // Directly below the menu button.
         const QRect button = form_Main::twipsGeometry(f->pic_Menu);
         EXPECT_EQ(at, f->pic_Menu->parentWidget()->mapTo(f.get(), QPoint(button.x() / 15, (button.y() + 420) / 15)));
+        // The button at its designed place: the menu at (45, 450) twips.
+        EXPECT_EQ(at, QPoint(45 / 15, 450 / 15));
     }
 }
 

@@ -76,12 +76,14 @@ TEST_F(CollectionFaultTest, NewOpenAndSaveAsKeepTheOpenCollectionWhileTheEngineF
         std::function<void()> input;
         QString target;
         bool leftBehind;   // the file after the failure
+        bool asksToReplace = false;   // the second try finds that file and asks first
     } cases[] = {
         {"New button", [this] { input::click(f->tlb_Main, f->tlb_Main->findChild<QAction*>("New")); },
          root() + "/Fresh.twdb", false},
         {"Ctrl+O", [this] { input::key(f->lst_All, Qt::Key_O, Qt::ControlModifier); }, other, true},
         // The copy is whole; only opening it failed.
-        {"Ctrl+S", [this] { input::key(f->lst_All, Qt::Key_S, Qt::ControlModifier); }, root() + "/Copy.twdb", true},
+        {"Ctrl+S", [this] { input::key(f->lst_All, Qt::Key_S, Qt::ControlModifier); }, root() + "/Copy.twdb", true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,10 +102,13 @@ TEST_F(CollectionFaultTest, NewOpenAndSaveAsKeepTheOpenCollectionWhileTheEngineF
 
         // The same input with the engine working opens the file.
         Dialogs::setNextFileNames({c.target});
+        if (c.asksToReplace)
+            Dialogs::setNextAnswer(Dialogs::Answer::Yes);
         c.input();
         EXPECT_EQ(m->CurrentDatabasePath, c.target);
         EXPECT_TRUE(m->CollectionDatabase->isOpen());
-        EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Disk or network error."});
+        EXPECT_EQ(Dialogs::shownTexts().size(), c.asksToReplace ? 2 : 1);
+        EXPECT_EQ(Dialogs::shownTexts().first(), "Disk or network error.");
 
         // Back home for the next case.
         m->CurrentDatabasePath.clear();

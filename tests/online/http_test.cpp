@@ -134,6 +134,46 @@ TEST(Http, RedirectsAreFollowedOnlyToWebAddresses)
     const auto bad = http.fetchBytes(server.url("/sneaky"));
     EXPECT_EQ(bad.error, Http::Error::BadRedirect) << bad.message.toStdString();
     EXPECT_TRUE(bad.body.isEmpty());
+
+    // Another host: the fetch ends there with a message, nothing is asked of it.
+    LoopbackServer elsewhere;
+    elsewhere.setPage("/target", "elsewhere");
+    server.setRedirect("/away", QStringLiteral("http://localhost:%1/target").arg(elsewhere.port()).toLatin1());
+    const auto away = http.fetchBytes(server.url("/away"));
+    EXPECT_EQ(away.error, Http::Error::BadRedirect) << away.message.toStdString();
+    EXPECT_TRUE(away.message.contains("another site")) << away.message.toStdString();
+    EXPECT_TRUE(away.body.isEmpty());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    // The same host on another port is the same site.
+    server.setRedirect("/port", (elsewhere.base() + "/target").toLatin1());
+    const auto port = http.fetchBytes(server.url("/port"));
+    ASSERT_TRUE(port.ok()) << port.message.toStdString();
+    EXPECT_EQ(port.body, "elsewhere");
+}
+
+TEST(Http, ARedirectStaysOnTheSiteAskedFor)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool same;
+    } cases[] = {
+        {"http://www.imdb.test/a", "https://www.imdb.test/b", true},
+        {"http://www.imdb.test/a", "http://imdb.test/b", true},
+        {"http://www.imdb.test/a", "http://us.imdb.test/b", true},
+        {"http://imdb.test/a", "http://WWW.IMDB.TEST/b", true},
+        {"http://www.imdb.test/a", "http://evil.test/b", false},
+        {"http://www.imdb.test/a", "http://imdb.test.evil.test/b", false},
+        {"http://www.imdb.test/a", "http://notimdb.test/b", false},
+        {"http://www.shop.co.uk/a", "http://cdn.shop.co.uk/b", true},
+        {"http://www.shop.co.uk/a", "http://other.co.uk/b", false},
+        {"http://127.0.0.1:80/a", "http://127.0.0.1:81/b", true},
+        {"http://127.0.0.1/a", "http://127.0.0.2/b", false},
+        {"http://127.0.0.1/a", "http://localhost/b", false},
+        {"http://localhost/a", "http://localhost/b", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Http::sameSite(QUrl(c.from), QUrl(c.to)), c.same) << c.from << " -> " << c.to;
 }
 
 TEST(Http, PagesAboveTheSizeCapAreRefused)

@@ -136,6 +136,7 @@ TEST_F(ImdbLookup, SearchOutcomesForEmptyDeniedAndFailedSearches)
     EXPECT_FALSE(OfferImdbRegistration(nullptr, hosts));
     ASSERT_EQ(platform::Dialogs::shown().size(), 1u);
     EXPECT_EQ(platform::Dialogs::shown()[0].text, ImdbPermissionText());
+    EXPECT_TRUE(ImdbPermissionText().contains("Cookie-enabled.\n\nWould you like to register now?"));
     EXPECT_EQ(platform::Dialogs::shown()[0].title, "Korvel Scenecase");
     EXPECT_EQ(platform::Dialogs::shown()[0].buttons, platform::Dialogs::Buttons::YesNo);
 
@@ -206,6 +207,21 @@ TEST_F(ImdbLookup, TapeFetchesNoEditionsAndMissingEditionsPageMeansNone)
     EXPECT_TRUE(ld.properties.contains("Cast"));
 }
 
+TEST_F(ImdbLookup, APageOfAnotherLayoutGivesWhatItHoldsAndTheChainGoesOn)
+{
+    serve("/Title", "title_nostructure.html");
+    serve("/Credits", "credits.html");
+    serve("/DVD", "discs_dvd.html");
+    const auto out = LookupIMDbDetails(http, hosts, appDir(), "/Title?0034583-1", "D", options());
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_TRUE(out.message.isEmpty());
+    EXPECT_EQ(out.properties.value("Title"), "");
+    EXPECT_TRUE(out.properties.contains("Title"));
+    EXPECT_EQ(out.properties.value("Director"), "Michael Curtiz");
+    EXPECT_EQ(out.editions.size(), 2u);
+    EXPECT_EQ(server.requests(), (QStringList{"/Title?0034583", "/Credits?0034583", "/DVD?0034583"}));
+}
+
 TEST_F(ImdbLookup, AnyFailureInTheChainOffersNoValuesAtAll)
 {
     serve("/Title", "title.html");
@@ -226,7 +242,6 @@ TEST_F(ImdbLookup, AnyFailureInTheChainOffersNoValuesAtAll)
     missing.status = 404;
     missing.reason = "Not Found";
     const Case cases[] = {
-        {"title page is no title page", [&] { serve("/Title", "title_nostructure.html"); }, "could not be read"},
         {"title page missing", [&] { server.setResponse("/Title", missing); }, "404"},
         {"credits cut off", [&] { server.setResponse("/Credits", early); }, "closed the connection"},
         {"editions page hangs", [&] { server.setResponse("/DVD", hang); }, "did not answer"},

@@ -4,6 +4,7 @@
 #include "testutil.h"
 
 #include <QFile>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace online;
@@ -36,7 +37,7 @@ const QString eAcute = QString(QChar(0xE9));
 
 // ---- KillHTMLChars ----
 
-TEST(KillHTMLChars, DecodesAmpersandAndHighReferencesOnce)
+TEST(KillHTMLChars, DecodesAmpersandThenHighReferences)
 {
     struct Case {
         QString in, out;
@@ -47,9 +48,13 @@ TEST(KillHTMLChars, DecodesAmpersandAndHighReferencesOnce)
         {"Tom &amp; Jerry", "Tom & Jerry"},
         // Only the references the pages used are decoded.
         {"&#160;&nbsp;&#190;&#256;&quot;", "&#160;&nbsp;&#190;&#256;&quot;"},
-        // One pass: a decoded "&" never starts another reference.
-        {"&amp;#233;", "&#233;"},
+        // "&amp;" first, then the references.
+        {"&amp;#233;", eAcute},
         {"&amp;amp;", "&amp;"},
+        {"&amp;&#233;", "&" + eAcute},
+        // "amp;" that does not follow "&" stays.
+        {"stamp; camp;", "stamp; camp;"},
+        {"&&amp;", "&&"},
         {"truncated &#23", "truncated &#23"},
         {"&", "&"},
     };
@@ -111,7 +116,7 @@ TEST(ParseIMDbMain, ReadsEveryValueOfTheTitlePageInOrder)
     o.SepGenre = ", ";
     o.SepCountry = "; ";
     PropertyList l;
-    ASSERT_TRUE(ParseIMDbMain(fixture("title.html"), o, l));
+    ParseIMDbMain(fixture("title.html"), o, l);
     EXPECT_EQ(l.keys(), (QStringList{"Title", "Year", "Genre", "Country", "Runtime", "Rating", "Color", "Language",
                                      "AlternativeTitles"}));
     EXPECT_EQ(value(l, "Title"), "Casablanca");
@@ -136,41 +141,48 @@ TEST(ParseIMDbMain, SettingsShapeRuntimeRatingAndAlternativeTitles)
     o.DefCountry = "Germany";
     o.AKA = false;
     PropertyList l;
-    ASSERT_TRUE(ParseIMDbMain(fixture("title.html"), o, l));
+    ParseIMDbMain(fixture("title.html"), o, l);
     EXPECT_EQ(value(l, "Runtime"), "98 min");
     EXPECT_FALSE(l.contains("Rating"));   // no German certification on the page
     EXPECT_EQ(value(l, "AlternativeTitles"), "Casablanca, la cit" + eAcute + " / Rick & Ilsa");
 
     o.DefCountry = "Spain";
     PropertyList none;
-    ASSERT_TRUE(ParseIMDbMain(fixture("title.html"), o, none));
+    ParseIMDbMain(fixture("title.html"), o, none);
     EXPECT_FALSE(none.contains("Runtime"));
     EXPECT_FALSE(none.contains("Rating"));
 }
 
-TEST(ParseIMDbMain, MissingMarkersSkipValuesAndAPageWithoutTitleGivesNothing)
+TEST(ParseIMDbMain, MissingMarkersSkipValuesAndThePageIsReadAsItIs)
 {
     PropertyList missing;
-    ASSERT_TRUE(ParseIMDbMain(fixture("title_missing.html"), options(), missing));
+    ParseIMDbMain(fixture("title_missing.html"), options(), missing);
     EXPECT_EQ(missing.keys(), (QStringList{"Title", "AlternativeTitles"}));
     EXPECT_EQ(missing.value("AlternativeTitles"), "Casablanca / ");
 
     // Cut inside the country row: what came before it is read, nothing after.
     PropertyList cut;
-    ASSERT_TRUE(ParseIMDbMain(fixture("title_truncated.html"), options(), cut));
+    ParseIMDbMain(fixture("title_truncated.html"), options(), cut);
     EXPECT_EQ(cut.keys(), (QStringList{"Title", "Year", "Genre"}));
 
-    // Not a title page: nothing is added, nothing earlier is touched.
-    for (const char* page : {"title_nostructure.html", "search_none.html", "discs_ld.html"}) {
+    // A page without a <TITLE>: the title is listed empty, the rest read.
+    PropertyList untitled;
+    ParseIMDbMain("<A HREF=\"/Sections/Years/1942\">1942</A> >Genre< <A HREF=\"/Sections/Genres/Drama/\">Drama</A>"
+                  "<BR><BR>",
+                  options(), untitled);
+    EXPECT_EQ(untitled.keys(), (QStringList{"Title", "Year", "Genre"}));
+    EXPECT_EQ(untitled.value("Title"), "");
+    EXPECT_EQ(untitled.value("Year"), "1942");
+    EXPECT_EQ(untitled.value("Genre"), "Drama");
+
+    // Another layout, or nothing at all: only the title, empty.
+    for (const char* page : {"title_nostructure.html", "search_none.html", ""}) {
         PropertyList l;
-        l.add("Title", "kept");
-        EXPECT_FALSE(ParseIMDbMain(fixture(page), options(), l)) << page;
-        EXPECT_EQ(l.keys(), QStringList{"Title"});
-        EXPECT_EQ(l.value("Title"), "kept");
+        l.add("Title", "earlier");
+        ParseIMDbMain(*page ? fixture(page) : QString(), options(), l);
+        EXPECT_EQ(l.keys(), QStringList{"Title"}) << page;
+        EXPECT_EQ(l.value("Title"), "") << page;
     }
-    PropertyList empty;
-    EXPECT_FALSE(ParseIMDbMain(QString(), options(), empty));
-    EXPECT_TRUE(empty.entries().empty());
 }
 
 // ---- credits page ----
@@ -178,7 +190,7 @@ TEST(ParseIMDbMain, MissingMarkersSkipValuesAndAPageWithoutTitleGivesNothing)
 TEST(ParseIMDbCredits, CrewSectionsAndCastWithCharacters)
 {
     PropertyList l;
-    ASSERT_TRUE(ParseIMDbCredits(fixture("credits.html"), options(), l));
+    ParseIMDbCredits(fixture("credits.html"), options(), l);
     EXPECT_EQ(l.keys(),
               (QStringList{"Director", "Producer", "Writer", "Cinematographer", "Editor", "Composer", "Cast"}));
     EXPECT_EQ(l.value("Director"), "Michael Curtiz");
@@ -214,7 +226,7 @@ TEST(ParseIMDbCredits, CastLimitAndCharacterSwitch)
         o.CastMax = c.max;
         o.Character = c.character;
         PropertyList l;
-        ASSERT_TRUE(ParseIMDbCredits(fixture("credits.html"), o, l));
+        ParseIMDbCredits(fixture("credits.html"), o, l);
         EXPECT_EQ(l.value("Cast"), c.cast) << c.max << " " << c.character;
         EXPECT_TRUE(l.contains("Cast"));
     }
@@ -224,14 +236,20 @@ TEST(ParseIMDbCredits, TruncatedAndEmptyPages)
 {
     // The cast table never ends: the crew is read, the cast stays empty.
     PropertyList cut;
-    ASSERT_TRUE(ParseIMDbCredits(fixture("credits_truncated.html"), options(), cut));
+    ParseIMDbCredits(fixture("credits_truncated.html"), options(), cut);
     EXPECT_EQ(cut.value("Director"), "Michael Curtiz");
     EXPECT_TRUE(cut.contains("Cast"));
     EXPECT_EQ(cut.value("Cast"), "");
 
+    // No <title>, or nothing at all: what is there is read; Cast always listed.
+    PropertyList untitled;
+    ParseIMDbCredits(QString(fixture("credits.html")).remove("<title>", Qt::CaseInsensitive), options(), untitled);
+    EXPECT_EQ(untitled.value("Director"), "Michael Curtiz");
+    EXPECT_TRUE(untitled.value("Cast").startsWith("Humphrey Bogart"));
     PropertyList empty;
-    EXPECT_FALSE(ParseIMDbCredits(QString(), options(), empty));
-    EXPECT_TRUE(empty.entries().empty());
+    ParseIMDbCredits(QString(), options(), empty);
+    EXPECT_EQ(empty.keys(), QStringList{"Cast"});
+    EXPECT_EQ(empty.value("Cast"), "");
 }
 
 // ---- editions ----
@@ -322,6 +340,9 @@ TEST(ParseIMDbDiscsDVDDetails, SoundPartsAndAlwaysListedValues)
     };
     const Case cases[] = {
         {"English 2.0 Mono and 5.1", "Dolby Digital 5.1 / 2.0 / 1.0"},
+        // "2.0 Mono" and "1.0" are one mono track.
+        {"2.0 Mono, French 1.0", "Dolby Digital 2.0 / 1.0"},
+        {"5.1, 2.0 Mono, 1.0", "Dolby Digital 5.1 / 2.0 / 1.0"},
         {"Surround 2.0", "Dolby 2.0 Surround"},
         {"1.0 only", "Dolby Digital 1.0"},
         {"DTS 5.1", "Dolby Digital 5.1 / DTS"},
@@ -468,8 +489,77 @@ TEST_F(ImdbSettings, OptionsAndSeparatorsComeFromTheStore)
     EXPECT_TRUE(o.Character);
     EXPECT_EQ(o.ImageAddress, "http://img.test");
 
-    s.save("DownloadCastMax", "");
-    EXPECT_EQ(ImdbOptions::fromSettings(s, {}).CastMax, 0);
-    s.save("DownloadCastMax", "-4");
-    EXPECT_EQ(ImdbOptions::fromSettings(s, {}).CastMax, 0);
+    // The numeric value of the text: its leading number.
+    const struct {
+        const char* stored;
+        int castMax;
+    } counts[] = {{"", 0}, {"-4", 0}, {"3abc", 3}, {" 12 ", 12}, {"abc", 0}, {"07", 7}, {"99999999999", INT_MAX}};
+    for (const auto& c : counts) {
+        s.save("DownloadCastMax", c.stored);
+        EXPECT_EQ(ImdbOptions::fromSettings(s, {}).CastMax, c.castMax) << c.stored;
+    }
+}
+
+// ---- work grows with the page, not with its square ----
+
+// Pages of the size the fetch accepts, shaped so that a search running to
+// the end of the page for every block would take hours. No clock is read:
+// a parser that is not linear runs into the test's time-out.
+namespace {
+constexpr int kBig = 1 << 19;   // repetitions; each page is several megabytes
+}
+
+TEST(ParsersAtTheFetchLimit, DvdEditionsAreReadBlockByBlock)
+{
+    const QString shortBlocks = QStringLiteral("<h3>a>b</h3>").repeated(kBig);
+    EXPECT_EQ(ParseIMDbDiscsDVD(shortBlocks).size(), size_t(kBig));
+
+    // Openings without an end, then one end far away.
+    const QString openings = QStringLiteral("<h3>x>").repeated(kBig) + "T</h3>";
+    const auto one = ParseIMDbDiscsDVD(openings);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].Title, "");
+
+    const QString title = "<h3>>" + QStringLiteral("a</A><BR>").repeated(kBig) + "</a></h3>";
+    const auto joined = ParseIMDbDiscsDVD(title);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].Title.size(), 3 * kBig);
+}
+
+TEST(ParsersAtTheFetchLimit, LaserDiscEditionsAreReadBlockByBlock)
+{
+    const QString discs = QStringLiteral("Disc Title: smalltxt>x</font>").repeated(kBig);
+    EXPECT_EQ(ParseIMDbDiscsLD(discs).size(), size_t(kBig));
+    const QString unended = QStringLiteral("Disc Title: smalltxt>x").repeated(kBig);
+    EXPECT_TRUE(ParseIMDbDiscsLD(unended).empty());
+}
+
+TEST(ParsersAtTheFetchLimit, CreditsWithoutRowOrCellEnds)
+{
+    ImdbOptions o = options();
+    o.CastMax = INT_MAX;
+    const QString names = QStringLiteral("<a href=/Name?x>N</a>").repeated(kBig);
+    PropertyList l;
+    ParseIMDbCredits("<title>T</title>>Produced by<" + names + "</table>>Cast<" + names + "</table>", o, l);
+    EXPECT_EQ(l.value("Producer").size(), 3 * kBig - 2);
+    EXPECT_EQ(l.value("Cast").size(), 3 * kBig - 2);
+}
+
+TEST(ParsersAtTheFetchLimit, SearchAndTitlePagesAndTheDecoder)
+{
+    const QString aka = ">Movies</A></H2><a href=\"/Title?0034583\">X</A><BR>...aka <I>A</I>" +
+                        QString(4 * kBig, QLatin1Char('\r'));
+    const TitlesResult r = ParseIMDbTitles(aka);
+    ASSERT_EQ(r.Candidates.size(), 1u);
+    EXPECT_EQ(r.Candidates[0].Children, QStringList{"A"});
+
+    const QString links = QStringLiteral("<A HREF=\"/Sections/Genres/x\">Sci-Fi</A>").repeated(kBig);
+    PropertyList l;
+    ParseIMDbMain("<TITLE>T (1)</TITLE>>Genre<" + links + "<BR><BR>>Also Known As: <" +
+                      QStringLiteral("<BR>a (").repeated(kBig) + "</TD></TR>",
+                  options(), l);
+    EXPECT_EQ(l.value("Genre").size(), qsizetype(kBig) * 15 + (kBig - 1) * 3);
+    EXPECT_TRUE(l.value("AlternativeTitles").startsWith("T / a / a"));
+
+    EXPECT_EQ(KillHTMLChars(QStringLiteral("&amp;#233;").repeated(kBig)), eAcute.repeated(kBig));
 }

@@ -310,14 +310,14 @@ TEST_F(LookupDialogAlone, AFailedDetailPageOffersNoValues)
     EXPECT_TRUE(d->lst_Titles->isEnabled());
     EXPECT_TRUE(d->prg_Covershots->isHidden());
 
-    // A title page of another layout: a clear message, no half-filled list.
+    // A title page of another layout: read as it is, no message; the
+    // credits still come.
     platform::Dialogs::clearShown();
     serve("/Title", "title_nostructure.html");
     serve("/Credits", "credits.html");
     d->lst_Titles_DblClick();
-    ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(platform::Dialogs::shownTexts()[0].contains("could not be read"));
-    EXPECT_EQ(d->lst_PropertyValues->topLevelItemCount(), 0);
+    EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty()) << platform::Dialogs::shownTexts().join(" | ").toStdString();
+    EXPECT_GT(d->lst_PropertyValues->topLevelItemCount(), 1);
 }
 
 TEST_F(LookupDialogAlone, ClosingWhileAPageIsOnItsWayStopsTheTransferAndCleansUp)

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/dao.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QPasswordDigestor>
 #include <QRegularExpression>
@@ -394,6 +395,24 @@ TEST_F(DaoTest, BadCriteriaAreRefusedAndChangeNothing)
     EXPECT_EQ(errorOf([&] { rs->findFirstEqual("Nope", "x"); }), "Item not found in this collection.");
 }
 
+TEST_F(DaoTest, NestingIsBoundedWithoutExhaustingTheStack)
+{
+    auto db = makeDb();
+    auto rs = db->openRecordset("Tape");
+    rs->findKey(30);
+    const auto nested = [](int depth) {
+        return QString(depth, '(') + "ID = 30" + QString(depth, ')');
+    };
+    // Deep enough for any criterion a person or the search dialog builds.
+    rs->findFirst(nested(100));
+    EXPECT_FALSE(rs->noMatch());
+    for (int depth : {101, 3761, 200000}) {
+        EXPECT_EQ(errorOf([&] { rs->findFirst(nested(depth)); }), "Syntax error in expression.") << depth;
+        EXPECT_EQ(errorOf([&] { rs->findFirst(QString(depth, '(')); }), "Syntax error in expression.") << depth;
+        EXPECT_EQ(rs->value("ID").toLongLong(), 30);
+    }
+}
+
 TEST_F(DaoTest, QuotedTextStaysLiteral)
 {
     auto db = makeDb();
@@ -482,26 +501,47 @@ TEST_F(DaoTest, EnginePasswordIsCheckedAndNotStoredInClear)
     EXPECT_NO_THROW(Database::open(file(), "MS Access;PWD=anything"));
 }
 
-// A verifier record asking for more rounds than a file is ever written with
-// is refused without deriving a key: a crafted count would stall the opening.
-TEST_F(DaoTest, EnginePasswordRecordWithTooManyRoundsIsRefused)
+TEST_F(DaoTest, AnEngineVerifierOutOfBoundsMarksAFileThatIsNoCollection)
 {
-    makeDb(";PWD=quibbel")->close();
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &raw), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT Salt FROM EngineLock", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    const QByteArray salt = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    // The right digest for the count, so only the count can refuse it.
-    const int rounds = 100001;
-    const QByteArray digest =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "quibbel", salt, rounds, 32).toHex();
-    const QByteArray sql = "UPDATE EngineLock SET Rounds = " + QByteArray::number(rounds) + ", Digest = '" + digest + "'";
-    ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-    EXPECT_EQ(errorOf([&] { Database::open(file(), ";PWD=quibbel"); }), "Not a valid password.");
+    // Each row is a verifier of "quibbel"; only the bounds may refuse it.
+    const auto verifier = [](const QByteArray& salt, qint64 rounds, int length) {
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "quibbel", salt,
+                                                                  int(std::min<qint64>(rounds, 100000)), length);
+        return QStringLiteral("UPDATE \"EngineLock\" SET Salt = '%1', Digest = '%2', Rounds = %3")
+            .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()))
+            .arg(rounds);
+    };
+    const QByteArray salt(16, 's');
+    const struct {
+        const char* name;
+        QString update;
+        bool opens;
+    } cases[] = {
+        {"as written", verifier(salt, 10000, 32), true},
+        {"four times the rounds", verifier(salt, 40000, 32), true},
+        {"more rounds", verifier(salt, 40001, 32), false},
+        {"two billion rounds", verifier(salt, 2000000000, 32), false},
+        {"rounds past 32 bits", verifier(salt, 4294977296LL, 32), false},
+        {"no rounds", verifier(salt, 0, 32), false},
+        {"short salt", verifier("1234567", 10000, 32), false},
+        {"long salt", verifier(QByteArray(65, 's'), 10000, 32), false},
+        {"short digest", verifier(salt, 10000, 16), false},
+        {"long digest", verifier(salt, 10000, 64), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        makeDb(";PWD=quibbel")->close();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, c.update.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        if (c.opens)
+            EXPECT_NO_THROW(Database::open(file(), ";PWD=quibbel"));
+        else
+            EXPECT_EQ(errorOf([&] { Database::open(file(), ";PWD=quibbel"); }),
+                      "Unrecognized database format '" + file() + "'.");
+    }
 }
 
 TEST_F(DaoTest, ReadOnlyDatabaseRefusesEveryChange)

@@ -18,8 +18,13 @@ TEST(RecordIO, TextIsCutOrPaddedToItsWidthAndStaysInsideItsField)
         {"abcdefgh", 5, "abcde"},
         {"", 3, "   "},
         {QString::fromUtf8("\u00e9\u20ac"), 4, QByteArray("\xe9\x80  ")},
-        {QString::fromUtf8("\U0001F600xyz"), 3, "?xy"},
         {"Genre value that is far too long for its slot", 10, "Genre valu"},
+        // Text the code page cannot hold is kept as UTF-8, cut only between characters.
+        {QString::fromUtf8("\u0416x"), 4, QByteArray("\xd0\x96x ")},
+        {QString::fromUtf8("\u0416\u0416\u0416"), 5, QByteArray("\xd0\x96\xd0\x96 ")},
+        {QString::fromUtf8("\U0001F600xyz"), 6, QByteArray("\xf0\x9f\x98\x80xy")},
+        {QString::fromUtf8("\U0001F600xyz"), 3, "   "},
+        {QString::fromUtf8("\u00e9\u0416"), 4, QByteArray("\xc3\xa9\xd0\x96")},
     };
     for (const Case& c : cases) {
         QByteArray buf = filled(c.width + 4);
@@ -27,8 +32,34 @@ TEST(RecordIO, TextIsCutOrPaddedToItsWidthAndStaysInsideItsField)
         EXPECT_EQ(buf.mid(2, c.width), c.stored) << c.text.toStdString();
         EXPECT_EQ(buf.left(2), QByteArray("\xAA\xAA"));
         EXPECT_EQ(buf.right(2), QByteArray("\xAA\xAA"));
-        EXPECT_EQ(rec::getText(buf, 2, c.width).size(), c.width);
+        // What was stored reads back as the text it holds.
+        EXPECT_TRUE(c.text.startsWith(rec::getText(buf, 2, c.width).trimmed())) << c.text.toStdString();
     }
+}
+
+TEST(RecordIO, FieldsReadAsUtf8OnlyWhenTheyAreMultiByteUtf8)
+{
+    const struct {
+        QByteArray stored;
+        QString read;
+    } cases[] = {
+        // Written by the older program: Windows-1252.
+        {QByteArray("Caf\xe9 \x80 "), QString::fromUtf8("Caf\u00e9 \u20ac ")},
+        {QByteArray("\xe9\xe9\xe9\xe9"), QString::fromUtf8("\u00e9\u00e9\u00e9\u00e9")},
+        {QByteArray("\xc3 x "), QString::fromUtf8("\u00c3 x ")},   // a lone lead byte
+        {QByteArray("plain "), "plain "},
+        // UTF-8 with multi-byte sequences.
+        {QByteArray("/home/\xd0\x96/"), QString::fromUtf8("/home/\u0416/")},
+        {QByteArray("\xe6\x98\xa0\xe7\x94\xbb  "), QString::fromUtf8("\u6620\u753b  ")},
+        {QByteArray("\xf0\x9f\x98\x80 "), QString::fromUtf8("\U0001F600 ")},
+    };
+    for (const auto& c : cases) {
+        const QByteArray buf = c.stored;
+        EXPECT_EQ(rec::getText(buf, 0, int(buf.size())), c.read) << c.stored.toHex().toStdString();
+    }
+    EXPECT_TRUE(rec::fitsText(QString(150, QChar(0xE9)), 150));          // one byte each
+    EXPECT_FALSE(rec::fitsText(QString(76, QChar(0x416)), 150));         // two bytes each
+    EXPECT_TRUE(rec::fitsText(QString(75, QChar(0x416)), 150));
 }
 
 TEST(RecordIO, EmptyFieldsInBothForms)

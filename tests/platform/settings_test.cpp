@@ -41,6 +41,26 @@ TEST_F(SettingsStoreTest, TypedReadersAcceptBothFamiliesAndFallBack)
     EXPECT_DOUBLE_EQ(s.getDouble("Left", 0), 3412.5);
 }
 
+TEST_F(SettingsStoreTest, NumbersWrittenWithADecimalCommaReadAsTheNumber)
+{
+    SettingsStore s;
+    const struct {
+        const char* stored;
+        double value;   // -1: the fallback
+    } cases[] = {
+        {"3412,5", 3412.5}, {" 3412,5 ", 3412.5}, {"3412.5", 3412.5}, {"-2655,25", -2655.25}, {"2655", 2655},
+        {"1,234.5", -1}, {"1,2,3", -1}, {"12,5x", -1}, {",", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        s.save("Left", c.stored);
+        EXPECT_DOUBLE_EQ(s.getDouble("Left", -1), c.value) << c.stored;
+    }
+    s.save("PictureWidth", "3765,4");
+    EXPECT_EQ(s.getInt("PictureWidth", 0), 3765);
+    s.save("GridLines", "0,0");
+    EXPECT_FALSE(s.getBool("GridLines", true));
+}
+
 TEST_F(SettingsStoreTest, DeleteApplicationRemovesEveryKey)
 {
     SettingsStore s;

@@ -171,18 +171,24 @@ TEST(ReportFill, PictureSingleTitle)
         const char* path;
     };
     const Case cases[] = {
-        {"c.jpg", false, "/pics/c.jpg", "/pics/c.jpg"},
+        {"c.jpg", false, "file:///pics/c.jpg", "/pics/c.jpg"},
         {"c.jpg", true, "c.jpg", "/pics/c.jpg"},
-        {"", false, "/pics/", "/pics/"},
+        {"", false, "file:///pics/", "/pics/"},
         {"", true, "", "/pics/"},
-        {"a&b \"1\".jpg", false, "/pics/a&amp;b &quot;1&quot;.jpg", "/pics/a&b \"1\".jpg"},
+        // Addresses are percent-encoded, so every name loads.
+        {"a&b \"1\".jpg", false, "file:///pics/a%26b%20%221%22.jpg", "/pics/a&b \"1\".jpg"},
+        {"a#1.jpg", false, "file:///pics/a%231.jpg", "/pics/a#1.jpg"},
+        {"a#1.jpg", true, "a%231.jpg", "/pics/a#1.jpg"},
+        {"50% ?.jpg", true, "50%25%20%3F.jpg", "/pics/50% ?.jpg"},
+        {"x:y.jpg", true, "x%3Ay.jpg", "/pics/x:y.jpg"},
+        {"\u00e9t\u00e9.jpg", false, "file:///pics/%C3%A9t%C3%A9.jpg", "/pics/\u00e9t\u00e9.jpg"},
         // Anything but a bare file name is no picture.
-        {"../x.jpg", false, "/pics/", "/pics/"},
+        {"../x.jpg", false, "file:///pics/", "/pics/"},
         {"../x.jpg", true, "", "/pics/"},
-        {"/etc/passwd", false, "/pics/", "/pics/"},
+        {"/etc/passwd", false, "file:///pics/", "/pics/"},
         {"sub/x.jpg", true, "", "/pics/"},
-        {"..\\x.jpg", false, "/pics/", "/pics/"},
-        {"..", false, "/pics/", "/pics/"},
+        {"..\\x.jpg", false, "file:///pics/", "/pics/"},
+        {"..", false, "file:///pics/", "/pics/"},
     };
     for (const Case& c : cases) {
         MapSource src;
@@ -200,7 +206,7 @@ TEST(ReportFill, MissingTitleFillsEmptyFields)
     src.add(1, {{"Title", "Other"}, {"16:9 Enhanced", "Yes"}, {"Picture", "o.jpg"}});
     ASSERT_TRUE(src.find(1));   // positioned on another title before
     const FillResult r = fillSingle("[%Title%][%!16:9/4:3!%][%Picture%][%!DVDCount!%]", src, 2, opts("D"));
-    EXPECT_EQ(r.page, "[][4:3][/pics/][7]");
+    EXPECT_EQ(r.page, "[][4:3][file:///pics/][7]");
     EXPECT_EQ(r.titlesMissing, 1);
 }
 
@@ -228,10 +234,10 @@ TEST(ReportFill, MultiBlockPerTitleInGivenOrder)
     const FillResult r = fillMulti(kMulti, src, {3, 1, 2, 4}, o);
     EXPECT_TRUE(r.multi);
     EXPECT_EQ(r.page, "<h1>%Title% %!AllCount!%</h1>"
-                      "<p>Three|7|/pics/1.jpg</p><!--%multi.end%-->"
-                      "<p>One|7|/pics/1.jpg</p><!--%multi.end%-->"
-                      "<p>Two|7|/pics/</p><!--%multi.end%-->"
-                      "<p>Four|7|/pics/</p><!--%multi.end%-->"
+                      "<p>Three|7|file:///pics/1.jpg</p><!--%multi.end%-->"
+                      "<p>One|7|file:///pics/1.jpg</p><!--%multi.end%-->"
+                      "<p>Two|7|file:///pics/</p><!--%multi.end%-->"
+                      "<p>Four|7|file:///pics/</p><!--%multi.end%-->"
                       "</body>%Title%");
     EXPECT_EQ(r.pictures, QStringList({"1.jpg", "1.jpg"}));
     EXPECT_EQ(r.picturePath, "/pics/");

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -135,7 +136,9 @@ TEST_F(ReportTest, InstalledReportsFillCompletely)
             EXPECT_FALSE(out.contains("<Silver>"));
             EXPECT_FALSE(out.contains("[Number]Silver"));
             if (raw.contains("%Picture%")) {
-                EXPECT_TRUE(out.contains("url(&quot;" + appDir() + "Pictures/cover 1.jpg&quot;)"));
+                EXPECT_TRUE(out.contains("url(&quot;" +
+                                         QUrl::fromLocalFile(appDir() + "Pictures/cover 1.jpg").toString(QUrl::FullyEncoded) +
+                                         "&quot;)"));
             }
             if (raw.contains("%Cast%")) {
                 EXPECT_TRUE(out.contains("Ann Lee as Nell\r<br>Bo Ray as &lt;Tom&gt;"));
@@ -344,12 +347,14 @@ TEST_F(ReportTest, FailuresGoToTheErrorTrap)
     ctx.reportName = "Standard Cast & Crew Details";
     ctx.mainPage = 2;
 
-    // A list without a current row.
+    // A list without a current row: a blank page, no error.
     ctx.currentKey.clear();
-    EXPECT_FALSE(sc::RefreshReport(*m, ctx));
-    ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(platform::Dialogs::shownTexts().last().contains("RefreshReport"));
-    EXPECT_TRUE(navigated.isEmpty());
+    ctx.temp = "an older page";
+    EXPECT_TRUE(sc::RefreshReport(*m, ctx));
+    EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(navigated, QStringList{"about:blank"});
+    EXPECT_TRUE(ctx.temp.isEmpty()) << "Save must not write a page that is not shown";
+    navigated.clear();
 
     // "Temp.html" cannot be written: retry once, then leave; nothing shown.
     ctx.currentKey = "D1";

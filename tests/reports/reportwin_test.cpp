@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QUrl>
 
 using platform::Dialogs;
 
@@ -357,7 +358,7 @@ TEST_F(ReportWindowTest, SaveWritesThePageWithSupportFilesAndItsPicture)
     form_Report* r = openReport();
     ASSERT_NE(r, nullptr);
     const QString shown = text(m->AppDir + "Reports/DVD Town Style/Temp.html");
-    ASSERT_TRUE(shown.contains(pictures + "cover 1.jpg"));
+    ASSERT_TRUE(shown.contains(QUrl::fromLocalFile(pictures + "cover 1.jpg").toString(QUrl::FullyEncoded)));
 
     // A support file already in the target stays as it is; a style sheet
     // whose name begins with "rep" is never copied.
@@ -370,8 +371,8 @@ TEST_F(ReportWindowTest, SaveWritesThePageWithSupportFilesAndItsPicture)
     r->tlb_Report_ButtonClick("Save");
 
     const QString saved = text(out + "Night.html");
-    EXPECT_TRUE(saved.contains("url(&quot;cover 1.jpg&quot;)"));
-    EXPECT_FALSE(saved.contains(pictures));
+    EXPECT_TRUE(saved.contains("url(&quot;cover%201.jpg&quot;)"));
+    EXPECT_FALSE(saved.contains("file:"));
     EXPECT_TRUE(saved.contains("Casablanca"));
     EXPECT_EQ(readAll(out + "cover 1.jpg"), "JPEG-1");
     EXPECT_EQ(readAll(out + "line.gif"), "mine");
@@ -423,7 +424,7 @@ TEST_F(ReportWindowTest, SaveAsksBeforeOverwritingAndNamesEndInHtml)
     r->tlb_Report_ButtonClick("Save");
     EXPECT_EQ(readAll(out + "a.html"), "old");
     EXPECT_EQ(Dialogs::shownTexts(),
-              QStringList({"The entered Fileame already exists.\r\rOverwrite existing File?"}));
+              QStringList({"The entered Fileame already exists.\n\nOverwrite existing File?"}));
     int saveDialogs = 0;
     for (const auto& s : Dialogs::shown())
         saveDialogs += s.kind == "save";
@@ -447,18 +448,19 @@ TEST_F(ReportWindowTest, SaveOfAMultiTitlePageCopiesOnlyPicturesOfThePictureFold
     // One picture in the folder, one that tries to leave it, one missing.
     writeAll(pictures + "a.jpg", "A");
     writeAll(path("secret.jpg"), "S");
+    writeAll(pictures + "b#2.jpg", "B");
     addTitles({{"D", "1", "Alpha", "a.jpg"}, {"D", "2", "Beta", "../../secret.jpg"}, {"D", "3", "Gamma", "gone.jpg"},
-               {"D", "4", "Delta", ""}});
+               {"D", "4", "Delta", ""}, {"D", "5", "Epsilon", "b#2.jpg"}});
     sc::saveSetting(*m, "ReportLastUsed", "Multi Picture List");
     open();
-    select(form_Main::PageDVD, {"D1", "D2", "D3"});
+    select(form_Main::PageDVD, {"D1", "D2", "D3", "D5"});
     form_Report* r = openReport();
     ASSERT_NE(r, nullptr);
     const QString html = shownHtml(r);
     EXPECT_TRUE(html.contains("Alpha"));
     EXPECT_TRUE(html.contains("Gamma"));
     EXPECT_FALSE(html.contains("Delta"));
-    EXPECT_EQ(r->context().pictures, QStringList({"a.jpg", "gone.jpg"}));
+    EXPECT_EQ(r->context().pictures, QStringList({"a.jpg", "gone.jpg", "b#2.jpg"}));
 
     const QString out = path("out/");
     QDir().mkpath(out);
@@ -466,9 +468,11 @@ TEST_F(ReportWindowTest, SaveOfAMultiTitlePageCopiesOnlyPicturesOfThePictureFold
     r->tlb_Report_ButtonClick("Save");
     const QString saved = text(out + "list.html");
     EXPECT_TRUE(saved.contains("url(&quot;a.jpg&quot;)"));
-    EXPECT_FALSE(saved.contains(pictures));
+    EXPECT_TRUE(saved.contains("url(&quot;b%232.jpg&quot;)"));
+    EXPECT_FALSE(saved.contains("file:"));
     EXPECT_FALSE(saved.contains("secret"));
     EXPECT_EQ(readAll(out + "a.jpg"), "A");
+    EXPECT_EQ(readAll(out + "b#2.jpg"), "B");
     EXPECT_FALSE(QFileInfo::exists(out + "secret.jpg"));
     EXPECT_FALSE(QFileInfo::exists(out + "gone.jpg"));
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
@@ -504,7 +508,7 @@ TEST_F(ReportWindowTest, AFailedWriteIsReported)
     platform::setAtomicWriteHook({});
     EXPECT_FALSE(QFileInfo::exists(out + "page.html"));
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
-    EXPECT_TRUE(Dialogs::shownTexts().first().startsWith("The Report could not be saved."));
+    EXPECT_TRUE(Dialogs::shownTexts().first().startsWith("The Report could not be saved.\n\n"));
 }
 
 // ------------------------------------------------------------- batch save
@@ -590,11 +594,95 @@ TEST_F(ReportWindowTest, BatchSaveIsRefusedOutsideMediumPagesAndForMultiTitleRep
     EXPECT_TRUE(files(out).isEmpty());
 }
 
+TEST_F(ReportWindowTest, BatchSaveTestsOnlyTheChosenReportNotThePageLastShown)
+{
+    addTitles({{"D", "1", "Alpha"}});
+    sc::saveSetting(*m, "ReportLastUsed", "Multi Title List");
+    open();
+    select(form_Main::PageDVD, {"D1"});
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->context().temp.contains(sc::reports::kMultiEnd)) << "a multi-title page is shown";
+
+    choose(r, "Standard Cast & Crew Details");
+    const QString out = path("batch");
+    QDir().mkpath(out);
+    Dialogs::setNextFolder(out);
+    r->tlb_Report_ButtonClick("Batch");
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join(" | ").toStdString();
+    EXPECT_TRUE(text(out + "/Alpha.html").contains("Alpha"));
+}
+
+TEST_F(ReportWindowTest, BatchSaveGivesEveryTitleACleanFileName)
+{
+    const QString longTitle = QString(300, QChar(0x00E9));   // 600 bytes as a file name
+    addTitles({{"D", "1", ""}, {"D", "2", "."}, {"D", "3", ".."}, {"D", "4", ".hidden"},
+               {"D", "5", "Tab\there\nnew"}, {"D", "6", longTitle}});
+    sc::saveSetting(*m, "ReportLastUsed", "Standard Cast & Crew Details");
+    open();
+    select(form_Main::PageDVD, {"D1", "D2", "D3", "D4", "D5", "D6"});
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    const QString out = path("batch");
+    QDir().mkpath(out);
+    Dialogs::setNextFolder(out);
+    r->tlb_Report_ButtonClick("Batch");
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m->AppDir + "Error.log"));
+
+    QStringList pages = QDir(out).entryList({"*.html"}, QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(pages.size(), 6) << pages.join(" | ").toStdString();
+    for (const QString& p : pages) {
+        EXPECT_FALSE(p.startsWith('.')) << p.toStdString();
+        EXPECT_LE(QFile::encodeName(p).size(), 255) << p.toStdString();
+        for (QChar c : p)
+            EXPECT_GE(c.unicode(), 0x20) << p.toStdString();
+    }
+    EXPECT_TRUE(pages.contains("Tab_here_new.html"));
+    EXPECT_TRUE(pages.contains("_hidden.html"));
+}
+
+TEST_F(ReportWindowTest, AnEmptyListShowsABlankPageWithoutAnError)
+{
+    open();   // the home collection holds no titles
+    form_Report* r = openReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join(" | ").toStdString();
+    EXPECT_EQ(r->brw_Report->url().toString(), "about:blank");
+    r->tlb_Report_ButtonClick("Refresh");
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+
+    // Reopened at start-up over the empty list.
+    f.reset();
+    sc::saveSetting(*m, "StartUpShowReport", "1");
+    open();
+    r = report();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->isVisible());
+    r->brw_Report->waitForLoad();
+    EXPECT_EQ(r->brw_Report->url().toString(), "about:blank");
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty()) << Dialogs::shownTexts().join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m->AppDir + "Error.log"));
+}
+
 using BatchNames = TempHome;
 
 TEST_F(BatchNames, ReplacedCharactersAndNumbersPast99)
 {
     EXPECT_EQ(sc::reports::BatchFileName("a<b>c\\d/e?f*g|h:i \"j\""), "a_b_c_d_e_f_g_h_i \"j\"");
+    const struct {
+        QString title;
+        QString name;
+    } cases[] = {
+        {"", "_"}, {".", "_"}, {"..", "__"}, {"...And Justice", "___And Justice"}, {"A.I.", "A.I."},
+        {QString("a\x01") + "b\x7f" + QChar(0) + "c", "a_b__c"},
+        {QString(250, 'x'), QString(240, 'x')},
+        {QString(200, QChar(0x00E9)), QString(120, QChar(0x00E9))},
+        {QStringLiteral("\U0001F600").repeated(60), QStringLiteral("\U0001F600").repeated(60)},
+        {QStringLiteral("\U0001F600").repeated(61), QStringLiteral("\U0001F600").repeated(60)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sc::reports::BatchFileName(c.title), c.name) << c.title.left(20).toStdString();
     QTemporaryDir dir;
     const QString d = dir.path() + '/';
     EXPECT_EQ(sc::reports::FreeBatchName(dir.path(), "X"), "X");

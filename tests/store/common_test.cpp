@@ -51,9 +51,12 @@ TEST_F(CommonTest, GetPathTakesTheFolderPartWithEitherSeparator)
         {"C:\\dir\\file.txt", "C:\\dir"},
         {"C:\\file.txt", "C:\\"},
         {"C:\\dir\\", "C:\\dir"},
-        {"ab\\c", "ab"},
+        // Backslash paths follow the Windows rule: any two-character folder keeps its backslash.
+        {"ab\\c", "ab\\"},
+        {"\\c", ""},
         {"a\\b/c", "a\\b"},
         {"a/b\\c", "a/b"},
+        {"a/\\c", "a/\\"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sc::GetPath(c.path), c.folder) << c.path;
@@ -291,6 +294,16 @@ TEST_F(CommonTest, RunBrowserOpensOnlyWebAndMailAddresses)
             EXPECT_EQ(opened_.first(), QUrl(c.address)) << c.address;
         }
     }
+}
+
+TEST_F(CommonTest, RunBrowserSaysSoWhenTheDesktopCannotOpenTheAddress)
+{
+    openerAnswer_ = false;
+    sc::RunBrowser("https://www.example.com/", 1, nullptr);
+    EXPECT_EQ(opened_.size(), 1);
+    ASSERT_EQ(Dialogs::shownTexts(), QStringList{"Internet Connection could not be established."});
+    EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Critical);
+    EXPECT_EQ(Dialogs::shown().back().title, "Korvel Scenecase");
 }
 
 TEST_F(CommonTest, RegGetEntryAnswersValuesAndFailsSilently)

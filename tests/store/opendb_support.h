@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -52,9 +53,17 @@ public:
     void thenType(const QString& password)
     {
         then([password](form_Password* p) {
-            p->txt_Password->setText(password);
+            type(p, password);
             p->cmd_OK->click();
         });
+    }
+    // Types into the prompt as a person does, then lets the check run that
+    // follows a pause in typing.
+    static void type(form_Password* p, const QString& text)
+    {
+        p->txt_Password->clear();
+        QTest::keyClicks(p->txt_Password, text);
+        EXPECT_TRUE(QTest::qWaitFor([p] { return !p->tim_Check->isActive(); }, 10000));
     }
     void thenEscape()
     {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 using platform::Dialogs;
 using sc::OpenResult;
@@ -259,16 +260,16 @@ TEST_F(OpenDbTest, ProtectedCollectionsOpenOnlyWithTheirPassword)
     const QString plain = makeCollection("Plain.twdb", {}, {}, {}, {{"Password", "Secret"}});
     PromptDriver prompts;
     prompts.then([](form_Password* p) {
-        p->txt_Password->setText("kubrick");
+        PromptDriver::type(p, "kubrick");
         EXPECT_FALSE(p->cmd_OK->isEnabled());
-        p->txt_Password->setText("Kubrick");
+        PromptDriver::type(p, "Kubrick");
         EXPECT_TRUE(p->cmd_OK->isEnabled());
         p->cmd_OK->click();
     });
     prompts.then([](form_Password* p) {
-        p->txt_Password->setText("secret");
+        PromptDriver::type(p, "secret");
         EXPECT_FALSE(p->cmd_OK->isEnabled());
-        p->txt_Password->setText("Secret");
+        PromptDriver::type(p, "Secret");
         p->cmd_OK->click();
     });
     m->CurrentDatabasePath = digest;
@@ -414,6 +415,74 @@ TEST_F(OpenDbTest, ConvertsAVersion2CollectionInPlaceWithABackup)
         EXPECT_EQ(data.field(k), v) << k.toStdString();
         EXPECT_FALSE(data.isNull(k)) << k.toStdString();
     }
+}
+
+TEST_F(OpenDbTest, ConversionCarriesTheCoversIntoThePictureFolder)
+{
+    auto picture = [&](const QString& file, Qt::GlobalColor c) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QImage img(4, 3, QImage::Format_RGB32);
+        img.fill(c);
+        EXPECT_TRUE(img.save(file, "PNG"));
+    };
+    const QString heat = path("old/heat.png"), otherHeat = path("old2/heat.png");
+    picture(heat, Qt::red);
+    picture(otherHeat, Qt::blue);
+    picture(appDir() + "Pictures/ran.png", Qt::green);   // a different picture already named so
+    picture(path("old/ran.png"), Qt::yellow);
+    writeAll(path("old/notes.png"), "not a picture");
+    const QString p = makeVersion2("Old.twdb", {}, {},
+                                   {{{"MovieID", "1"}, {"Picture", heat}},
+                                    {{"MovieID", "2"}, {"Picture", otherHeat}},
+                                    {{"MovieID", "3"}, {"Picture", heat}},
+                                    {{"MovieID", "4"}, {"Picture", path("old/ran.png")}},
+                                    {{"MovieID", "5"}, {"Picture", "C:\\Pics\\gone.jpg"}},
+                                    {{"MovieID", "6"}, {"Picture", path("old/notes.png")}}},
+                                   v2Data());
+    m->CurrentDatabasePath = p;
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
+
+    const struct {
+        long long id;
+        const char* stored;
+        QString copiedFrom;   // "" = no file copied for it
+    } expected[] = {
+        {1, "heat.png", heat}, {2, "heat (2).png", otherHeat}, {3, "heat.png", heat},
+        {4, "ran (2).png", path("old/ran.png")}, {5, "gone.jpg", ""}, {6, "notes.png", ""},
+    };
+    auto& dvd = *m->DVDRecordset;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        ASSERT_TRUE(dvd.findKey(e.id));
+        EXPECT_EQ(dvd.field("Picture"), e.stored);
+        const QString inFolder = appDir() + "Pictures/" + e.stored;
+        if (!e.copiedFrom.isEmpty())
+            EXPECT_EQ(readAll(inFolder), readAll(e.copiedFrom));
+        else
+            EXPECT_FALSE(QFileInfo::exists(inFolder));
+    }
+    EXPECT_EQ(QImage(appDir() + "Pictures/ran.png").pixelColor(0, 0), QColor(Qt::green)) << "never replaced";
+}
+
+TEST_F(OpenDbTest, ConversionKeepsTheFilePermissionsForTheFileAndItsBackup)
+{
+    const QString p = makeVersion2("Old.twdb", v2Tapes(), {}, {}, v2Data());
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(p, ownerOnly));
+    // An older backup that anybody could read.
+    writeAll(p + ".bak", "older backup");
+    ASSERT_TRUE(QFile::setPermissions(p + ".bak", ownerOnly | QFile::ReadGroup | QFile::ReadOther |
+                                                      QFile::WriteGroup | QFile::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(appDir() + "data06.kll", ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+    m->CurrentDatabasePath = p;
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
+    EXPECT_EQ(m->DataRecordset->field("Version"), "3.0");
+    const auto mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                      QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(p) & mask, ownerOnly);
+    EXPECT_EQ(QFile::permissions(p + ".bak") & mask, ownerOnly);
 }
 
 TEST_F(OpenDbTest, AnEmptyVersion2CollectionConverts)

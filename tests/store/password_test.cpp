@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 
 using platform::Dialogs;
 namespace pw = sc::password;
@@ -65,10 +66,10 @@ TEST(CollectionPassword, DigestsAreSaltedAndVerify)
         EXPECT_FALSE(pw::matches("", d));
     }
     // A known salt and count give the vector's result.
-    const QString known = pw::makeDigest("password", "salt", 4096);
+    const QString known = pw::makeDigest("passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096);
     EXPECT_EQ(QByteArray::fromBase64(known.split('$')[3].toLatin1()).toHex(),
-              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
-    EXPECT_TRUE(pw::matches("password", known));
+              "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1");
+    EXPECT_TRUE(pw::matches("passwordPASSWORDpassword", known));
     // Non-ASCII passwords are taken as UTF-8.
     const QString umlaut = pw::makeDigest(QString::fromUtf8("Kr\xc3\xbcger"));
     EXPECT_TRUE(pw::matches(QString::fromUtf8("Kr\xc3\xbcger"), umlaut));
@@ -97,18 +98,38 @@ TEST(CollectionPassword, StoredFormsOtherThanDigests)
         EXPECT_FALSE(pw::matches(bad, bad)) << bad.toStdString();
     }
     EXPECT_TRUE(pw::matches("x", good));
+}
 
-    // Right digests that ask for more work than a collection is ever written
-    // with (more iterations, a longer result) are refused: a crafted file
-    // must not stall the prompt.
-    const QByteArray salt = "0123456789abcdef";
-    const QString prefix = QStringLiteral("pbkdf2-sha256$");
-    const QString tooMany = pw::makeDigest("x", salt, 100001);
-    const QString tooLong = prefix + "10$" + QString::fromLatin1(salt.toBase64()) + '$' +
-                            QString::fromLatin1(pw::pbkdf2Sha256("x", salt, 10, 96).toBase64());
-    for (const QString& costly : {tooMany, tooLong})
-        EXPECT_FALSE(pw::matches("x", costly)) << costly.toStdString();
-    EXPECT_TRUE(pw::matches("x", pw::makeDigest("x", salt, 100000)));
+TEST(CollectionPassword, StoredDigestsOutsideTheBoundsMatchNothing)
+{
+    // Each is a true digest of "pw", so only the bounds can refuse it.
+    const auto digest = [](int iterations, const QByteArray& salt, int length) {
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(iterations)
+            .arg(QString::fromLatin1(salt.toBase64()),
+                 QString::fromLatin1(pw::pbkdf2Sha256("pw", salt, iterations, length).toBase64()));
+    };
+    const QByteArray salt16("0123456789abcdef");
+    const struct {
+        const char* name;
+        QString stored;
+        bool matches;
+    } cases[] = {
+        {"ours", digest(pw::kIterations, salt16, 32), true},
+        {"few iterations", digest(1, salt16, 32), true},
+        {"four times ours", digest(4 * pw::kIterations, salt16, 32), true},
+        {"more iterations", digest(4 * pw::kIterations + 1, salt16, 32), false},
+        {"short result", digest(10, salt16, 16), false},
+        {"long result", digest(10, salt16, 64), false},
+        {"8-byte salt", digest(10, "12345678", 32), true},
+        {"7-byte salt", digest(10, "1234567", 32), false},
+        {"64-byte salt", digest(10, QByteArray(64, 's'), 32), true},
+        {"65-byte salt", digest(10, QByteArray(65, 's'), 32), false},
+        {"ten million", "pbkdf2-sha256$10000000$c2FsdHNhbHQ=$" + QString(44, 'A'), false},
+        {"8000-character result", "pbkdf2-sha256$30000$c2FsdHNhbHQ=$" + QString(8000, 'A'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pw::matches("pw", c.stored), c.matches) << c.name;
 }
 
 TEST(CollectionPassword, ConstantTimeEqualCompares)
@@ -133,13 +154,22 @@ TEST(FormPassword, OkOnlyForTheRightPassword)
     EXPECT_TRUE(f.img_Lock->isVisible());
     EXPECT_FALSE(f.cmd_Cancel->isVisible());
 
-    f.txt_Password->setText("Hea");
+    PromptDriver::type(&f, "Hea");
     EXPECT_FALSE(f.cmd_OK->isEnabled());
-    f.txt_Password->setText("Heat");
+    PromptDriver::type(&f, "Heat");
     EXPECT_TRUE(f.cmd_OK->isEnabled());
     EXPECT_TRUE(f.cmd_OK->isDefault());
     EXPECT_FALSE(f.img_Lock->isVisible());
-    f.txt_Password->setText("Heat!");
+    // The check waits for a pause in typing; until then OK is not offered.
+    QTest::keyClick(f.txt_Password, Qt::Key_Exclam);
+    EXPECT_FALSE(f.cmd_OK->isEnabled());
+    EXPECT_FALSE(f.cmd_OK->isDefault());
+    EXPECT_TRUE(f.img_Lock->isVisible());
+    EXPECT_TRUE(f.tim_Check->isActive());
+    QTest::keyClick(f.txt_Password, Qt::Key_Backspace);
+    EXPECT_FALSE(f.cmd_OK->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.cmd_OK->isEnabled(); }, 10000));
+    PromptDriver::type(&f, "Heat!");
     EXPECT_FALSE(f.cmd_OK->isEnabled());
     EXPECT_FALSE(f.cmd_OK->isDefault());
     EXPECT_TRUE(f.img_Lock->isVisible());
@@ -147,7 +177,7 @@ TEST(FormPassword, OkOnlyForTheRightPassword)
     for (QWidget* w : f.findChildren<QWidget*>())
         EXPECT_TRUE(w->toolTip().isEmpty());
 
-    f.txt_Password->setText("Heat");
+    PromptDriver::type(&f, "Heat");
     f.cmd_OK->click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
@@ -309,9 +339,9 @@ TEST_F(PropertiesTest, ANewPasswordIsStoredAsADigestThatOpensTheFile)
 
     // Only the new password opens it now.
     prompts.then([](form_Password* pr) {
-        pr->txt_Password->setText("Plain Old");
+        PromptDriver::type(pr, "Plain Old");
         EXPECT_FALSE(pr->cmd_OK->isEnabled());
-        pr->txt_Password->setText("Brand New");
+        PromptDriver::type(pr, "Brand New");
         pr->cmd_OK->click();
     });
     const QString other = makeCollection("Other.twdb");

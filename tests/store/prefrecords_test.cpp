@@ -241,10 +241,15 @@ TEST(PrefMemory, SendToEntries)
     const QString tooLong = "/" + QString(150, 'p');
     EXPECT_TRUE(s.setDatabase(2, fits));
     EXPECT_EQ(s.database(2), fits);
-    // A path that does not fit, or has a character without a byte, is refused, not cut.
+    // A path that does not fit is refused, not cut; a path in any script
+    // fits when its bytes do.
     EXPECT_FALSE(s.setDatabase(2, tooLong));
-    EXPECT_FALSE(s.setDatabase(2, QString::fromUtf8("/home/\u0416/x.twdb")));
     EXPECT_EQ(s.database(2), fits);
+    const QString cyrillic = QString::fromUtf8("/home/\u0416\u0435\u043d\u044f/x.twdb");
+    EXPECT_TRUE(s.setDatabase(2, cyrillic));
+    EXPECT_EQ(s.database(2), cyrillic);
+    EXPECT_FALSE(s.setDatabase(2, "/" + QString(75, QChar(0x416))));   // 151 bytes
+    EXPECT_EQ(s.database(2), cyrillic);
 
     EXPECT_TRUE(s.setCaption(2, " Away"));
     EXPECT_TRUE(s.isUnused(2));

@@ -107,6 +107,11 @@ TEST_F(SettingsCatalogueTest, TypedReadersFallBackToTheFirstRunDefault)
     sc::saveSettingNumber(m, "Left", 3412.5);
     EXPECT_EQ(sc::settingText(m, "left"), "3412.5");
     EXPECT_DOUBLE_EQ(sc::settingDouble(m, "LEFT"), 3412.5);
+    // Written in a number format with a decimal comma: the number, not the default.
+    sc::saveSetting(m, "Left", "3412,5");
+    EXPECT_DOUBLE_EQ(sc::settingDouble(m, "Left"), 3412.5);
+    sc::saveSetting(m, "ReportWidth", "9000,5");
+    EXPECT_EQ(sc::settingInt(m, "ReportWidth"), 9001);
     sc::saveSettingBool01(m, "ESC", true);
     EXPECT_EQ(sc::settingText(m, "ESC"), "1");
     // Texts are read as stored: a missing key is empty, not its default.

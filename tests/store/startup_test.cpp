@@ -13,6 +13,7 @@
 #include "store/Startup.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -176,12 +177,13 @@ TEST_F(StartupTest, ASecondStartRunsNoFirstRun)
     EXPECT_FALSE(QFileInfo::exists(appDir() + "Data08.kll"));
 }
 
-TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedAndTheDefaultsWrittenAgain)
+TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedButItsSendToListIsKept)
 {
-    // A Send-To list the older version left: only "Home" survives the first run.
-    writeAll(appDir() + "Data08.kll", QByteArray(3600, ' ')
-                                          .replace(180, 5, "Films")
-                                          .replace(210, 15, "/films/a.twdb  "));
+    // The older version's Send-To list: Home and one other collection.
+    QByteArray sendTos(3600, ' ');
+    sendTos.replace(0, 4, "Home").replace(30, 13, "/films/h.twdb");
+    sendTos.replace(180, 5, "Films").replace(210, 13, "/films/a.twdb");
+    writeAll(appDir() + "Data08.kll", sendTos);
     {
         platform::SettingsStore s;
         s.save("Version", "2.0");
@@ -190,28 +192,151 @@ TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedAndTheDefaultsWrittenAgain)
         s.save("SomethingOld", "x");
     }
     ASSERT_TRUE(start());
-    platform::SettingsStore s;
-    EXPECT_FALSE(s.contains("SomethingOld"));
-    EXPECT_EQ(s.get("File1", "<missing>"), "");
-    EXPECT_EQ(s.get("Stars"), "8");
-    EXPECT_EQ(s.get("Version"), "3.0");
-    EXPECT_EQ(s.keys().size(), 74 + 8);
+    {
+        platform::SettingsStore s;
+        EXPECT_FALSE(s.contains("SomethingOld"));
+        EXPECT_EQ(s.get("File1", "<missing>"), "");
+        EXPECT_EQ(s.get("Stars"), "8");
+        EXPECT_EQ(s.get("Version"), "3.0");
+        EXPECT_EQ(s.keys().size(), 74 + 8);
+    }
+    EXPECT_EQ(readAll(appDir() + "Data08.kll"), sendTos) << "the person's Send-To list stays";
 
+    // A Send-To file without any entry gets the home collection.
+    writeAll(appDir() + "Data08.kll", QByteArray(3600, ' '));
+    platform::SettingsStore().save("Version", "2.0");
+    ASSERT_TRUE(start());
     sc::Module m;
     m.AppDir = appDir();
     ASSERT_TRUE(sc::LoadSendTos(m));
     EXPECT_EQ(m.SendTos.caption(1), "Home");
-    EXPECT_TRUE(m.SendTos.isUnused(2));
     EXPECT_EQ(m.SendTos.homePath(), appDir() + "My Collection.twdb");
+    EXPECT_TRUE(platform::Dialogs::shown().empty());
+}
+
+TEST_F(StartupTest, ADamagedSettingsFileIsSetAsideWithOneMessageAndNothingElseIsLost)
+{
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += char((i * 7919 + 13) % 256);
+    const struct {
+        const char* name;
+        QByteArray content;
+    } damaged[] = {
+        {"random bytes", noise},
+        {"broken INI", "[General\nVersion=3.0\nStars=12\n"},
+        {"NUL bytes", QByteArray("[General]\nVersion=3.0\n\0\0\0\0", 26)},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        QDir(path("config")).removeRecursively();
+        QFile::remove(appDir() + "Data08.kll");
+        ASSERT_TRUE(start());
+        // The person's own Send-To entry.
+        {
+            sc::Module user;
+            user.AppDir = appDir();
+            ASSERT_TRUE(sc::LoadSendTos(user));
+            user.SendTos.setCaption(2, "Films");
+            ASSERT_TRUE(user.SendTos.setDatabase(2, "/films/a.twdb"));
+            ASSERT_TRUE(sc::SaveSendTos(user));
+        }
+        const QByteArray sendTos = readAll(appDir() + "Data08.kll");
+
+        const QString ini = platform::SettingsStore::defaultFile();
+        writeAll(ini, d.content);
+        platform::Dialogs::clearShown();
+        ASSERT_TRUE(start());
+
+        const QStringList texts = platform::Dialogs::shownTexts();
+        ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts[0].contains(ini + ".damaged")) << texts[0].toStdString();
+        EXPECT_EQ(readAll(ini + ".damaged"), d.content) << "the damaged file is kept as it was";
+        {
+            platform::SettingsStore s;
+            EXPECT_EQ(s.get("Version"), "3.0");
+            EXPECT_EQ(s.keys().size(), 74 + 8);
+        }
+        EXPECT_EQ(readAll(appDir() + "Data08.kll"), sendTos);
+
+        // The next start reads the new file without a word.
+        platform::Dialogs::clearShown();
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(platform::Dialogs::shown().empty());
+    }
+}
+
+TEST_F(StartupTest, AProgramFolderInAnyScriptGetsItsHomeEntry)
+{
+    const struct {
+        const char* name;
+        QString folder;
+        bool fits;
+    } cases[] = {
+        {"Cyrillic", QString::fromUtf8("\u0424\u0438\u043b\u044c\u043c\u044b"), true},
+        {"Greek", QString::fromUtf8("\u03a4\u03b1\u03b9\u03bd\u03af\u03b5\u03c2"), true},
+        {"CJK", QString::fromUtf8("\u6620\u753b"), true},
+        {"too long for the field", QString(80, QChar(0x416)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("config")).removeRecursively();
+        const QString home = path(c.folder + "/");
+        qputenv("SCENECASE_HOME", home.toUtf8());
+        platform::Dialogs::clearShown();
+        ASSERT_TRUE(start());
+        EXPECT_EQ(lastAppDir_, home);
+        sc::Module m;
+        m.AppDir = home;
+        ASSERT_TRUE(sc::LoadSendTos(m));
+        EXPECT_EQ(m.SendTos.caption(1), "Home");
+        if (c.fits) {
+            EXPECT_EQ(m.SendTos.homePath(), home + "My Collection.twdb");
+            EXPECT_TRUE(platform::Dialogs::shown().empty());
+        } else {
+            EXPECT_EQ(m.SendTos.homePath(), "");
+            EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1);
+        }
+    }
+}
+
+TEST_F(StartupTest, ASecondDamagedFileDoesNotReplaceTheFirstSetAside)
+{
+    const QString ini = platform::SettingsStore::defaultFile();
+    writeAll(ini, "[General");
+    ASSERT_TRUE(start());
+    writeAll(ini, QByteArray("\xff\xfe", 2));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(readAll(ini + ".damaged"), "[General");
+    EXPECT_EQ(readAll(ini + ".damaged2"), QByteArray("\xff\xfe", 2));
+}
+
+TEST_F(StartupTest, AnUpgradeLeavesNoFlatReportFilesBesideTheSortedTree)
+{
+    ASSERT_TRUE(start());
+    platform::SettingsStore().save("Version", "2.0");
+    ASSERT_TRUE(start());
+    const auto moves = sc::ReportFileMoves();
+    for (const char* f : kInstalled) {
+        const QString name = QLatin1String(f);
+        const bool sorted = std::any_of(moves.cbegin(), moves.cend(), [&](const auto& mv) { return mv.first == name; });
+        EXPECT_EQ(QFileInfo::exists(appDir() + name), !sorted) << f;
+    }
+    EXPECT_EQ(readAll(appDir() + "Reports/Multi Title List/RepTape.html"), "Multi Title List - RepTape.html");
 }
 
 TEST_F(StartupTest, AFlatTemplateStaysWhenTheUserAlreadyHasOne)
 {
     writeAll(appDir() + "Reports/Multi Title List/RepTape.html", "mine");
+    writeAll(appDir() + "Standard Cast & Crew Details - RepLaserDisc.html", "flat");
+    writeAll(appDir() + "Reports/Standard Cast & Crew Details/RepLaserDisc.html", "my LD");
     writeAll(appDir() + "data05.kll", "my picture");
     ASSERT_TRUE(start());
     EXPECT_EQ(readAll(appDir() + "Reports/Multi Title List/RepTape.html"), "mine");
-    EXPECT_EQ(readAll(appDir() + "Multi Title List - RepTape.html"), "Multi Title List - RepTape.html");
+    EXPECT_FALSE(QFileInfo::exists(appDir() + "Multi Title List - RepTape.html"))
+        << "the installation's copy is not seeded where it could not be sorted";
+    EXPECT_EQ(readAll(appDir() + "Standard Cast & Crew Details - RepLaserDisc.html"), "flat");
+    EXPECT_EQ(readAll(appDir() + "Reports/Standard Cast & Crew Details/RepLaserDisc.html"), "my LD");
     EXPECT_EQ(readAll(appDir() + "data05.kll"), "my picture") << "seeding never overwrites";
     // The other templates of that style were sorted.
     EXPECT_EQ(readAll(appDir() + "Reports/Multi Title List/RepDVD.html"), "Multi Title List - RepDVD.html");
