@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(matches(stored, stored) || isDigest(stored), stored);
 
     // A digest of the typed text, with a salt and a small count from the input.
-    const QByteArray salt = p[2].isEmpty() ? QByteArray("s") : p[2].left(32);
+    // Salts of 8 to 64 bytes, as a collection holds them.
+    const QByteArray salt = (p[2] + QByteArray("saltsalt")).left(32);
     const int rounds = 1 + (p[2].isEmpty() ? 0 : uchar(p[2][0]) % 16);
     const QString digest = makeDigest(typed, salt, rounds);
     FUZZ_CHECK(isDigest(digest) && isSet(digest), digest);

@@ -319,7 +319,8 @@ TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
     EXPECT_TRUE(ReadPrintLayout(path("none.vrd")).error.contains("does not exist"));
     writeAll(path("empty.vrd"), QByteArray());
     EXPECT_TRUE(ReadPrintLayout(path("empty.vrd")).error.contains("[General] with its Version is missing"));
-    writeAll(path("binary.vrd"), QByteArray("\x00\xff[General\x00]\nVersion = \x01\n", 30));
+    static const char binary[] = "\x00\xff[General\x00]\nVersion = \x01\n";
+    writeAll(path("binary.vrd"), QByteArray(binary, sizeof binary - 1));
     EXPECT_FALSE(ReadPrintLayout(path("binary.vrd")).layout);
     writeAll(path("huge.vrd"), QByteArray(kMaxFileSize + 1, 'x'));
     EXPECT_TRUE(ReadPrintLayout(path("huge.vrd")).error.contains("too large"));
