@@ -6,30 +6,19 @@
 # parallelism.
 # CXX picks the compiler (e.g. CXX=clang++); another compiler than the default
 # builds in its own tree, build-asan-<compiler>, unless BUILD_DIR names one.
+# With clang the fuzz targets are built as well and, after the tests, each
+# runs over its seed corpus (fuzz/corpus/<target>, every input once), unless
+# tests were picked.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --no-build || exit 1
 
 cxx=${CXX:-}
 dir=${BUILD_DIR:-build-asan${cxx:+-$(basename "$cxx")}}
-compiler=()
-[ -n "$cxx" ] && compiler=(-DCMAKE_CXX_COMPILER="$cxx")
-
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "${compiler[@]}" \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null || exit 1
+source scripts/sanitize-env.sh
+sanitize_configure "$dir" "$cxx" || exit 1
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" || exit 1
-
-# Qt is not built with frame pointers, so leak stacks stop at its first
-# frame; add fast_unwind_on_malloc=0 to ASAN_OPTIONS for whole stacks (slow).
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export QT_QPA_PLATFORM=offscreen
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+root=$PWD
 cd "$dir"
 
 status=0
@@ -48,7 +37,7 @@ args=("$@")
 # the one they were made with, inside libQt6WebEngineCore. ASan cannot
 # suppress that check by library, so only the tests that start the engine
 # run without it.
-web='^(BrowserTest|ReportWindowTest)\.'
+web='^(BrowserTest\.|ReportWindowTest\.|ReportFaultTest\.|OnlineCommands\.BuyOnline)'
 # This test throws through Qt's delivery of a mouse event to check the
 # application's last-resort catch. Qt is built without exception cleanup,
 # so the event's copies in Qt's frames are never freed; it runs without the
@@ -61,4 +50,19 @@ pick=()
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" -E "$web|$thrown" "${pick[@]}" "$@" || status=1
 run_with "$web" new_delete_type_mismatch=0
 run_with "$thrown" detect_leaks=0
+
+cd "$root"
+if [ -f "$dir/fuzz/targets.txt" ] && [ $# -eq 0 ] && [ -z "${TESTS:-}" ]; then
+  while read -r t; do
+    log=$dir/fuzz/corpus-$t.log
+    # shellcheck disable=SC2046
+    if "$dir/fuzz/fuzz_$t" -runs=0 $(fuzz_options "$t") "fuzz/corpus/$t" >"$log" 2>&1; then
+      echo "fuzz corpus $t: passed"
+    else
+      echo "fuzz corpus $t: FAILED ($log)"
+      tail -n 40 "$log"
+      status=1
+    fi
+  done <"$dir/fuzz/targets.txt"
+fi
 exit $status

@@ -74,7 +74,10 @@ void dropDragText(Module& m, form_Main& f, const QString& text)
         if (dao::Recordset* rs = OpenTitleTable(m, l))
             next[l] = HighestID(*rs);
     TitleBatch batch(m, f, *m.CollectionDatabase, true);
-    for (const auto& [letter, id] : drag.keys) {
+    for (const auto& key : drag.keys) {
+        // Named copies: clang 14 cannot capture structured bindings.
+        const QChar letter = key.first;
+        const long long id = key.second;
         const long long newId = ++next[letter];
         batch.step(QString(letter) + QString::number(id), [&] { return AddDrag(m, letter, id, newId, source); });
     }

@@ -100,8 +100,9 @@ void digitsOf(double value, int decimals, QString* intDigits, QString* fracDigit
     const double p = std::pow(10.0, decimals);
     double scaled = std::fabs(value) * p;
     // A nudge against binary fractions just below a half (2.675 is stored
-    // as 2.67499...).
-    scaled = std::round(scaled + 1e-7 * std::max(1.0, scaled * 1e-8));
+    // as 2.67499...), kept under a half so it never moves a whole number
+    // (a 15-digit code stays itself).
+    scaled = std::round(scaled + std::min(0.25, 1e-7 * std::max(1.0, scaled * 1e-8)));
     const QString all = QString::number(scaled, 'f', 0);
     QString padded = all.rightJustified(decimals + 1, u'0');
     *intDigits = padded.left(padded.size() - decimals);

@@ -28,6 +28,16 @@ namespace {
 
 // ------------------------------------------------------------ profile text
 
+// A value as it stands in the file, the same for reader and writer, so a
+// layout read and written again reads back the same: no line break (a lone
+// CR included), cut to the longest value and without blanks at either end.
+QString valueText(QStringView raw)
+{
+    QString v = raw.toString();
+    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    return v.trimmed().left(kMaxValueLength).trimmed();
+}
+
 struct Entry {
     QString key, value;
     int line = 0;
@@ -67,7 +77,7 @@ std::vector<Section> parseProfile(const QString& text)
             continue;
         Entry e;
         e.key = line.left(eq).trimmed().toString();
-        e.value = line.mid(eq + 1).trimmed().left(kMaxValueLength).toString();
+        e.value = valueText(line.mid(eq + 1));
         e.line = lineNo;
         sections.back().entries.push_back(std::move(e));
     }
@@ -355,9 +365,7 @@ public:
     {
         // A line break would end the line early and turn the rest into a
         // line of its own.
-        QString v = value;
-        v.replace(u'\r', u' ').replace(u'\n', u' ');
-        out_ += k + QStringLiteral(" = ") + v.trimmed().left(kMaxValueLength) + QStringLiteral("\r\n");
+        out_ += k + QStringLiteral(" = ") + valueText(value) + QStringLiteral("\r\n");
     }
     void key(const QString& k, double v) { key(k, number(v)); }
     void key(const QString& k, int v) { key(k, QString::number(v)); }

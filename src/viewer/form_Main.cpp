@@ -300,7 +300,10 @@ QWidget* form_Main::buildPage(int page)
         QFormLayout::ItemRole role;
         top->getWidgetPosition(url, &row, &role);
         QWidget* label = top->labelForField(url);
-        top->takeRow(row);
+        // The row's layout items are ours once taken; the widgets move on.
+        const QFormLayout::TakeRowResult taken = top->takeRow(row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
         url->setText(QStringLiteral("http://"));
 
         const sc::RatingFrame r = sc::BuildRatingFrame(w);

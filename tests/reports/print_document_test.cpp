@@ -197,6 +197,10 @@ TEST(PrintFormat, DisplayFormats)
         {1234.5, "#,##0.00", de, "1.234,50"},
         {5, "Currency", c, ""},
         {5, "", c, ""},
+        // Whole numbers of up to 15 digits (codes) print as they are.
+        {50012345678902, "0", c, "50012345678902"},
+        {777777777777777, "0", c, "777777777777777"},
+        {99999999999.99, "0.00", c, "99999999999.99"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.format) + " of " + std::to_string(k.value));

@@ -238,6 +238,34 @@ TEST_F(PrintLayoutTest, ValueFormsFollowTheirRules)
     }
 }
 
+// Values the writer cannot write as they were read (a lone CR inside, a cut
+// that ends in a blank) are read as the writer writes them, so a layout read,
+// written and read again is the same layout.
+TEST_F(PrintLayoutTest, ValuesReadAsTheyAreWrittenBack)
+{
+    const QByteArray bytes = fixtureBytes();
+    const QByteArray cutAtBlank = "ReportTitle = " + QByteArray(256, 'x') + "  tail";
+    const struct {
+        const char* replacement;
+        QString title;
+    } cases[] = {
+        {"ReportTitle = Tapes\rof mine", "Tapes of mine"},
+        {cutAtBlank.constData(), QString(256, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        const LayoutReadResult r = ParsePrintLayout(
+            withLine(bytes, "GlobalInfo", "ReportTitle = [<rs>] Report Generated at <tt> on <dd>", c.replacement), "f");
+        ASSERT_TRUE(r.layout) << r.error.toStdString();
+        EXPECT_EQ(r.layout->reportTitle, c.title);
+        const auto written = PrintLayoutBytes(*r.layout);
+        ASSERT_TRUE(written);
+        const LayoutReadResult again = ParsePrintLayout(*written, "g");
+        ASSERT_TRUE(again.layout) << again.error.toStdString();
+        EXPECT_TRUE(*again.layout == *r.layout);
+    }
+}
+
 TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
 {
     const QByteArray bytes = fixtureBytes();
@@ -291,7 +319,8 @@ TEST_F(PrintLayoutTest, DamagedLayoutsAreRefusedWithFileAndLine)
     EXPECT_TRUE(ReadPrintLayout(path("none.vrd")).error.contains("does not exist"));
     writeAll(path("empty.vrd"), QByteArray());
     EXPECT_TRUE(ReadPrintLayout(path("empty.vrd")).error.contains("[General] with its Version is missing"));
-    writeAll(path("binary.vrd"), QByteArray("\x00\xff[General\x00]\nVersion = \x01\n", 30));
+    static const char binary[] = "\x00\xff[General\x00]\nVersion = \x01\n";
+    writeAll(path("binary.vrd"), QByteArray(binary, sizeof binary - 1));
     EXPECT_FALSE(ReadPrintLayout(path("binary.vrd")).layout);
     writeAll(path("huge.vrd"), QByteArray(kMaxFileSize + 1, 'x'));
     EXPECT_TRUE(ReadPrintLayout(path("huge.vrd")).error.contains("too large"));
