@@ -304,6 +304,11 @@ QString fileName(const QString& title, QChar letter, int number)
         if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || QStringView(u"<>\\/?*|:").contains(c))
             c = u'_';
     }
+    // Leading dots would hide the file, an empty title leave only the extension.
+    for (qsizetype i = 0; i < base.size() && base[i] == u'.'; ++i)
+        base[i] = u'_';
+    if (base.isEmpty())
+        base = QStringLiteral("_");
     QString tail;
     if (number > 0)
         tail = QLatin1Char(' ') + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));

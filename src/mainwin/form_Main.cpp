@@ -913,7 +913,9 @@ void form_Main::Form_Resize()
         // labels take the width their font needs, which here is more than
         // the classic 900 twips.
         const int textW = std::max(390, lab_Text[1]->sizeHint().width() * 15);
-        const int frameW = std::max(900, 480 + 30 + textW);
+        // Room for a seven-digit count: a large collection's count is never cut.
+        const int countW = std::max(480, (lab_Count->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 4) * 15);
+        const int frameW = std::max(900, countW + 30 + textW);
         setTwipsGeometry(lab_Count, 0, 0, frameW - textW - 30, 240);
         setTwipsGeometry(lab_Text[1], frameW - textW, 0, textW, 240);
         const QRect tab = twipsGeometry(tab_Main);

@@ -184,6 +184,11 @@ TEST(TitleFileTest, FileNamesReplaceWhatAFolderCannotHold)
         {"Heat", 'D', 10, "Heat 10.twd"},
         {"Heat", 'L', 99, "Heat 99.twl"},
         {"Heat", 'T', 100, "Heat 100.twt"},
+        // Never a hidden file, never a bare extension.
+        {"", 'T', 0, "_.twt"},
+        {".hack", 'D', 0, "_hack.twd"},
+        {"...And Justice", 'L', 2, "___And Justice 02.twl"},
+        {"A.I.", 'D', 0, "A.I..twd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

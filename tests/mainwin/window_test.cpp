@@ -221,7 +221,11 @@ TEST_F(MainStartTest, ResizeKeepsTheMinimumAndLaysOutInTwips)
     f->resize(10500 / 15, 3000 / 15);
     EXPECT_EQ(f->height() * 15, 3795);
 
+    // The count of a large collection shows whole.
+    f->setCounter(1000000);
     f->resize(12000 / 15, 9000 / 15);
+    EXPECT_GE(f->lab_Count->width(), f->lab_Count->sizeHint().width());
+    EXPECT_TRUE(f->frm_TitleCount->rect().contains(f->lab_Count->geometry()));
     const int W = 12000, H = 9000;
     const struct {
         QWidget* w;
