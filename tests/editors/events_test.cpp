@@ -361,10 +361,18 @@ TEST_F(EditorEventsTest, ToolbarButtonsNewStandardsAndTheLookUps)
     EXPECT_EQ(m->LookupSource, "DVDE");
     ASSERT_TRUE(input::pressToolButton(editor->tlb_Buttons, "UPCSearch"));
     EXPECT_EQ(upc, 1);
+    // Keys go to the focus, which comes back to the editor once the menu is
+    // gone; on a slow machine that takes a while.
+    const auto editorFocused = [this] {
+        QWidget* w = QApplication::focusWidget();
+        return w && w->window() == editor->window();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(editorFocused, 5000));
     ASSERT_TRUE(input::key(Qt::Key_F4));
     EXPECT_EQ(lookups, 3);
     ASSERT_TRUE(input::key(Qt::Key_F3));
     EXPECT_EQ(combo("cmb_Studio")->currentText(), "House Studio");
+    ASSERT_TRUE(QTest::qWaitFor(editorFocused, 5000));
     ASSERT_TRUE(input::pressToolButton(editor->tlb_Buttons, "New"));
     EXPECT_EQ(m->DialogMode, "New");
     EXPECT_EQ(line("txt_Title")->text(), "");
