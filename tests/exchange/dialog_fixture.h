@@ -11,6 +11,8 @@
 #include "store/Schema.h"
 #include "store/Startup.h"
 
+#include <QToolButton>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -83,7 +85,7 @@ protected:
     // Database, then the item, through the main menu as a person opens it.
     void chooseDatabaseItem(const char* item)
     {
-        f->OpenMenu();
+        input::click(f->pic_Menu);
         input::choose(f->mnu_PopMenu, {"mnu_MenuDatabase", QString::fromLatin1(item)});
     }
 

@@ -55,7 +55,7 @@ TEST_F(SettingsDialogTest, OpensFromTheMenuTheToolbarAndF12WithTheUserInterfaceP
         bool focusLateBack = false;
     } ways[] = {
         {"menu item", [this] {
-             f->OpenMenu();
+             input::click(f->pic_Menu);
              input::choose(f->mnu_PopMenu, {"mnu_MenuSettings"});
          }},
         {"toolbar button", [this] { pressMainToolbar(f->tlb_Main, "Settings"); }},

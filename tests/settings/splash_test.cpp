@@ -36,7 +36,7 @@ QWidget* visibleTopLevel(const char* name)
     return nullptr;
 }
 
-// The start screen's tables as the specification gives them.
+// The start screen's region tables, written out as designed.
 struct PartStep {
     int polygon; // 0 rectangle, else small polygon 1..3
     int left, top, right, bottom;
