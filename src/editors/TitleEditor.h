@@ -6,6 +6,7 @@
 
 #include "editors/EditorFields.h"
 #include "editors/EditorParts.h"
+#include "platform/KeyOnce.h"
 
 #include <QDialog>
 #include <QHash>
@@ -189,6 +190,8 @@ private:
     QMetaObject::Connection focusWatch_;
     bool loaded_ = false;
     bool unloaded_ = false;
+    // Each release served once, with the modifiers held at its press.
+    platform::KeyOnce keyOnce_;
     enum class PicturePending { Fill, Refresh, None } picturePending_ = PicturePending::Fill;
 };
 

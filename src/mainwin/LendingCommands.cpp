@@ -67,10 +67,12 @@ bool deleteSelected(form_Main& f, dao::Database& db, dao::Recordset& rs, ListVie
 
 void deleteCustomers(Module& m, form_Main& f)
 {
-    // Like the titles' Delete: no question while nothing is selected.
-    if (!m.CustomersDatabase || !m.CustomersRecordset || f.lst_Customers->selectedRows().isEmpty())
+    // Like the titles' Delete: the question comes whenever rows are listed,
+    // and with none selected nothing is deleted.
+    if (!m.CustomersDatabase || !m.CustomersRecordset || f.lst_Customers->count() == 0)
         return;
-    if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Customers?")))
+    if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Customers?")) ||
+        f.lst_Customers->selectedRows().isEmpty())
         return;
     deleteSelected(f, *m.CustomersDatabase, *m.CustomersRecordset, f.lst_Customers,
                    QStringLiteral("The selected Customers could not be deleted; nothing was changed."));
@@ -84,10 +86,11 @@ void deleteCustomers(Module& m, form_Main& f)
 
 void deleteHistory(Module& m, form_Main& f)
 {
-    if (!m.CustomersDatabase || !m.HistoryRecordset || f.lst_History->selectedRows().isEmpty())
+    if (!m.CustomersDatabase || !m.HistoryRecordset || f.lst_History->count() == 0)
         return;
     if (!askYesNo(f, QStringLiteral("Do you really want to remove the selected Titles from the Customer's Rent "
-                                    "History?")))
+                                    "History?")) ||
+        f.lst_History->selectedRows().isEmpty())
         return;
     deleteSelected(f, *m.CustomersDatabase, *m.HistoryRecordset, f.lst_History,
                    QStringLiteral("The selected Titles could not be removed from the Rent History; nothing was "

@@ -100,9 +100,9 @@ void DeleteCommand(Module& m, form_Main& f)
             Dialogs::message(&f, kNotEditable, Dialogs::Icon::Warning);
             return;
         }
-        if (list->selectedRows().isEmpty())
-            return;
-        if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Titles?")))
+        // The question comes also when no row is selected; then nothing is deleted.
+        if (!askYesNo(f, QStringLiteral("Do you really want to Delete the selected Titles?")) ||
+            list->selectedRows().isEmpty())
             return;
 
         BusyCursor busy;
@@ -133,7 +133,7 @@ void ConvertCommand(Module& m, form_Main& f, const QString& word)
     ErrorTrap::run(kFile, "mnu_TitleConvert_Click", [&] {
         ListView* list = CommandList(f);
         const QChar target = MediumLetterOf(word);
-        if (!list || list->selectedRows().isEmpty() || target.isNull())
+        if (!list || list->count() == 0 || target.isNull())
             return;
         const Dialogs::Answer a = Dialogs::message(
             &f,
@@ -141,7 +141,7 @@ void ConvertCommand(Module& m, form_Main& f, const QString& word)
                 QStringLiteral(" Format.\n\nDo you want to keep a copy of all selected Titles in their original "
                                "Format?"),
             Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel);
-        if (a == Dialogs::Answer::Cancel)
+        if (a == Dialogs::Answer::Cancel || list->selectedRows().isEmpty())
             return;
         const bool keep = a == Dialogs::Answer::Yes;
         BusyCursor busy;
@@ -193,7 +193,7 @@ void SendToCommand(Module& m, form_Main& f, int index)
 {
     ErrorTrap::run(kFile, index == 0 ? "mnu_ListSendToHome_Click" : "mnu_ListSendTo_Click", [&] {
         ListView* list = CommandList(f);
-        if (!list || list->selectedRows().isEmpty())
+        if (!list)
             return;
         const QString path = index == 0 ? m.SendTos.homePath() : m.SendTos.database(index);
         if (!QFileInfo(path).isFile()) {
@@ -204,7 +204,7 @@ void SendToCommand(Module& m, form_Main& f, int index)
             return;
         }
         // The open collection is no target of its own (its menu item is off).
-        if (platform::samePath(path, m.CurrentDatabasePath))
+        if (platform::samePath(path, m.CurrentDatabasePath) || list->selectedRows().isEmpty())
             return;
         BusyCursor busy;
         OtherCollection target;

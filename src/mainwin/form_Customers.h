@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/KeyOnce.h"
+
 #include <QDialog>
 #include <array>
 
@@ -70,7 +72,8 @@ private:
     sc::Module& m_;
     form_Main& f_;
     bool centred_ = false;
-    // The key release served last: on its way up through the parents it is
-    // not served again (a message box may have taken the focus meanwhile).
-    const QEvent* servedRelease_ = nullptr;
+    // The key release served last is not served again on its way up through
+    // the parents (a message box may have taken the focus meanwhile); a
+    // key's modifiers are those held when it went down.
+    platform::KeyOnce keyOnce_;
 };

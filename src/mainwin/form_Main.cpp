@@ -84,6 +84,9 @@ QToolBar* makeToolbar(QWidget* parent, const char* name)
     t->setObjectName(QLatin1String(name));
     t->setIconSize(QSize(16, 16));
     t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Packed as the designed 330 twips strips are: the style's own padding
+    // would squeeze the buttons and draw their pictures smaller.
+    t->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
     return t;
 }
 
@@ -1016,7 +1019,7 @@ bool form_Main::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         if (t == QEvent::KeyPress && !key->isAutoRepeat())
-            keyOnce_.pressed();
+            keyOnce_.pressed(key);
         // Each key once: at the widget that has it, inside this window.
         QWidget* focus = QApplication::focusWidget();
         if (w->window() == this && (w == focus || (!focus && w == this)) && !key->isAutoRepeat()) {
@@ -1028,7 +1031,7 @@ bool form_Main::eventFilter(QObject* watched, QEvent* event)
             // modal dialog it opened has closed, it would meet this window
             // again while the focus is not yet back, and run twice.
             if (t == QEvent::KeyRelease && keyOnce_.fresh(event)) {
-                const bool served = Form_KeyUp(key->key(), key->modifiers());
+                const bool served = Form_KeyUp(key->key(), keyOnce_.modifiers(key));
                 keyOnce_.served(event);
                 if (served)
                     return true;
@@ -1311,9 +1314,8 @@ void form_Main::buildToolbar()
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    // Buttons of the designed 330 twips and packed separators, so the 21
-    // buttons fit between the menu button and the quick-search box.
-    tlb_Main->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
+    // Buttons of the designed 330 twips and packed separators (makeToolbar),
+    // so the 21 buttons fit between the menu button and the quick-search box.
     for (QAction* a : tlb_Main->actions())
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)); button && !a->menu())
             button->setFixedWidth(px(330));

@@ -110,6 +110,11 @@ platform::Browser* shoppingBrowser(form_Main& f, bool create)
     b = new platform::Browser(f.brw_Shopping);
     b->setObjectName(QStringLiteral("brw_ShoppingView"));
     lay->addWidget(b);
+    // An unreachable shop leaves the engine's bare error page: say why, as
+    // the look-ups do.
+    QObject::connect(b, &platform::Browser::loadFailed, &f, [&f](const QString& message) {
+        Dialogs::message(&f, message, Dialogs::Icon::Warning);
+    });
     return b;
 }
 

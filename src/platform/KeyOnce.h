@@ -1,5 +1,7 @@
 #pragma once
 #include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
 
 namespace platform {
 
@@ -10,17 +12,46 @@ namespace platform {
 // a parent would look like the focused control and serve the same key a
 // second time. This remembers the release just served until the next key
 // is pressed.
+//
+// It also remembers the modifiers held when each key went down: a chord
+// whose Ctrl is let go before its letter still is Ctrl plus that letter.
 class KeyOnce {
 public:
     // False for the release that was just served, met again on its way up.
-    bool fresh(const QEvent* release) const { return release != served_; }
+    // The key counts too: the release of another key may come in the same
+    // place in memory (Ctrl let go, then the letter).
+    bool fresh(const QEvent* release) const { return release != served_ || keyOf(release) != servedKey_; }
     // Call after serving a release (after any dialog it opened has closed).
-    void served(const QEvent* release) { served_ = release; }
+    void served(const QEvent* release)
+    {
+        served_ = release;
+        servedKey_ = keyOf(release);
+        held_.remove(servedKey_);
+    }
     // Call for every key press: a new key begins.
-    void pressed() { served_ = nullptr; }
+    void pressed(const QKeyEvent* press)
+    {
+        served_ = nullptr;
+        held_.insert(press->key(), press->modifiers());
+    }
+    // The modifiers of a release's key as they were when it went down; the
+    // release's own when its press was not seen here.
+    Qt::KeyboardModifiers modifiers(const QKeyEvent* release) const
+    {
+        return held_.value(release->key(), release->modifiers());
+    }
 
 private:
+    static int keyOf(const QEvent* e)
+    {
+        return e && (e->type() == QEvent::KeyRelease || e->type() == QEvent::KeyPress)
+                   ? static_cast<const QKeyEvent*>(e)->key()
+                   : 0;
+    }
+
     const QEvent* served_ = nullptr;
+    int servedKey_ = 0;
+    QHash<int, Qt::KeyboardModifiers> held_;
 };
 
 } // namespace platform

@@ -551,14 +551,16 @@ bool PrintPreview::saveLayout()
 {
     if (!edit_ || AccessMode < 1)
         return false;
-    applyLayout();
+    // The file gets the layout as the boxes hold it; the pages change only
+    // with Apply.
+    layoutWindowChanged();
     QString error;
     if (!SavePrintLayout(*edit_, layoutPath_, &error)) {
         Dialogs::message(this, error, Dialogs::Icon::Critical);
         return false;
     }
     edit_->version = LayoutVersionText();
-    saved_ = layout_ = edit_;
+    saved_ = edit_;
     return true;
 }
 

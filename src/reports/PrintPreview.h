@@ -86,7 +86,8 @@ public:
 
     // Lays the list out again by the edited layout.
     void applyLayout();
-    // Applies and saves the edited layout; false (with a message) when it failed.
+    // Writes the edited layout to its file, the pages left as they are;
+    // false (with a message) when it failed.
     bool saveLayout();
     void printList();
     void saveAsPdf();

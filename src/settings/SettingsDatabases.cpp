@@ -87,6 +87,17 @@ void form_Settings::buildDatabasesPage()
     connect(cmd_DatabasesRemove, &QPushButton::clicked, this, [this] { cmd_DatabasesRemove_Click(); });
 }
 
+void form_Settings::fitDatabaseCaptions()
+{
+    // The picture, the bold Home and the cell's margins come with the hint.
+    int widest = 0;
+    for (qsizetype r = 0; r < lst_Databases->count(); ++r)
+        widest = std::max(widest, lst_Databases->sizeHintForIndex(lst_Databases->model()->index(int(r), 0)).width());
+    const int wanted = std::max(px(1600), widest + 4);
+    if (lst_Databases->header()->sectionSize(0) < wanted)
+        lst_Databases->header()->resizeSection(0, wanted);
+}
+
 // A caption of blanks alone would make an unused entry.
 void form_Settings::txt_DatabasesCaption_Change()
 {
@@ -169,6 +180,7 @@ void form_Settings::cmd_DatabasesAdd_Click()
         lst_Databases->addRow(row);
     }
     UpdateSendTos();
+    fitDatabaseCaptions();
     lst_Databases->setCurrentRow(0);
     cmd_DatabasesRemove->setEnabled(true);
     txt_DatabasesCaption->clear();

@@ -491,6 +491,7 @@ void form_Settings::loadOptions()
         row.bold = sendTos_.caption(i) == QLatin1String("Home");
         lst_Databases->addRow(row);
     }
+    fitDatabaseCaptions();
 }
 
 // =================================================================== frame

@@ -167,6 +167,8 @@ public:
     void cmd_DatabasesAdd_Click();
     void cmd_DatabasesRemove_Click();
     void UpdateSendTos();
+    // The Caption column as wide as its widest caption, never below its designed width.
+    void fitDatabaseCaptions();
 
     // --- Date, Number, Separators, Download, Picture, Star Rating ---
     void txt_Date_Change();

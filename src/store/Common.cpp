@@ -47,7 +47,14 @@ FileDialogResult BrowseOpen(Module& m, QWidget* owner, const QStringList& filter
                             const QString& startFolder, bool multiSelect)
 {
     platform::ErrorTrap::Scope trace("Module", "BrowseOpen");
-    QStringList paths = Dialogs::openFiles(owner, filter, title, startFolder, multiSelect, m.LastDialogFile);
+    // The file the last dialog returned is proposed only where the dialog's
+    // first filter admits it: a collection is no picture, a report no title.
+    const QString last = m.LastDialogFile;
+    const QStringList firstPatterns = filter.size() >= 2 ? filter.at(1).split(';', Qt::SkipEmptyParts) : QStringList();
+    const bool fits = !last.isEmpty() && !firstPatterns.isEmpty() &&
+                      QDir::match(firstPatterns, QFileInfo(last).fileName()) && !QFileInfo(last).isDir();
+    QStringList paths =
+        Dialogs::openFiles(owner, filter, title, startFolder, multiSelect, fits ? last : QString());
     if (!multiSelect && paths.size() > 1)
         paths = paths.mid(0, 1);
     FileDialogResult r = splitPaths(paths);

@@ -112,6 +112,11 @@ form_Properties::form_Properties(sc::Module& m, QWidget* parent)
     auto* intro =
         new QLabel(QStringLiteral("Protect your Database with a Password to keep others from abusing your data"), pw);
     intro->setWordWrap(true);
+    // Its height does not follow the width: the page strip keeps one height
+    // for all pages, and the window keeps its size when the tabs change.
+    QSizePolicy introPolicy = intro->sizePolicy();
+    introPolicy.setHeightForWidth(false);
+    intro->setSizePolicy(introPolicy);
     for (int i = 0; i < 2; ++i) {
         txt_Password[size_t(i)] = new QLineEdit(pw);
         txt_Password[size_t(i)]->setObjectName(QStringLiteral("txt_Password(%1)").arg(i));

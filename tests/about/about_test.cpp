@@ -151,6 +151,12 @@ TEST_F(AboutTest, TheCreditsScrollOnTheTimerAfterAPause)
     ASSERT_TRUE(QTest::qWaitFor([this] { return w->thanksTop() < 15; }, 10000));
     EXPECT_GE(w->ThanksTick, 21);
     EXPECT_EQ(w->pic_Thanks->y(), w->thanksTop() / 15);
+    // Many ticks on: 15 twips, one pixel, a tick since the pause ended.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return w->ThanksTick >= 60; }, 20000));
+    w->tim_Thanks->stop();
+    const int moving = w->ThanksTick - 20;
+    EXPECT_EQ(w->thanksTop(), 15 - 15 * moving);
+    EXPECT_EQ(w->pic_Thanks->y(), 1 - moving);
 }
 
 TEST_F(AboutTest, EachTickMovesTheCreditsFlashesTheCueAndWrapsAround)
@@ -172,6 +178,11 @@ TEST_F(AboutTest, EachTickMovesTheCreditsFlashesTheCueAndWrapsAround)
             cueShown.push_back(w->ThanksTick);
         if (w->ThanksTick == -51)
             wrappedAt = tick;
+        // One pixel a tick all the way up, where the box shows it.
+        else if (tick % 100 == 0) {
+            EXPECT_EQ(w->thanksTop(), 15 - 15 * (tick - 20)) << tick;
+            EXPECT_EQ(w->pic_Thanks->y(), 1 - (tick - 20)) << tick;
+        }
     }
     EXPECT_EQ(cueShown, (std::vector<int>{471, 472, 473, 501, 502, 503}));
     // 15 twips a tick from tick 21: the top passes -14010 at tick 956.
@@ -203,14 +214,24 @@ TEST_F(AboutTest, LinksOpenTheirAddressesAndAFailureIsReported)
     // The credits links, each to its own web address, clicked as they pass.
     w->tab_Main->setCurrentIndex(0);
     opened.clear();
-    for (QLabel* link : {w->lab_ThanksLink2, w->lab_ThanksLink1, w->lab_ThanksLink3, w->lab_ThanksLink4}) {
-        scrollIntoView(link);
-        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    const struct {
+        QLabel* link;
+        const char* caption;
+        const char* address;
+    } credits[] = {
+        {w->lab_ThanksLink2, "The Qt framework", "https://www.qt.io/"},
+        {w->lab_ThanksLink1, "SQLite", "https://www.sqlite.org/"},
+        {w->lab_ThanksLink3, "Debian GNU/Linux", "https://www.debian.org/"},
+        {w->lab_ThanksLink4, "Our team", "https://www.example.com/scenecase/team.jpg"},
+    };
+    for (const auto& c : credits) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.link->text(), c.caption);
+        scrollIntoView(c.link);
+        opened.clear();
+        QTest::mouseClick(c.link, Qt::LeftButton, {}, c.link->rect().center());
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(c.address)});
     }
-    ASSERT_EQ(opened.size(), 4);
-    for (const QUrl& u : opened)
-        EXPECT_EQ(u.scheme(), "https") << u.toString().toStdString();
-    EXPECT_EQ(QSet<QUrl>(opened.cbegin(), opened.cend()).size(), 4);
 
     // No program for the address: said so, the window stays.
     w->tab_Main->setCurrentIndex(1);

@@ -276,6 +276,43 @@ bool key(int k, Qt::KeyboardModifiers mods)
     return true;
 }
 
+bool chord(int k, Qt::KeyboardModifiers mods, Release order)
+{
+    const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {
+        {Qt::ControlModifier, Qt::Key_Control}, {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::AltModifier, Qt::Key_Alt}};
+    auto target = [] {
+        QWidget* to = QApplication::focusWidget();
+        return to ? to : QApplication::activeWindow();
+    };
+    if (!target()) {
+        ADD_FAILURE() << "no window takes the chord";
+        return false;
+    }
+    Qt::KeyboardModifiers held;
+    for (const auto& [mod, modKey] : modifierKeys) {
+        if (!(mods & mod))
+            continue;
+        held |= mod;
+        QTest::keyPress(target(), modKey, held);
+    }
+    QTest::keyPress(target(), Qt::Key(k), held);
+    auto releaseModifiers = [&] {
+        for (const auto& [mod, modKey] : modifierKeys) {
+            if (!(held & mod))
+                continue;
+            held &= ~mod;
+            if (QWidget* to = target())
+                QTest::keyRelease(to, modKey, held);
+        }
+    };
+    if (order == Release::ModifiersFirst)
+        releaseModifiers();
+    if (QWidget* to = target())
+        QTest::keyRelease(to, Qt::Key(k), held);
+    releaseModifiers();
+    return true;
+}
+
 bool keyAt(QWidget* w, int k, Qt::KeyboardModifiers mods)
 {
     if (!reachable(w, "key"))

@@ -67,6 +67,11 @@ bool type(QWidget* w, const QString& text);
 bool key(int key, Qt::KeyboardModifiers mods = {});
 // The same at a given widget, which is given the focus first.
 bool keyAt(QWidget* w, int key, Qt::KeyboardModifiers mods = {});
+// A chord as a person types it: the modifier keys go down, then the key;
+// then either the key is let go before the modifiers, or (fast typing) the
+// modifiers before the key, whose release then carries none.
+enum class Release { KeyFirst, ModifiersFirst };
+bool chord(int key, Qt::KeyboardModifiers mods, Release order);
 
 // Runs action on the event loop once a widget of the given name (object
 // name or class) is the active modal window or a shown popup menu, then

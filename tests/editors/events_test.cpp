@@ -148,6 +148,13 @@ TEST_F(EditorEventsTest, ApplyOkAndCancelButtonsAndEscape)
     EXPECT_EQ(stored('D', 2, "Year"), "19857");
     ASSERT_TRUE(input::key(Qt::Key_S, Qt::ControlModifier));
     EXPECT_EQ(stored('D', 2, "Year"), "198579");
+    // Ctrl let go before the S is still Ctrl+S; Shift let go first still
+    // keeps a Ctrl+Shift+S from applying.
+    ASSERT_TRUE(append("txt_Year", "1"));
+    ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, input::Release::ModifiersFirst));
+    EXPECT_EQ(stored('D', 2, "Year"), "198579");
+    ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, input::Release::ModifiersFirst));
+    EXPECT_EQ(stored('D', 2, "Year"), "1985791");
     // Enter in the title box is OK.
     line("txt_Title")->setFocus();
     ASSERT_TRUE(input::key(Qt::Key_Return));
@@ -393,10 +400,15 @@ TEST_F(EditorEventsTest, PicturePageButtonsAndUrlButton)
     QImage(10, 10, QImage::Format_RGB32).save(source);
     openActive('D', "Edit", 1);
     editor->tab_Main->setCurrentIndex(4);
+    // The collection was the last file a dialog returned (its Open dialog).
+    m->LastDialogFile = m->CurrentDatabasePath;
     Dialogs::setNextFileNames({source});
     ASSERT_TRUE(input::pressToolButton(editor->tlb_ButtonPicture, "Browse"));
-    // The dialog starts in the picture folder.
+    // The dialog starts in the picture folder, with no name: a collection is
+    // no picture.
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().startFolder, m->Settings.get("PictureFolder"));
+    EXPECT_EQ(Dialogs::shown().back().proposed, "");
     EXPECT_EQ(editor->pictureName(), "other.png");
     EXPECT_TRUE(QFileInfo::exists(pictures + "other.png"));
     ASSERT_TRUE(input::doubleClick(editor->img_Picture));

@@ -98,12 +98,15 @@ TEST_F(TitleFileCommandsTest, ImportAddsTheChosenFilesAsNewTitles)
     writeAll(in + "/Notes.twl", "not a title file");
     openWithCommands(own);
 
+    // A report saved just before: its name is no title file to propose.
+    m->LastDialogFile = root() + "/single-report";
     Dialogs::setNextFileNames({in + "/Heat.twd", in + "/Notes.twl", in + "/Ran.twt"});
     mainMenuCommand({"mnu_MenuTitle", "mnu_TitleImport"});
     ASSERT_FALSE(Dialogs::shown().empty());
     const Dialogs::Shown& dialog = Dialogs::shown().front();
     EXPECT_EQ(dialog.kind, "open");
     EXPECT_EQ(dialog.title, "Import a Scenecase Title");
+    EXPECT_EQ(dialog.proposed, "");
     EXPECT_EQ(dialog.text, "All Formats|*.twt;*.twl;*.twd|Scenecase Tapes|*.twt|Scenecase DVDs|*.twd|"
                            "Scenecase LaserDiscs|*.twl");
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());

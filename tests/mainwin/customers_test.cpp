@@ -1,6 +1,7 @@
 #include "lending_fixture.h"
 
 #include "DatabaseFault.h"
+#include "input.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,26 @@ TEST_F(CustomersTest, ANewCustomerIsTypedInAndStoredOnceWhateverTheApplies)
     EXPECT_EQ(f->lst_Customers->text(2, 0), "Carla Diaz");
     EXPECT_EQ(comboItems(f->cmb_Customers), (QStringList{"Anna Berg", "Bob O'Neil", "Carla Diaz"}));
     EXPECT_EQ(f->lab_Count->text(), "3");
+}
+
+// Ctrl+S stores once whichever key is let go first.
+TEST_F(CustomersTest, CtrlSAppliesOnceInEitherReleaseOrder)
+{
+    open();
+    showRentPage(form_Main::RentCustomers);
+    withDialog("New", [&](form_Customers* d) {
+        ui::type(d->box(0), "Dora");
+        ui::type(d->box(4), "Lund");
+        ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, input::Release::ModifiersFirst));
+        EXPECT_EQ(customerIDs(), QList<qint64>{1});
+        EXPECT_EQ(m->DialogMode, "Edit");
+        ui::type(d->box(4), "a");
+        ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, input::Release::KeyFirst));
+        EXPECT_EQ(customerIDs(), QList<qint64>{1});
+        auto rs = customers()->openRecordset("Customers");
+        ASSERT_TRUE(rs->findKey(1));
+        EXPECT_EQ(rs->field("City"), "Lunda");
+    });
 }
 
 TEST_F(CustomersTest, TheFirstCustomerOfAnEmptyTableGetsIDOne)
@@ -281,16 +302,30 @@ TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
     EXPECT_EQ(historyRows().size(), 3);
     EXPECT_EQ(keys(f->lst_History), QStringList{"T1"});
     EXPECT_EQ(f->lab_Count->text(), "1");
+    // A row listed but none selected: the question, and Yes removes nothing.
+    ASSERT_TRUE(ui::clickKey(f->lst_History, "T1"));
+    ASSERT_TRUE(ui::clickKey(f->lst_History, "T1", Qt::ControlModifier));
+    ASSERT_TRUE(f->lst_History->selectedRows().isEmpty());
+    Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    mainKey(Qt::Key_Delete);
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"Do you really want to remove the selected Titles from the Customer's Rent History?"});
+    EXPECT_EQ(historyRows().size(), 3);
+    EXPECT_EQ(keys(f->lst_History), QStringList{"T1"});
 
     // Two customers; their loans stay on the rented-titles list. Nothing
-    // selected: nothing asked.
+    // selected: the question, and Yes deletes nothing.
     ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentCustomers));
     ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
     ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
     ASSERT_TRUE(f->lst_Customers->selectedRows().isEmpty());
     Dialogs::clearShown();
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     mainKey(Qt::Key_Delete);
-    EXPECT_TRUE(Dialogs::shown().empty());
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Do you really want to Delete the selected Customers?"});
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C1", "C2", "C3"}));
     ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
     ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C3", Qt::ControlModifier));
     Dialogs::clearShown();

@@ -312,6 +312,40 @@ TEST_F(MainEventsTest, EveryKeyRunsItsOwnCommandOnce)
     }
 }
 
+// A chord acts once whichever of its keys is let go first: fast typing
+// often lets Ctrl go before the letter.
+TEST_F(MainEventsTest, AChordActsOnceInEitherReleaseOrder)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* command;   // nullptr: nothing runs
+    } cases[] = {
+        {Qt::Key_N, Qt::ControlModifier, "NewDatabase"},
+        {Qt::Key_S, Qt::ControlModifier, "SaveDatabaseAs"},
+        {Qt::Key_F, Qt::ControlModifier, "Search"},
+        {Qt::Key_A, Qt::ControlModifier, "SelectAll"},
+        {Qt::Key_Delete, Qt::ControlModifier, "Delete"},
+        {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+        {Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, nullptr},
+        {Qt::Key_F2, Qt::ShiftModifier, "Edit"},
+    };
+    for (const input::Release order : {input::Release::KeyFirst, input::Release::ModifiersFirst}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1 %2 order %3").arg(c.key, 0, 16).arg(int(c.mods), 0, 16).arg(int(order)).toStdString());
+            ran.clear();
+            f->lst_All->setFocus();
+            ASSERT_TRUE(input::chord(c.key, c.mods, order));
+            EXPECT_EQ(ran, c.command ? QStringList{c.command} : QStringList{});
+        }
+    }
+    // A letter typed alone stays a letter, also after a chord of it.
+    ran.clear();
+    f->lst_All->setFocus();
+    ASSERT_TRUE(input::key(Qt::Key_N));
+    EXPECT_EQ(ran, QStringList{});
+}
+
 // A key whose command opens a dialog: when the dialog is closed the key is
 // not served a second time at a parent of the control that had the focus.
 TEST_F(MainEventsTest, AKeyThatOpenedADialogIsServedOnce)

@@ -68,14 +68,61 @@ TEST_F(TitleCommandsTest, DeleteAsksAndRemovesTheSelectedTitlesFromTheCollection
     EXPECT_FALSE(f->prg_Main->isVisible());
     EXPECT_EQ(Dialogs::shownTexts().size(), 1);
 
-    // Nothing selected, or nothing to select: nothing is asked.
+    // Nothing to select: nothing is asked.
     Dialogs::clearShown();
-    all->clearRowSelection();
-    key(all, Qt::Key_Delete);
     f->tab_Main->setCurrentIndex(form_Main::PageDVD);
     key(f->lst_DVD, Qt::Key_Delete);
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
     EXPECT_EQ(ids('T'), QList<qint64>{1});
+}
+
+// Rows listed but none selected: each command asks its question as always,
+// and then changes nothing.
+TEST_F(TitleCommandsTest, WithNoRowSelectedTheCommandsAskAndChangeNothing)
+{
+    addTitles(own, {{"T", 1, "Alien"}, {"D", 2, "Brazil"}});
+    const QString other = makeCollection("Other.twdb");
+    const QString gone = root() + "/Gone.twdb";
+    setSendTo(1, "Home", own);
+    setSendTo(2, "Other", other);
+    setSendTo(3, "Gone", gone);
+    open(own);
+    const QByteArray otherBytes = readAll(other);
+    const QStringList listed = keys(f->lst_All);
+    ASSERT_EQ(listed.size(), 2);
+    const struct {
+        const char* what;
+        std::function<void()> give;
+        A answer;
+        QString asked;   // "" when nothing is asked
+    } cases[] = {
+        {"Delete key", [&] { key(f->lst_All, Qt::Key_Delete); }, A::Yes, kM3},
+        {"Delete menu", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleDelete"}); }, A::Yes, kM3},
+        {"Convert to DVD, keep", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertDVD"}); },
+         A::Yes, m7("DVD")},
+        {"Convert to Tape, move",
+         [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertTape"}); }, A::No, m7("Tape")},
+        {"Send To a missing file", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleSendTos", "mnu_TitleSendTo(3)"}); },
+         A::Ok, "Database " + gone + " does not exist.\n\nPlease check your SendTo Settings."},
+        {"Send To another collection",
+         [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleSendTos", "mnu_TitleSendTo(2)"}); }, A::Ok, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->tab_Main->setCurrentIndex(form_Main::PageAll);
+        selectRows(f->lst_All, {0});
+        click(f->lst_All->viewport(), rowPoint(f->lst_All, 0), Qt::LeftButton, Qt::ControlModifier);
+        ASSERT_EQ(f->lst_All->count(), 2);
+        ASSERT_TRUE(f->lst_All->selectedRows().isEmpty());
+        Dialogs::clearShown();
+        Dialogs::setNextAnswer(c.answer);
+        c.give();
+        EXPECT_EQ(Dialogs::shownTexts(), c.asked.isEmpty() ? QStringList() : QStringList{c.asked});
+        EXPECT_EQ(ids('T'), QList<qint64>{1});
+        EXPECT_EQ(ids('D'), QList<qint64>{2});
+        EXPECT_EQ(keys(f->lst_All), listed);
+        EXPECT_EQ(readAll(other), otherBytes);
+    }
 }
 
 TEST_F(TitleCommandsTest, AReferenceCollectionRefusesDeleteButConvertsAndDuplicates)

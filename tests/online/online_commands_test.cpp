@@ -191,3 +191,42 @@ TEST_F(OnlineCommands, BuyOnlineShowsTheShopSearchOnTheShoppingPage)
     ASSERT_TRUE(online_input::pressToolButton(f->tlb_Shopping, "Close"));
     EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
 }
+
+// An unreachable shop: the page cannot show, and the message says why, in
+// the words the look-ups use.
+TEST_F(OnlineCommands, BuyOnlineSaysWhyTheShopCouldNotBeReached)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    LoopbackServer::Response closing;
+    closing.mode = LoopbackServer::Mode::CloseAtOnce;
+    server.setResponse("/shop/search.php", closing);
+    const quint16 closed = LoopbackServer::closedPort();
+    const struct {
+        const char* what;
+        QString host;
+        QString message;
+    } cases[] = {
+        {"nothing listens", QString("http://127.0.0.1:%1/shop/search.php").arg(closed),
+         QString("The connection to 127.0.0.1:%1 was refused.").arg(closed)},
+        {"closed at once", server.base() + "/shop/search.php",
+         QString("127.0.0.1:%1 closed the connection before the page was complete.").arg(server.port())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->Settings.save("HostShopSearch", c.host);
+        select(form_Main::PageDVD, "D1");
+        platform::Dialogs::clearShown();
+        choose(f->mnu_TitleBuyOnline);
+        EXPECT_EQ(f->tab_Main->currentIndex(), form_Main::PageShopping);
+        platform::Browser* browser = online::ShoppingBrowser(*f);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !platform::Dialogs::shownTexts().isEmpty(); }, 30000));
+        browser->waitForLoad(30000);
+        QTest::qWait(50);
+        EXPECT_EQ(platform::Dialogs::shownTexts(), QStringList{c.message});
+        ASSERT_FALSE(platform::Dialogs::shown().empty());
+        EXPECT_EQ(platform::Dialogs::shown().back().icon, platform::Dialogs::Icon::Warning);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}

@@ -522,7 +522,15 @@ TEST(PrintDocumentTest, WhatCannotBeShownIsLeftOutAndSaid)
 TEST(PrintDocumentTest, PaintsOnImagesAndPdfFiles)
 {
     PrintLayout l = mediaLayout();
-    l.styles[StyleHeading1Top].back = 0x00FF00;   // green behind the group headings
+    // Stored as red + 256 x green + 65536 x blue, every channel different,
+    // so a swap of red and blue prints another colour.
+    TextStyle& style = l.styles[StyleHeading1Top];
+    style.back = 0x3366CC;    // orange-brown 0xCC6633
+    style.color = 0x10C040;   // green 0x40C010, the border line
+    style.text = 0x802000;    // dark blue 0x002080
+    style.top = 3;
+    style.fontSize = 28;
+    style.bold = true;
     l.pageBorders = BordersAround;
     const PrintDocument doc(l, numbered(std::vector<QString>(150, "DVD")), kLetter, context());
     ASSERT_GE(doc.pageCount(), 2);
@@ -541,8 +549,26 @@ TEST(PrintDocumentTest, PaintsOnImagesAndPdfFiles)
         if (line.kind == LineKind::GroupTop)
             heading = line.box;
     ASSERT_FALSE(heading.isEmpty());
-    const QPointF inHeading = heading.center() * (96.0 / 1440);
-    EXPECT_EQ(image.pixelColor(int(inHeading.x()), int(inHeading.y())).rgb() & 0xFFFFFF, 0x00FF00u);
+    // Each colour of the style, counted in the heading's box: the
+    // background fills it, the border is a line across it, and the
+    // letters' strokes are wide enough to hold their pure colour.
+    const QRect box = QRectF(heading.topLeft() * (96.0 / 1440), heading.bottomRight() * (96.0 / 1440))
+                          .toAlignedRect()
+                          .intersected(image.rect());
+    const struct {
+        const char* role;
+        QRgb expect;
+        int atLeast;
+    } colours[] = {{"background", 0xCC6633, box.width() * box.height() / 3},
+                   {"border", 0x40C010, box.width()},
+                   {"text", 0x002080, 30}};
+    for (const auto& c : colours) {
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                count += (image.pixel(x, y) & 0xFFFFFF) == c.expect;
+        EXPECT_GE(count, c.atLeast) << c.role;
+    }
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -521,6 +524,64 @@ TEST_F(PrintPreviewTest, TheLayoutWindowChangesAppliesAndSavesTheLayout)
     press(p->tlb_Preview, p->act_Close);
     EXPECT_TRUE(QTest::qWaitFor([this] { return launcher() == nullptr; }));
     EXPECT_EQ(readAll(layouts + "DVD.vrd"), savedBytes);
+}
+
+// Apply shows the edited layout on the pages at once and leaves the file
+// alone; Save Layout writes the file and changes nothing on the pages.
+TEST_F(PrintPreviewTest, ApplyLaysThePagesOutAgainAndSaveLayoutOnlyWritesTheFile)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    const QByteArray original = readAll(layouts + "DVD.vrd");
+    auto* view = p->vp->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    // The shape of the pages the preview holds, as drawn on its scene.
+    auto pagesWide = [view] {
+        int wide = 0, tall = 0;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            const QRectF r = item->boundingRect();
+            if (r.width() > 100 && r.height() > 100)
+                (r.width() > r.height() ? wide : tall)++;
+        }
+        return std::pair{wide, tall};
+    };
+    ASSERT_EQ(pagesWide().first, 0);
+    const int portraitPages = p->shownPages();
+
+    // Landscape, a new title and two columns, each as a person sets them.
+    p->cmb_Orientation->setFocus();
+    QTest::keyClick(p->cmb_Orientation, Qt::Key_End);
+    ASSERT_EQ(p->cmb_Orientation->currentIndex(), p->cmb_Orientation->count() - 1);
+    p->txt_ReportTitle->setFocus();
+    QTest::keyClick(p->txt_ReportTitle, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(p->txt_ReportTitle, "Wide DVDs");
+    p->spn_Columns->setFocus();
+    QTest::keyClick(p->spn_Columns, Qt::Key_Up);
+    ASSERT_EQ(p->spn_Columns->value(), 2);
+
+    click(p->cmd_Apply);
+    ASSERT_TRUE(allPainted(p));
+    EXPECT_EQ(printedCells(*p->document(), LineKind::Title), QStringList{"Wide DVDs"});
+    EXPECT_GT(p->document()->paper().width(), p->document()->paper().height());
+    EXPECT_EQ(p->vp->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(p->shownPages(), p->document()->pageCount());
+    EXPECT_NE(p->shownPages(), portraitPages);
+    EXPECT_EQ(pagesWide().second, 0);
+    EXPECT_EQ(pagesWide().first, p->shownPages());
+    EXPECT_EQ(readAll(layouts + "DVD.vrd"), original);
+
+    // Save Layout: the file gets the edited layout; the pages stay as applied.
+    p->txt_ReportTitle->setFocus();
+    QTest::keyClick(p->txt_ReportTitle, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(p->txt_ReportTitle, "Saved DVDs");
+    press(p->tlb_Preview, p->act_SaveLayout);
+    const LayoutReadResult saved = ReadPrintLayout(layouts + "DVD.vrd");
+    ASSERT_TRUE(saved.layout) << saved.error.toStdString();
+    EXPECT_EQ(saved.layout->reportTitle, "Saved DVDs");
+    EXPECT_EQ(saved.layout->orientation, p->cmb_Orientation->currentIndex());
+    EXPECT_EQ(printedCells(*p->document(), LineKind::Title), QStringList{"Wide DVDs"});
+    EXPECT_FALSE(p->layoutChanged());
 }
 
 TEST_F(PrintPreviewTest, EveryControlIsShownWhole)

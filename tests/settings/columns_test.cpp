@@ -281,6 +281,57 @@ TEST_F(ColumnsPageTest, OkRebuildsTheMarkedHeadersAndRefillsTheSearchResultsUnde
     EXPECT_TRUE(f->lst_LD->contains("L3"));
 }
 
+// New Customer columns and a changed Status value in one OK: the title
+// lists are refilled for the colours, and the customer rows come back under
+// their new headers, each value in its own column.
+TEST_F(ColumnsPageTest, CustomerColumnsAndAStatusValueChangedInOneOkFillTheCustomerRows)
+{
+    ASSERT_TRUE(sc::OpenCustomersDatabase(*m, f.get()));
+    const QList<QStringList> people = {{"Anna Berg", "Lund", "046 1", "anna@example.org"},
+                                       {"Bob Nilsson", "Malmo", "040 2", "bob@example.org"}};
+    for (const QStringList& p : people) {
+        dao::Recordset& rs = *m->CustomersRecordset;
+        rs.addNew();
+        rs.setField("Name", p[0]);
+        rs.setField("City", p[1]);
+        rs.setField("Phone", p[2]);
+        rs.setField("Email", p[3]);
+        rs.update();
+    }
+    setStatus(1, "Owned", 0x0000FF, false);
+    addTitle('D', 1, "Alien", {{"Status", "Owned"}});
+    refreshEverything();
+    sc::RefreshCustomer(*m, *f);
+    ASSERT_EQ(f->lst_Customers->count(), 2);
+
+    open();
+    clickNode("Columns");
+    press(d->tlb_ColumnsLists, "Customers");
+    clickItem(d->lst_ColumnsShow, "City");
+    press(d->tlb_Columns, "Remove");
+    clickItem(d->lst_ColumnsAll, "Email");
+    press(d->tlb_Columns, "Add");
+    clickNode("Status");
+    ASSERT_GT(d->lst_Status->count(), 0);
+    clickRow(d->lst_Status, 0);
+    tick(d->chk_StatusFontBold);
+    input::click(d->cmd_StatusUpdate);
+    EXPECT_TRUE(m->ListsNeedRefresh);
+    input::click(d->cmd_OK);
+
+    EXPECT_EQ(headers(f->lst_Customers), (QStringList{"Name", "Phone", "Email"}));
+    ASSERT_EQ(f->lst_Customers->count(), 2);
+    for (int c = 0; c < 3; ++c) {
+        QStringList column;
+        for (const QStringList& p : people)
+            column << p[c == 0 ? 0 : c + 1];
+        EXPECT_EQ(rowTexts(f->lst_Customers, c), column) << c;
+    }
+    // The title lists show the status in bold now.
+    ASSERT_GE(f->lst_All->row("D1"), 0);
+    EXPECT_TRUE(f->lst_All->rowBold(f->lst_All->row("D1")));
+}
+
 TEST_F(ColumnsPageTest, DisplayFormatsKeepOneMediumAndApplyToThePagesToolbarAndSearchBox)
 {
     open();

@@ -69,6 +69,22 @@ TEST_F(DatabasesPageTest, TheListShowsTheUsedEntriesInOrderWithHomeInBold)
     EXPECT_FALSE(d->cmd_DatabasesAdd->isEnabled());
 }
 
+// Every caption shows whole in its column, stored ones and one added.
+TEST_F(DatabasesPageTest, TheCaptionColumnShowsEveryCaptionWhole)
+{
+    entry(1, "Home", "/data/Home.twdb");
+    entry(2, "Archive Films", "/data/archive.twdb");
+    open();
+    clickNode("Databases");
+    add("Westerns and Thrillers", collection("w.twdb"));
+    ASSERT_EQ(rowTexts(d->lst_Databases), (QStringList{"Home", "Archive Films", "Westerns and Thrillers"}));
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        const QModelIndex cell = d->lst_Databases->model()->index(r, 0);
+        EXPECT_GE(d->lst_Databases->visualRect(cell).width(), d->lst_Databases->sizeHintForIndex(cell).width());
+    }
+}
+
 TEST_F(DatabasesPageTest, AddAddsChangesARowsPathOrCaptionAndKeepsHome)
 {
     const QString home = collection("Home.twdb");

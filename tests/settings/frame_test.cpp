@@ -287,8 +287,11 @@ TEST_F(SettingsDialogTest, OptionsAreTickedByTheirTruthAndWrittenTrueOrFalse)
     EXPECT_EQ(QStringList(d->lst_General->selectedKeys()).size() <= 1, true);
 
     // A double-click on a row and a click on a box toggle; Space on the
-    // current row too.
+    // current row too. A double-click unticks a ticked row.
     doubleClickRow(d->lst_General, d->lst_General->row("FullRowSelection"));
+    EXPECT_TRUE(d->lst_General->isChecked(d->lst_General->row("FullRowSelection")));
+    doubleClickRow(d->lst_General, d->lst_General->row("SaveWindowSize"));
+    EXPECT_FALSE(d->lst_General->isChecked(d->lst_General->row("SaveWindowSize")));
     const qsizetype drag = d->lst_General->row("DragRent");
     QStyleOptionViewItem opt;
     opt.initFrom(d->lst_General);
@@ -304,7 +307,7 @@ TEST_F(SettingsDialogTest, OptionsAreTickedByTheirTruthAndWrittenTrueOrFalse)
     QStringList written;
     for (const QString& k : keys)
         written << setting(k);
-    EXPECT_EQ(written, (QStringList{"True", "True", "False", "True", "True", "False", "True", "True", "True", "True",
+    EXPECT_EQ(written, (QStringList{"False", "True", "False", "True", "True", "False", "True", "True", "True", "True",
                                     "False"}));
     // Grid lines and full-row selection reach the eight lists at once.
     for (ListView* l : {f->lst_All, f->lst_Tape, f->lst_LD, f->lst_DVD, f->lst_Rent, f->lst_History,

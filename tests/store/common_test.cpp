@@ -139,7 +139,7 @@ TEST_F(CommonTest, BrowseOpenReturnsEveryChosenFileAndRemembersTheLast)
         many << QStringLiteral("%1/Title %2.twd").arg(films).arg(i);
     Dialogs::setNextFileNames(many);
     r = sc::BrowseOpen(m, nullptr, {"All Formats", "*.twt;*.twl;*.twd"}, "Import a Scenecase Title", films, true);
-    EXPECT_EQ(Dialogs::shown().back().proposed, films + "/Alien.twdb");
+    EXPECT_EQ(Dialogs::shown().back().proposed, "") << "a collection is no title file";
     EXPECT_EQ(r.Count, 250);
     ASSERT_EQ(r.Files.size(), 250);
     EXPECT_EQ(r.Files.first(), "Title 1.twd");
@@ -167,16 +167,22 @@ TEST_F(CommonTest, BrowseSaveProposesNothingAndItsFileIsProposedNext)
     sc::BrowseOpen(m, nullptr, filter, "Choose a Database", path("a"), false);
 
     Dialogs::setNextFileNames({path("b/New Films")});
-    const sc::FileDialogResult r = sc::BrowseSave(m, nullptr, filter, "Create a New Database", path("b"));
+    sc::FileDialogResult r = sc::BrowseSave(m, nullptr, filter, "Create a New Database", path("b"));
     EXPECT_EQ(Dialogs::shown().back().kind, "save");
     EXPECT_FALSE(r.Cancelled);
     EXPECT_EQ(r.Count, 1);
     EXPECT_EQ(r.Folder, path("b/"));
     EXPECT_EQ(r.Files, QStringList{"New Films"}) << "no extension added";
-
+    // A name the filter does not admit is not proposed.
     Dialogs::setNextFileNames({});
     sc::BrowseOpen(m, nullptr, filter, "Choose a Database", path("b"), false);
-    EXPECT_EQ(Dialogs::shown().back().proposed, path("b/New Films"));
+    EXPECT_EQ(Dialogs::shown().back().proposed, "");
+
+    Dialogs::setNextFileNames({path("b/New Films.twdb")});
+    r = sc::BrowseSave(m, nullptr, filter, "Create a New Database", path("b"));
+    Dialogs::setNextFileNames({});
+    sc::BrowseOpen(m, nullptr, filter, "Choose a Database", path("b"), false);
+    EXPECT_EQ(Dialogs::shown().back().proposed, path("b/New Films.twdb"));
 
     // A cancelled save empties what the next open dialog proposes.
     Dialogs::setNextFileNames({});
@@ -184,6 +190,42 @@ TEST_F(CommonTest, BrowseSaveProposesNothingAndItsFileIsProposedNext)
     Dialogs::setNextFileNames({});
     sc::BrowseOpen(m, nullptr, filter, "Choose a Database", path("b"), false);
     EXPECT_EQ(Dialogs::shown().back().proposed, "");
+}
+
+// An open dialog proposes the file the last dialog returned only when its
+// first filter admits it; otherwise it starts with no name.
+TEST_F(CommonTest, BrowseOpenProposesOnlyAFileItsFilterAdmits)
+{
+    const QStringList pictures{"All Picture Files", "*.bmp;*.gif;*.jpg;*.jpeg", "JPEG Files", "*.jpg;*.jpeg"};
+    const QStringList titles{"All Formats", "*.twt;*.twl;*.twd", "Scenecase Tapes", "*.twt"};
+    const QStringList texts{"Text Files", "*.txt", "All Files", "*.*"};
+    const QStringList collections{"Scenecase Database", "*.twdb"};
+    const struct {
+        const char* last;   // what the dialog before returned
+        QStringList filter;
+        bool proposed;
+    } cases[] = {
+        {"films/My Collection.twdb", pictures, false},
+        {"films/My Collection.twdb", titles, false},
+        {"films/My Collection.twdb", texts, false},
+        {"films/My Collection.twdb", collections, true},
+        {"reports/single-report", titles, false},
+        {"pictures/cover.JPG", pictures, true},
+        {"pictures/cover.jpg", collections, false},
+        {"titles/Alien.twd", titles, true},
+        {"import/list.txt", texts, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.last) + " under " + c.filter.first().toStdString());
+        sc::Module m;
+        const QString last = path(c.last);
+        Dialogs::setNextFileNames({last});
+        sc::BrowseSave(m, nullptr, {"Any", "*"}, "Before", QFileInfo(last).absolutePath());
+        Dialogs::setNextFileNames({});
+        sc::BrowseOpen(m, nullptr, c.filter, "Next", path("films"), false);
+        ASSERT_FALSE(Dialogs::shown().empty());
+        EXPECT_EQ(Dialogs::shown().back().proposed, c.proposed ? last : QString());
+    }
 }
 
 TEST_F(CommonTest, BrowseFolderDropsTheTrailingSeparator)

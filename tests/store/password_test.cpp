@@ -256,6 +256,31 @@ TEST_F(PropertiesTest, ShowsTheFileAndTheDataRow)
     EXPECT_TRUE(f.cmd_OK->isDefault());
 }
 
+// The dialog keeps one size whichever page strip tab is clicked.
+TEST_F(PropertiesTest, EveryPageShowsInOneWindowSize)
+{
+    open(makeCollection("My Films.twdb", {}, {}, {}, info));
+    form_Properties f(*m);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QSize first = f.size();
+    QTabBar* bar = f.tab_Main->tabBar();
+    for (int page : {1, 2, 0, 2}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(input::click(bar, Qt::LeftButton, {}, bar->tabRect(page).center()));
+        ASSERT_EQ(f.tab_Main->currentIndex(), page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.size(), first);
+        // Nothing on the page is cut.
+        for (QWidget* w : f.tab_Main->currentWidget()->findChildren<QWidget*>()) {
+            if (w->isVisible())
+                EXPECT_GE(w->height(), std::min(w->sizeHint().height(), w->minimumSizeHint().height()))
+                    << w->objectName().toStdString();
+        }
+    }
+    f.reject();
+}
+
 TEST_F(PropertiesTest, NameLosesOnlyATwdbExtension)
 {
     open(makeCollection("Films.backup"));

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -96,6 +97,36 @@ protected:
     }
 };
 
+// Why a page could not be reached, as the page fetches say it; empty for a
+// load that was only stopped or replaced.
+QString failureText(const QWebEngineLoadingInfo& info)
+{
+    // A status the site answered with comes with the site's own page.
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus ||
+        info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return QString();
+    const QUrl url = info.url();
+    const QString host = url.port() > 0 ? url.host() + ':' + QString::number(url.port()) : url.host();
+    // The engine's network error numbers.
+    switch (info.errorCode()) {
+    case -3:   // aborted
+        return QString();
+    case -102:   // connection refused
+        return Browser::tr("The connection to %1 was refused.").arg(host);
+    case -105:   // name not resolved
+        return Browser::tr("The host %1 could not be found.").arg(url.host());
+    case -100:   // connection closed
+    case -101:   // connection reset
+    case -324:   // empty response
+        return Browser::tr("%1 closed the connection before the page was complete.").arg(host);
+    case -7:     // timed out
+    case -118:   // connection timed out
+        return Browser::tr("%1 did not answer in time.").arg(host);
+    default:
+        return Browser::tr("The page could not be fetched from %1: %2").arg(host, info.errorString());
+    }
+}
+
 } // namespace
 
 Browser::Browser(QWidget* parent) : QWidget(parent)
@@ -114,6 +145,11 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
         loading_ = false;
         lastLoadOk_ = ok;
         emit loadFinished(ok);
+    });
+    connect(view_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        const QString why = failureText(info);
+        if (!why.isEmpty())
+            emit loadFailed(why);
     });
     connect(view_, &QWebEngineView::printFinished, this, &Browser::printFinished);
     connect(view_->page(), &QWebEnginePage::pdfPrintingFinished, this, &Browser::pdfPrinted);

@@ -64,6 +64,9 @@ signals:
     void loadStarted();
     void loadProgress(int percent);
     void loadFinished(bool ok);
+    // A page of the allowed site could not be reached; message says why,
+    // worded as the program's page fetches word it.
+    void loadFailed(const QString& message);
     void printFinished(bool ok);
     void pdfPrinted(const QString& filePath, bool ok);
 
