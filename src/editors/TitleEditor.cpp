@@ -103,7 +103,7 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     // Enter in a memo box starts a new line rather than pressing OK.
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
         auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
         if (isMemo(old))
             setOkDefault(cmd_Save->isEnabled());
@@ -114,9 +114,6 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
 
 TitleEditor::~TitleEditor()
 {
-    // ~QDialog hides the window and moves the focus; by then this part of
-    // the object is gone, so nothing may call back into it.
-    disconnect(focusWatch_);
     qApp->removeEventFilter(this);
     if (loaded_ && !unloaded_)
         Form_Unload();

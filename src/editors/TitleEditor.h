@@ -6,6 +6,7 @@
 
 #include "editors/EditorFields.h"
 #include "editors/EditorParts.h"
+#include "platform/FocusWatch.h"
 
 #include <QDialog>
 #include <QHash>
@@ -186,10 +187,10 @@ private:
     QHash<QString, QWidget*> controls_;
     FieldTexts fields_;
     int stars_ = 8;   // "Stars" as read at the load
-    QMetaObject::Connection focusWatch_;
     bool loaded_ = false;
     bool unloaded_ = false;
     enum class PicturePending { Fill, Refresh, None } picturePending_ = PicturePending::Fill;
+    platform::FocusWatch focusWatch_;   // last: it goes first
 };
 
 } // namespace sc

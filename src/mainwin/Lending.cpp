@@ -382,18 +382,21 @@ bool DialNumber(QWidget* owner, const QString& number, const QString& applicatio
     // A "tel:" address carries neither the calling program nor the party.
     Q_UNUSED(applicationName);
     Q_UNUSED(calledParty);
-    static const QRegularExpression allowed(QStringLiteral("^[0-9+\\- ]*[0-9][0-9+\\- ]*$"));
-    const QString text = number.trimmed();
-    if (!allowed.match(text).hasMatch()) {
+    // Numbers as people write them: the formatting signs go, and what is
+    // left must be digits and "+" alone.
+    static const QRegularExpression formatting(QStringLiteral("[ ()\\-/.]"));
+    static const QRegularExpression allowed(QStringLiteral("^[0-9+]*[0-9][0-9+]*$"));
+    const QString digits = QString(number).remove(formatting);
+    if (!allowed.match(digits).hasMatch()) {
         platform::Dialogs::message(owner,
-                                   QStringLiteral("Only Phone Numbers made of digits, \"+\", \"-\" and blanks "
-                                                  "can be dialled."),
+                                   QStringLiteral("Only Phone Numbers made of digits, \"+\", blanks and the signs "
+                                                  "\"-\", \"/\", \".\", \"(\" and \")\" can be dialled."),
                                    platform::Dialogs::Icon::Warning);
         return false;
     }
     QUrl url;
     url.setScheme(QStringLiteral("tel"));
-    url.setPath(QString(text).remove(QLatin1Char(' ')));
+    url.setPath(digits);
     if (!platform::openUrl(url)) {
         platform::Dialogs::message(owner, QStringLiteral("Could not find or initialize Dialer."),
                                    platform::Dialogs::Icon::Critical);

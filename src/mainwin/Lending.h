@@ -99,8 +99,8 @@ void ShowLendingChanges(Module& m, form_Main& f, const LendingChanges& changes);
 inline const QString HomepagePrefix = QStringLiteral("http://");
 
 // Asks the telephony service (a "tel:" address opened by the desktop) to
-// call `number`. Digits, "+", "-" and blanks only; anything else is refused
-// with a message. A call that cannot be placed shows the Dialer message.
+// call `number`. Digits and "+", written with blanks, "-", "/", ".", "(" and
+// ")" if need be (those are dropped); anything else is refused with a message. A call that cannot be placed shows the Dialer message.
 // True when the call was handed on.
 bool DialNumber(QWidget* owner, const QString& number, const QString& applicationName, const QString& calledParty);
 // Opens an e-mail to `address` ("mailto:", the address percent-encoded as

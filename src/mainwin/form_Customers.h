@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FocusWatch.h"
+
 #include <QDialog>
 #include <array>
 
@@ -73,4 +75,5 @@ private:
     // The key release served last: on its way up through the parents it is
     // not served again (a message box may have taken the focus meanwhile).
     const QEvent* servedRelease_ = nullptr;
+    platform::FocusWatch focusWatch_;   // last: it goes first
 };

@@ -128,14 +128,6 @@ int hookResult(const char* sql)
 // The change is the one Recordset::changeAll runs at the moment.
 void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
 
-int noCaseCollation(void*, int la, const void* a, int lb, const void* b)
-{
-    const QString x = QString::fromUtf8(static_cast<const char*>(a), la);
-    const QString y = QString::fromUtf8(static_cast<const char*>(b), lb);
-    const int r = x.compare(y, Qt::CaseInsensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -527,7 +519,6 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
     // part of it for big ones, and bounds its cost. The page cache stays at
     // the engine's own size: a scan reads each page once.
     sqlite3_exec(c->db, "PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(c->db, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
     sqlite3_create_function_v2(c->db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(c->db, kChangeFunction, 1, SQLITE_UTF8, c.get(), changeFunction, nullptr, nullptr,
@@ -1194,9 +1185,8 @@ struct Recordset::Impl {
         CompiledCriteria cc;
         const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
                              value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Long;
-        cc.sql = numeric ? QStringLiteral("(%1 = ?)").arg(quoteIdentifier(t->fields[i]))
-                         : QStringLiteral("(%1 = ? COLLATE %2)")
-                               .arg(quoteIdentifier(t->fields[i]), QLatin1String(kNoCaseCollation));
+        // Text equals text exactly, letter case counting (the engine's binary order).
+        cc.sql = QStringLiteral("(%1 = ?)").arg(quoteIdentifier(t->fields[i]));
         cc.params.push_back(numeric ? QVariant(value.toLongLong()) : QVariant(value.toString()));
         return cc;
     }

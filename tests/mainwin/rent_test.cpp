@@ -209,6 +209,8 @@ TEST_F(RentTest, WithSameNumbersOnRentAndReturnTakeEveryTitleOfThatNumber)
     addTitle('T', 4, "Four", {{"Number", ""}});
     addTitle('T', 5, "Five", {{"Number", "A'12"}});
     addTitle('D', 6, "Six", {{"Number", "A'1"}});
+    addTitle('T', 7, "Seven", {{"Number", ""}});
+    addTitle('T', 8, "Eight", {{"Number", "a'1"}, {"Customer", "Yves"}, {"RentDate", "03.03.2003"}});
     open();
     ASSERT_TRUE(ui::clickTab(f->tab_Main, form_Main::PageTape));
     auto rentTo = [&](const QString& key, int customerRow) {
@@ -224,22 +226,22 @@ TEST_F(RentTest, WithSameNumbersOnRentAndReturnTakeEveryTitleOfThatNumber)
     };
 
     // Also the title lent to someone else; not the DVD of that Number, nor a
-    // Number that only begins the same.
+    // Number that only begins the same or differs in letter case.
     rentTo("T2", 0);
-    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T5", "D6"}),
-              (QStringList{"Anna Berg", "Anna Berg", "Anna Berg", "", "", ""}));
+    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T5", "D6", "T7", "T8"}),
+              (QStringList{"Anna Berg", "Anna Berg", "Anna Berg", "", "", "", "", "Yves"}));
     EXPECT_EQ(stored('T', 1, "RentDate"), "today");
-    // An empty Number lends the title alone.
+    // An empty Number lends the title alone, not the other title without one.
     rentTo("T4", 1);
-    EXPECT_EQ(lentTo({"T1", "T4", "T5"}), (QStringList{"Anna Berg", "Bob O'Neil", ""}));
+    EXPECT_EQ(lentTo({"T1", "T4", "T5", "T7", "T8"}), (QStringList{"Anna Berg", "Bob O'Neil", "", "", "Yves"}));
 
-    // Returning one returns every lent title of its Number.
+    // Returning one returns every lent title of its Number, in its letter case.
     showRentPage(form_Main::RentTitles);
     ASSERT_TRUE(ui::clickKey(f->lst_Rent, "T3"));
     giveBack();
-    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4"}), (QStringList{"", "", "", "Bob O'Neil"}));
+    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T8"}), (QStringList{"", "", "", "Bob O'Neil", "Yves"}));
     EXPECT_EQ(historyRows().size(), 3);
-    EXPECT_EQ(keys(f->lst_Rent), QStringList{"T4"});
+    EXPECT_EQ(keys(f->lst_Rent), (QStringList{"T4", "T8"}));
 }
 
 TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
