@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -129,9 +130,9 @@ bool Registry::setValue(Root root, const QString& subKey, const QString& valueNa
 std::optional<QString> Registry::value(Root root, const QString& subKey, const QString& valueName)
 {
     if (isDesktopShellFolder(root, subKey, valueName)) {
+        // A user without a desktop folder gets the home folder.
         const QString desk = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!desk.isEmpty())
-            return desk;
+        return !desk.isEmpty() && QFileInfo(desk).isDir() ? desk : QDir::homePath();
     }
     const QJsonObject tree = loadTree();
     const std::optional<QString> key = findNoCase(tree, fullKey(root, subKey));

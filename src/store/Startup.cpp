@@ -10,6 +10,7 @@
 #include "store/Settings.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -193,9 +194,12 @@ void FirstStart(Module& m)
     for (const QString& key : recentFileKeys())
         m.Settings.save(key, QString());
 
-    // A Send-To list the person already has is kept; only an empty or
-    // missing one gets the home collection.
-    if (LoadSendTos(m) && !m.SendTos.anyUsed()) {
+    // The Send-To list starts anew with the home collection alone, also after
+    // a version change. Only when the first run comes from a settings file
+    // that could not be read is a list the person already has kept.
+    const bool keepSendTos = !m.Settings.setAsideFile().isEmpty() && (!LoadSendTos(m) || m.SendTos.anyUsed());
+    if (!keepSendTos) {
+        m.SendTos = SendToList{};
         const QString home = m.AppDir + QStringLiteral("My Collection.twdb");
         m.SendTos.setCaption(1, QStringLiteral("Home"));
         if (!m.SendTos.setDatabase(1, home))
@@ -210,6 +214,14 @@ void FirstStart(Module& m)
     MakeAssociations(m);
 }
 
+void ForgetDriveLetterFolders(Module& m)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
+    for (const char* key : {"AppDir", "PictureFolder", "ExportFolder", "URFolder", "ARFolder", "CDRomFolder"})
+        if (drive.match(m.Settings.get(QLatin1String(key)).trimmed()).hasMatch())
+            m.Settings.remove(QLatin1String(key));
+}
+
 void Main(Module& m, const std::function<void()>& showStartScreen)
 {
     platform::ErrorTrap::Scope trace("Module", "Main");
@@ -219,6 +231,7 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
                                                   "Scenecase starts with its default settings.")
                                        .arg(aside),
                                    platform::Dialogs::Icon::Warning);
+    ForgetDriveLetterFolders(m);
     m.AppDir = platform::withSlash(m.Settings.get(QStringLiteral("AppDir")));
     const QString version = m.Settings.get(QStringLiteral("Version"));
     if (version != kVersion) {

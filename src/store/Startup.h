@@ -20,6 +20,10 @@ void Main(Module& m, const std::function<void()>& showStartScreen);
 // and sorted, the recent files empty, the Send-To list holding only "Home",
 // the file types registered.
 void FirstStart(Module& m);
+// A folder setting that holds a Windows drive-letter path ("C:\Export",
+// carried over from an old installation) would name a folder relative to
+// the working folder here: such a setting is removed, so it counts as unset.
+void ForgetDriveLetterFolders(Module& m);
 
 // Creates the folders and sorts the installation's flat report files into
 // the report tree (only when the source exists and the destination not).

@@ -177,7 +177,7 @@ TEST_F(StartupTest, ASecondStartRunsNoFirstRun)
     EXPECT_FALSE(QFileInfo::exists(appDir() + "Data08.kll"));
 }
 
-TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedButItsSendToListIsKept)
+TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedAndItsSendToListStartsAnew)
 {
     // The older version's Send-To list: Home and one other collection.
     QByteArray sendTos(3600, ' ');
@@ -200,17 +200,27 @@ TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedButItsSendToListIsKept)
         EXPECT_EQ(s.get("Version"), "3.0");
         EXPECT_EQ(s.keys().size(), 74 + 8);
     }
-    EXPECT_EQ(readAll(appDir() + "Data08.kll"), sendTos) << "the person's Send-To list stays";
-
-    // A Send-To file without any entry gets the home collection.
-    writeAll(appDir() + "Data08.kll", QByteArray(3600, ' '));
-    platform::SettingsStore().save("Version", "2.0");
-    ASSERT_TRUE(start());
-    sc::Module m;
-    m.AppDir = appDir();
-    ASSERT_TRUE(sc::LoadSendTos(m));
-    EXPECT_EQ(m.SendTos.caption(1), "Home");
-    EXPECT_EQ(m.SendTos.homePath(), appDir() + "My Collection.twdb");
+    // Whatever the file held, and a file without any entry alike: the home
+    // collection in entry 1, the other 19 entries empty (zero bytes).
+    const QByteArray homeOnly = [&] {
+        sc::Module m;
+        m.SendTos.setCaption(1, "Home");
+        EXPECT_TRUE(m.SendTos.setDatabase(1, appDir() + "My Collection.twdb"));
+        return m.SendTos.bytes();
+    }();
+    ASSERT_EQ(homeOnly.mid(180), QByteArray(3420, '\0'));
+    EXPECT_EQ(readAll(appDir() + "Data08.kll"), homeOnly);
+    for (const QByteArray& before : {sendTos, QByteArray(3600, ' ')}) {
+        writeAll(appDir() + "Data08.kll", before);
+        platform::SettingsStore().save("Version", "2.0");
+        ASSERT_TRUE(start());
+        EXPECT_EQ(readAll(appDir() + "Data08.kll"), homeOnly);
+        sc::Module m;
+        m.AppDir = appDir();
+        ASSERT_TRUE(sc::LoadSendTos(m));
+        EXPECT_EQ(m.SendTos.caption(1), "Home");
+        EXPECT_EQ(m.SendTos.homePath(), appDir() + "My Collection.twdb");
+    }
     EXPECT_TRUE(platform::Dialogs::shown().empty());
 }
 
@@ -340,6 +350,37 @@ TEST_F(StartupTest, AFlatTemplateStaysWhenTheUserAlreadyHasOne)
     EXPECT_EQ(readAll(appDir() + "data05.kll"), "my picture") << "seeding never overwrites";
     // The other templates of that style were sorted.
     EXPECT_EQ(readAll(appDir() + "Reports/Multi Title List/RepDVD.html"), "Multi Title List - RepDVD.html");
+}
+
+TEST_F(StartupTest, AFolderSettingWithADriveLetterCountsAsUnset)
+{
+    ASSERT_TRUE(start());
+    const struct {
+        const char* key;
+        const char* value;
+        bool kept;
+    } cases[] = {
+        {"ExportFolder", "C:\\Export", false},   {"URFolder", "c:/Films", false},
+        {"ARFolder", "D:", false},                {"CDRomFolder", "E:\\", false},
+        {"PictureFolder", "C:\\Scenecase\\Pictures", false},
+        {"ExportFolder", "/films/export", true},  {"URFolder", "C_drive", true},
+        {"ARFolder", "./C:\\x", true},           {"Stars", "C:\\x", true},   // no folder setting
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        platform::SettingsStore().save(c.key, c.value);
+        ASSERT_TRUE(start());
+        platform::SettingsStore s;
+        EXPECT_EQ(s.contains(c.key), c.kept);
+        if (c.kept)
+            EXPECT_EQ(s.get(c.key), c.value);
+        s.remove(c.key);
+    }
+    // The program folder alike: the default one is used and recorded.
+    platform::SettingsStore().save("AppDir", "C:\\Program Files\\Scenecase\\");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(lastAppDir_, appDir());
+    EXPECT_EQ(platform::SettingsStore().get("AppDir"), appDir());
 }
 
 TEST_F(StartupTest, ARecordedProgramFolderIsKeptWhileItExistsAndRecomputedWhenGone)
