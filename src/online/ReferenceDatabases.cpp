@@ -152,6 +152,32 @@ QString CheckReferenceDatabase(const QString& path, const QString& connect)
     return QString();
 }
 
+namespace {
+
+std::function<int(const QString&, const QString&)>& renameFault()
+{
+    static std::function<int(const QString&, const QString&)> fault;
+    return fault;
+}
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)
+{
+    if (const auto& fault = renameFault()) {
+        if (const int e = fault(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()))) {
+            ec = std::error_code(e, std::generic_category());
+            return;
+        }
+    }
+    std::filesystem::rename(from, to, ec);
+}
+
+} // namespace
+
+void setInstallRenameFault(std::function<int(const QString& from, const QString& to)> fault)
+{
+    renameFault() = std::move(fault);
+}
+
 QString InstallReferenceDatabase(const QString& downloaded, const QString& target)
 {
     namespace fs = std::filesystem;
@@ -164,16 +190,16 @@ QString InstallReferenceDatabase(const QString& downloaded, const QString& targe
     const bool hadOld = fs::exists(to, ec);
     if (hadOld) {
         // rename replaces the older copy in one step.
-        fs::rename(to, bak, ec);
+        renameFile(to, bak, ec);
         if (ec)
             return QString::fromStdString(ec.message());
     }
-    fs::rename(from, to, ec);
+    renameFile(from, to, ec);
     if (ec) {
         const QString why = QString::fromStdString(ec.message());
         if (hadOld) {
             std::error_code back;
-            fs::rename(bak, to, back);
+            renameFile(bak, to, back);
         }
         return why;
     }

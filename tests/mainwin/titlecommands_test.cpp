@@ -1,5 +1,7 @@
 #include "loaded_fixture.h"
 
+#include "DatabaseFault.h"
+
 #include "mainwin/Lending.h"
 #include "mainwin/Lists.h"
 #include "platform/SettingsStore.h"
@@ -283,6 +285,55 @@ TEST_F(TitleCommandsTest, ATitleThatFailsIsReportedAndTheOthersAreDone)
     ASSERT_EQ(Dialogs::shownTexts().size(), 2);
     const QString report = Dialogs::shownTexts().last();
     EXPECT_TRUE(report.startsWith("These Titles could not be deleted:\n\nTwo (D2): ")) << report.toStdString();
+}
+
+TEST_F(TitleCommandsTest, AfterAFailedCommitTheListsShowWhatTheFileHolds)
+{
+    addTitles(own, {{"D", 1, "One"}, {"D", 2, "Two"}, {"D", 3, "Three"}, {"T", 4, "Four"}});
+    open(own);
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    selectRows(f->lst_DVD, {0, 2});
+    Dialogs::setNextAnswer(A::Yes);
+    {
+        DatabaseFault fault({"COMMIT"}, 1);
+        key(f->lst_DVD, Qt::Key_Delete);
+        EXPECT_EQ(fault.failures(), 1);
+    }
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    EXPECT_TRUE(Dialogs::shownTexts().last().startsWith("The changes could not be stored; nothing was changed."));
+    // Every title is still in the file, so every row is back in the lists.
+    EXPECT_EQ(ids('D'), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2", "D3"}));
+    EXPECT_EQ(keys(f->lst_All), (QStringList{"D1", "D2", "D3", "T4"}));
+}
+
+TEST_F(TitleCommandsTest, AReportOfManyFailuresListsTenAndCountsTheRest)
+{
+    QList<T> titles;
+    for (int id = 1; id <= 13; ++id)
+        titles << T{"D", id, QStringLiteral("Title %1").arg(id, 2, 10, QLatin1Char('0'))};
+    addTitles(own, titles);
+    open(own);
+    m->CollectionDatabase->execute(
+        "CREATE TRIGGER refuse BEFORE DELETE ON DVD WHEN old.ID > 1 BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    QList<qsizetype> rows;
+    for (qsizetype r = 0; r < 13; ++r)
+        rows << r;
+    selectRows(f->lst_DVD, rows);
+    Dialogs::setNextAnswer(A::Yes);
+    key(f->lst_DVD, Qt::Key_Delete);
+    EXPECT_EQ(ids('D').size(), 12);
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    const QStringList lines = Dialogs::shownTexts().last().split('\n');
+    // Heading, a gap, ten titles, and the count of the other two.
+    ASSERT_EQ(lines.size(), 13) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines[0], "These Titles could not be deleted:");
+    EXPECT_EQ(lines[1], "");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(lines[2 + i].startsWith(QStringLiteral("Title %1 (D%2): ").arg(i + 2, 2, 10, QLatin1Char('0')).arg(i + 2)))
+            << lines[2 + i].toStdString();
+    EXPECT_EQ(lines[12], "... and 2 more.");
 }
 
 TEST_F(TitleCommandsTest, DeleteOnTheCustomersAndHistoryPages)
