@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 # clang and its runtimes build the sanitizer tree with the fuzz targets.
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-webengine-dev
-          libsqlite3-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+          libsqlite3-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev
+          dpkg-dev desktop-file-utils appstream shared-mime-info)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -160,6 +160,23 @@ QString userDataFolder()
     return withSlash(QDir::cleanPath(data));
 }
 
+QString systemDataFile(const QString& relativePath)
+{
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts)) {
+        // Only absolute folders count; a relative one is ignored, as the
+        // desktop does.
+        if (!QDir::isAbsolutePath(dir))
+            continue;
+        const QString file = withSlash(QDir::cleanPath(dir)) + relativePath;
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
+}
+
 bool writeMimePackage(const QString& package, const QList<MimeTypeEntry>& types)
 {
     const QString folder = userDataFolder() + QStringLiteral("mime/packages/");

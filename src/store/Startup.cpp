@@ -166,17 +166,31 @@ void MakeAssociations(Module& m)
         RegCreateEntry(Registry::Root::ClassesRoot, QLatin1String(a.key), QString(),
                        (a.appDir ? m.AppDir : QString()) + QLatin1String(a.value));
 
-    platform::writeMimePackage(QStringLiteral("scenecase"),
-                               {{kDatabaseMime, QStringLiteral("Korvel Scenecase Database"), QStringLiteral("*.twdb")},
-                                {kTapeMime, QStringLiteral("Korvel Scenecase Tape"), QStringLiteral("*.twt")},
-                                {kLaserDiscMime, QStringLiteral("Korvel Scenecase LaserDisc"), QStringLiteral("*.twl")},
-                                {kDvdMime, QStringLiteral("Korvel Scenecase DVD"), QStringLiteral("*.twd")},
-                                {kLibraryMime, QStringLiteral("Korvel Link Library"), QStringLiteral("*.kll")}});
+    // The installed package's entries serve every user; a per-user copy of
+    // the same name would hide them (and later updates of them).
+    const QString appId = QStringLiteral(SCENECASE_APP_ID);
+    const QString mimePackage = appId;
+    if (platform::systemDataFile(QStringLiteral("mime/packages/") + mimePackage + QStringLiteral(".xml")).isEmpty())
+        platform::writeMimePackage(
+            mimePackage, {{kDatabaseMime, QStringLiteral("Korvel Scenecase Database"), QStringLiteral("*.twdb")},
+                          {kTapeMime, QStringLiteral("Korvel Scenecase Tape"), QStringLiteral("*.twt")},
+                          {kLaserDiscMime, QStringLiteral("Korvel Scenecase LaserDisc"), QStringLiteral("*.twl")},
+                          {kDvdMime, QStringLiteral("Korvel Scenecase DVD"), QStringLiteral("*.twd")},
+                          {kLibraryMime, QStringLiteral("Korvel Link Library"), QStringLiteral("*.kll")}});
     const QString bin = QCoreApplication::applicationDirPath() + '/';
-    platform::writeDesktopEntry(QStringLiteral("scenecase.desktop"), QStringLiteral("Korvel Scenecase"),
-                                bin + QStringLiteral("Scenecase"), {kDatabaseMime}, false);
-    platform::writeDesktopEntry(QStringLiteral("scenecase03.desktop"), QStringLiteral("Korvel Scenecase Title"),
-                                bin + QStringLiteral("Scenecase03"), {kTapeMime, kLaserDiscMime, kDvdMime}, true);
+    const struct {
+        QString file, name, program;
+        QStringList types;
+        bool noDisplay;
+    } entries[] = {
+        {appId + QStringLiteral(".desktop"), QStringLiteral("Korvel Scenecase"), QStringLiteral("Scenecase"),
+         {kDatabaseMime}, false},
+        {appId + QStringLiteral("03.desktop"), QStringLiteral("Korvel Scenecase Title"), QStringLiteral("Scenecase03"),
+         {kTapeMime, kLaserDiscMime, kDvdMime}, true},
+    };
+    for (const auto& e : entries)
+        if (platform::systemDataFile(QStringLiteral("applications/") + e.file).isEmpty())
+            platform::writeDesktopEntry(e.file, e.name, bin + e.program, e.types, e.noDisplay);
 }
 
 void FirstStart(Module& m)

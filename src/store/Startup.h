@@ -39,8 +39,9 @@ QStringList ProgramFolders();
 QList<QPair<QString, QString>> ReportFileMoves();
 
 // Registers the program's file types: the registry entries of the classes
-// root, and the freedesktop MIME types and .desktop entries. Failures are
-// ignored: the program works without its file types.
+// root, and the freedesktop MIME types and .desktop entries of the user,
+// each only when no installed one of the same name is in the system's data
+// folders. Failures are ignored: the program works without its file types.
 void MakeAssociations(Module& m);
 
 // Creates subKey under root when missing and sets valueName ("" = the
