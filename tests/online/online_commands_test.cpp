@@ -4,7 +4,7 @@
 #include "online/OnlineCommands.h"
 #include "online_input.h"
 #include "platform/Shell.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 
 #include <QAction>
 #include <QTabWidget>

@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Win1252.h"
 #include "platform/dao.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 #include "reports/ReportFill.h"
 #include "reports/form_Report.h"
 #include "store/Module.h"
