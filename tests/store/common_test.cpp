@@ -311,6 +311,8 @@ TEST_F(CommonTest, RegGetEntryAnswersValuesAndFailsSilently)
     platform::ErrorTrap::setLogFolder(appDir());
     platform::Registry::setValue(platform::Registry::Root::ClassesRoot, ".twdb", "", "KorvelScenecaseDatabase");
     const QString shell = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    // The user has a desktop folder (without one the home folder answers).
+    ASSERT_TRUE(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
     const struct {
         const char* root;
         QString key;
