@@ -361,18 +361,17 @@ TEST_F(EditorEventsTest, ToolbarButtonsNewStandardsAndTheLookUps)
     EXPECT_EQ(m->LookupSource, "DVDE");
     ASSERT_TRUE(input::pressToolButton(editor->tlb_Buttons, "UPCSearch"));
     EXPECT_EQ(upc, 1);
-    // Keys go to the focus, which comes back to the editor once the menu is
-    // gone; on a slow machine that takes a while.
+    // Keys go to the focus, which is back in the editor once the menu is gone.
     const auto editorFocused = [this] {
         QWidget* w = QApplication::focusWidget();
         return w && w->window() == editor->window();
     };
-    ASSERT_TRUE(QTest::qWaitFor(editorFocused, 5000));
+    ASSERT_TRUE(editorFocused());
     ASSERT_TRUE(input::key(Qt::Key_F4));
     EXPECT_EQ(lookups, 3);
     ASSERT_TRUE(input::key(Qt::Key_F3));
     EXPECT_EQ(combo("cmb_Studio")->currentText(), "House Studio");
-    ASSERT_TRUE(QTest::qWaitFor(editorFocused, 5000));
+    ASSERT_TRUE(editorFocused());
     ASSERT_TRUE(input::pressToolButton(editor->tlb_Buttons, "New"));
     EXPECT_EQ(m->DialogMode, "New");
     EXPECT_EQ(line("txt_Title")->text(), "");
@@ -396,6 +395,7 @@ TEST_F(EditorEventsTest, PicturePageButtonsAndUrlButton)
     Dialogs::setNextFileNames({source});
     ASSERT_TRUE(input::pressToolButton(editor->tlb_ButtonPicture, "Browse"));
     // The dialog starts in the picture folder.
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().startFolder, m->Settings.get("PictureFolder"));
     EXPECT_EQ(editor->pictureName(), "other.png");
     EXPECT_TRUE(QFileInfo::exists(pictures + "other.png"));
