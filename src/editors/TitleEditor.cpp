@@ -1004,12 +1004,12 @@ bool TitleEditor::browsePicture()
     if (r.Cancelled || r.Files.isEmpty())
         return false;
     const QString source = r.Folder + r.Files.first();
-    const QString target = PicturePathFor(m_, r.Files.first());
+    QString target = PicturePathFor(m_, r.Files.first());
     if (target.isEmpty())
         return false;
-    // A picture chosen from the picture folder itself is already in place.
-    if (!platform::samePath(source, target))
-        CopyPictureFile(source, target);
+    target = PlacePictureFile(this, source, target);
+    if (target.isEmpty())
+        return false;
     displayPicture(target);
     buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
     return true;

@@ -48,12 +48,18 @@ public:
     // database): write and flush what must be there first.
     QString temporaryPath() const;
 
+    // The new file's permission bits (st_mode), instead of the usual ones.
+    bool setMode(unsigned mode);
+
+    // Every byte is written or the writer fails; after a failure nothing
+    // more is written and commit fails.
     bool write(const char* data, qsizetype size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
     bool flush();
     QString errorString() const;
 
-    // Gives the finished file its name, replacing a file of that name.
+    // Syncs the file, checks that it holds every byte written, and gives
+    // it its name, replacing a file of that name.
     bool commit(QString* error = nullptr);
 
 private:
@@ -62,6 +68,8 @@ private:
     QString path_;
     std::unique_ptr<QTemporaryFile> temp_;
     QString error_;
+    qint64 written_ = 0;
+    mutable bool filledByName_ = false;
 };
 
 } // namespace platform

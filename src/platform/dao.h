@@ -70,6 +70,20 @@ public:
     // the same name for this connection and vanishes when it closes.
     void executeTemporary(const QString& sql);
 
+    // Attaches another file of the program's own to this connection under
+    // `name` (outside a transaction): one transaction then covers both, and
+    // the engine commits them together or not at all (its journal mode keeps
+    // a commit over several files atomic). detach() lets it go.
+    void attach(const QString& path, const QString& name);
+    void detach(const QString& name);
+    // Stores one row in `table` of the attached file `name`: values by field
+    // name, bound; names are the program's own.
+    void insertAttached(const QString& name, const QString& table, const QStringList& fields,
+                        const QVariantList& values);
+    // The highest value of the INTEGER field `field` of that table, 0 when
+    // it holds no row.
+    qint64 highestAttached(const QString& name, const QString& table, const QString& field);
+
     // Records a new engine password (the empty text removes it).
     void setPassword(const QString& password);
 
@@ -79,6 +93,10 @@ public:
     void commitTrans();
     void rollback();
     int transactionDepth() const;
+    // The engine undid the running transaction by itself (a full disk, an
+    // I/O error). Until the outermost transaction is committed (which then
+    // fails) or rolled back, every statement and savepoint is refused.
+    bool rolledBackByEngine() const;
 
 private:
     explicit Database(std::shared_ptr<Connection> c);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <limits>
 
 using platform::Dialogs;
 using A = platform::Dialogs::Answer;
@@ -334,6 +335,63 @@ TEST_F(TitleCommandsTest, AReportOfManyFailuresListsTenAndCountsTheRest)
         EXPECT_TRUE(lines[2 + i].startsWith(QStringLiteral("Title %1 (D%2): ").arg(i + 2, 2, 10, QLatin1Char('0')).arg(i + 2)))
             << lines[2 + i].toStdString();
     EXPECT_EQ(lines[12], "... and 2 more.");
+}
+
+// The file may not grow (a full disk): the first title's copy needs new
+// pages, and the engine undoes the whole transaction. The copies of the
+// titles after it would fit, but none may be stored on its own.
+TEST_F(TitleCommandsTest, ABatchTheEngineUndidStopsAndStoresNothing)
+{
+    addTitles(own, {{"D", 1, "Aaa", {{"Notes", QString(200000, 'x')}}}, {"D", 2, "Bbb"}, {"D", 3, "Ccc"}});
+    open(own);
+    m->CollectionDatabase->execute("PRAGMA max_page_count = 1");   // no more pages than it has
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    ASSERT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2", "D3"}));
+    selectRows(f->lst_DVD, {0, 1, 2});
+    key(f->lst_DVD, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ids('D'), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2", "D3"}));
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"The changes could not be stored; nothing was changed.\n\nAaa (D1): Disk or network error."});
+    // The collection works on afterwards.
+    m->CollectionDatabase->execute("PRAGMA max_page_count = 1073741823");
+    Dialogs::clearShown();
+    selectRows(f->lst_DVD, {1});
+    key(f->lst_DVD, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(ids('D'), (QList<qint64>{1, 2, 3, 4}));
+}
+
+// A table whose highest ID is the highest possible one has no next ID:
+// the command says so and stores nothing, never a wrapped-round ID.
+TEST_F(TitleCommandsTest, NoMoreIdsIsSaidAndNothingIsStored)
+{
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const QString none = "No more IDs are left: the highest possible ID (9223372036854775807) is already in use.";
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString heading;
+    } cases[] = {
+        {"Duplicate", [&] { key(f->lst_DVD, Qt::Key_D, Qt::ControlModifier); }, "These Titles could not be duplicated:"},
+        {"Convert",
+         [&] {
+             Dialogs::setNextAnswer(A::Yes);
+             popupCommand(f->lst_DVD, 0, {"mnu_ListConvert", "mnu_ListConvertDVD"});
+         },
+         "These Titles could not be converted:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(makeCollection(QString("Top%1.twdb").arg(c.name), {{"D", top, "Last"}}));
+        f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+        selectRows(f->lst_DVD, {0});
+        Dialogs::clearShown();
+        c.command();
+        EXPECT_EQ(ids('D'), QList<qint64>{top});
+        ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+        EXPECT_EQ(Dialogs::shownTexts().last(), c.heading + "\n\nLast (D9223372036854775807): " + none);
+    }
 }
 
 TEST_F(TitleCommandsTest, DeleteOnTheCustomersAndHistoryPages)
