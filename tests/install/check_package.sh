@@ -21,10 +21,10 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6webenginewid
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "no dependency on $p: $depends"
 done
 
-# Contents: the three programs, every shared file of the build tree, and the
-# desktop's files.
+# Contents: the three programs, the web module they load, every shared file
+# of the build tree, and the desktop's files.
 dpkg-deb -c "$deb" | sed 's/.* \.\//\//' >"$tmp/contents"
-want=(/usr/bin/Scenecase /usr/bin/Scenecase01 /usr/bin/Scenecase03
+want=(/usr/bin/Scenecase /usr/bin/Scenecase01 /usr/bin/Scenecase03 /usr/lib/scenecase/libscenecaseweb.so
       "/usr/share/applications/$id.desktop" "/usr/share/applications/${id}03.desktop"
       "/usr/share/mime/packages/$id.xml" "/usr/share/metainfo/$id.metainfo.xml")
 for s in 16 22 24 32 48 64 128 256; do want+=("/usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
