@@ -284,6 +284,7 @@ TEST_F(PicturePageTest, BrowseCopiesIntoThePictureFolderAndApplyStoresTheName)
     EXPECT_EQ(editor->pictureName(), "front.cover.png");
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     editor->tlb_ButtonPicture_ButtonClick("Remove");
+    ASSERT_FALSE(Dialogs::shownTexts().empty());
     EXPECT_EQ(Dialogs::shownTexts().last(), "Do you really want to Remove this Picture?");
     EXPECT_EQ(editor->pictureName(), "");
     EXPECT_FALSE(remove()->isEnabled());

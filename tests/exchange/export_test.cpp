@@ -40,6 +40,7 @@ TEST(ExportColumns, DefaultListsHoldEveryExportablePropertyOnce)
         EXPECT_EQ(exportable.size(), m.count);
         EXPECT_EQ(std::set<QString>(defaults.begin(), defaults.end()),
                   std::set<QString>(exportable.begin(), exportable.end()));
+        ASSERT_FALSE(defaults.empty());
         EXPECT_EQ(defaults.first(), "Title");
         for (const char* left : {"ID", "Picture", "Customer", "RentDate", "Cart"})
             EXPECT_FALSE(exportable.contains(left)) << left;

@@ -301,6 +301,7 @@ TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
     Dialogs::clearShown();
     giveBack();
     EXPECT_TRUE(Dialogs::shown().empty());
+    ASSERT_FALSE(historyRows().empty());
     EXPECT_EQ(historyRows().last(), (QStringList{"10", "Casablanca", "Anna", "", today(), "L"}));
     EXPECT_EQ(f->lst_Rent->count(), 0);
 }

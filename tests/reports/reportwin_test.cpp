@@ -826,6 +826,7 @@ TEST_F(ReportWindowTest, EveryControlAnswersAPersonsInput)
     QDir().mkpath(path("out"));
     Dialogs::setNextFileNames({saved});
     ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Save"));
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().startFolder,
               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     EXPECT_TRUE(readAll(saved).contains("Casablanca"));
