@@ -403,6 +403,7 @@ TEST_F(EditorEventsTest, BrowsingAPictureOfATakenNameAsksBeforeReplacingIt)
         {Dialogs::Answer::No, {12, 12}, "cover 2.png", {20, 30}, {12, 12}},
         {Dialogs::Answer::Yes, {13, 13}, "cover.png", {13, 13}, {12, 12}},
     };
+    const auto sizeOf = [](const QString& file) { return QFileInfo::exists(file) ? QImage(file).size() : QSize(); };
     openActive('D', "Edit", 1);
     editor->tab_Main->setCurrentIndex(4);
     for (const auto& c : cases) {
@@ -419,8 +420,8 @@ TEST_F(EditorEventsTest, BrowsingAPictureOfATakenNameAsksBeforeReplacingIt)
             EXPECT_EQ(Dialogs::shownTexts().last(), question);
         EXPECT_EQ(Dialogs::shown().back().buttons, Dialogs::Buttons::YesNoCancel);
         EXPECT_EQ(editor->pictureName(), c.shown);
-        EXPECT_EQ(QImage(cover).size(), c.cover);
-        EXPECT_EQ(QImage(pictures + "cover 2.png").size(), c.second);
+        EXPECT_EQ(sizeOf(cover), c.cover);
+        EXPECT_EQ(sizeOf(pictures + "cover 2.png"), c.second);
     }
     // The same picture again is already there: nothing is asked.
     Dialogs::clearShown();

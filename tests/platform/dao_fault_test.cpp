@@ -188,8 +188,8 @@ TEST_F(DaoFaultTest, EveryWalkOverADamagedFileWithRepeatedKeysEnds)
                                        [&] { return customers->eof(); });
     const QList<qint64> backward = walk([&] { customers->moveLast(); }, [&] { customers->movePrevious(); },
                                         [&] { return customers->bof(); });
-    const QList<qint64> found = walk([&] { customers->findFirst("CustomerID > 0"); },
-                                     [&] { customers->findNext("CustomerID > 0"); },
+    const QList<qint64> found = walk([&] { customers->findFirst("[Name] Like 'Customer*'"); },
+                                     [&] { customers->findNext("[Name] Like 'Customer*'"); },
                                      [&] { return customers->noMatch(); });
     for (const QList<qint64>& keys : {forward, found}) {
         ASSERT_FALSE(keys.isEmpty());

@@ -287,7 +287,7 @@ TEST_F(PictureTest, ACopyThatDoesNotFitKeepsThePictureThatWasThere)
     writeAll(target, "the other title's picture");
     QString error;
     {
-        DiskFull full(1024 * 1024);
+        DiskFull full(1000000);   // a megabyte or so: the cut falls inside a piece
         error = errorOf([&] { sc::CopyPictureFile(source, target); });
     }
     EXPECT_TRUE(error.startsWith("The file '" + target + "' could not be written")) << error.toStdString();
