@@ -76,18 +76,10 @@ QString SettingsStore::actualKey(const QString& key) const
     return QString();
 }
 
-bool SettingsStore::contains(const QString& key) const
-{
-    return (batch_ && batch_->saved.contains(key.toLower())) || !actualKey(key).isEmpty();
-}
+bool SettingsStore::contains(const QString& key) const { return !actualKey(key).isEmpty(); }
 
 QString SettingsStore::get(const QString& key, const QString& def) const
 {
-    if (batch_) {
-        const auto it = batch_->saved.constFind(key.toLower());
-        if (it != batch_->saved.constEnd())
-            return it->second;
-    }
     const QString k = actualKey(key);
     if (k.isEmpty())
         return def;
@@ -96,15 +88,6 @@ QString SettingsStore::get(const QString& key, const QString& def) const
 
 void SettingsStore::save(const QString& key, const QString& value)
 {
-    if (batch_) {
-        const QString folded = key.toLower();
-        const auto shown = batch_->shown.constFind(folded);
-        if (shown != batch_->shown.constEnd() && *shown == value)
-            batch_->saved.remove(folded);
-        else
-            batch_->saved.insert(folded, {key, value});
-        return;
-    }
     QString k = actualKey(key);
     if (k.isEmpty())
         k = key;
@@ -128,40 +111,6 @@ void SettingsStore::deleteApplication()
 }
 
 QStringList SettingsStore::keys() const { return s_->allKeys(); }
-
-QHash<QString, QString> SettingsStore::snapshot() const
-{
-    QHash<QString, QString> out;
-    const QStringList all = s_->childKeys();
-    for (const QString& k : all)
-        out.insert(k.toLower(), s_->value(k).toString());
-    return out;
-}
-
-SettingsStore::Batch::Batch(SettingsStore& store, const QHash<QString, QString>& shown) : store_(&store)
-{
-    store.batch_ = std::make_unique<Pending>();
-    store.batch_->shown = shown;
-}
-
-SettingsStore::Batch::~Batch() { end(); }
-
-bool SettingsStore::Batch::end()
-{
-    if (!store_)
-        return true;
-    SettingsStore& store = *store_;
-    store_ = nullptr;
-    const std::unique_ptr<Pending> pending = std::move(store.batch_);
-    // What other copies stored since is read first; only our keys change.
-    store.s_->sync();
-    for (const std::pair<QString, QString>& saved : std::as_const(pending->saved)) {
-        const QString k = store.actualKey(saved.first);
-        store.s_->setValue(k.isEmpty() ? saved.first : k, saved.second);
-    }
-    store.s_->sync();
-    return store.s_->status() == QSettings::NoError;
-}
 
 double SettingsStore::parseNumber(const QString& text, bool* ok)
 {

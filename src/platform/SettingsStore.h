@@ -1,9 +1,7 @@
 #pragma once
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <utility>
 
 class QSettings;
 
@@ -12,8 +10,7 @@ namespace platform {
 // The per-user store of named text values of application "Korvel Scenecase",
 // section "General". Keys compare without regard to case: a key written as
 // "SeptxtSubtitles" and read as "SepTxtSubtitles" is one value. Backed by an
-// INI file; every write (but those of a Batch) is flushed at once so other
-// processes see it.
+// INI file; every write is flushed at once so other processes see it.
 class SettingsStore {
 public:
     // Default file: <config folder>/Korvel Scenecase.ini.
@@ -50,26 +47,6 @@ public:
     void saveNumber(const QString& key, double value);
     void saveBool01(const QString& key, bool value);
 
-    // Every key with its value, keys lower-cased: what a dialog shows.
-    QHash<QString, QString> snapshot() const;
-
-    // The writes of a dialog's OK, made against what the dialog was shown
-    // (a snapshot): between begin and end, a save of the value shown
-    // leaves the key alone, so what another running copy stored meanwhile
-    // stays; the other saves are read back at once and reach the file
-    // together, in one write, at the end. False when that write failed.
-    class Batch {
-    public:
-        Batch(SettingsStore& store, const QHash<QString, QString>& shown);
-        ~Batch();
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-        bool end();
-
-    private:
-        SettingsStore* store_;
-    };
-
     static bool parseBool(const QString& text, bool* ok);
     // A number as stored: "." or a single decimal comma ("3412,5"), blanks
     // around it ignored; ok false for anything else or a value out of range.
@@ -80,11 +57,6 @@ private:
     QString actualKey(const QString& key) const;
     std::unique_ptr<QSettings> s_;
     QString setAside_;
-    struct Pending {
-        QHash<QString, QString> shown;                    // lower-cased key -> value
-        QHash<QString, std::pair<QString, QString>> saved;   // lower-cased key -> (key, value)
-    };
-    std::unique_ptr<Pending> batch_;
 };
 
 } // namespace platform

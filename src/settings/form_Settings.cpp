@@ -140,7 +140,6 @@ form_Settings::form_Settings(sc::Module& m, form_Main& main)
     setModal(true);
     buildFrame();
     connectControls();
-    shownSettings_ = m.Settings.snapshot();
     ErrorTrap::run(kFile, "Form_Load", [this] { Form_Load(); });
 }
 
@@ -583,10 +582,6 @@ void form_Settings::cmd_OK_Click()
         return;
     ErrorTrap::run(kFile, "cmd_OK_Click", [this] {
         BusyCursor busy;
-        // Only what this dialog changed is written, in one write of the
-        // settings file: another running copy may have stored settings or
-        // records since the dialog opened.
-        platform::SettingsStore::Batch batch(m_.Settings, shownSettings_);
         writeOptions();
         applyToMainWindow();
         movePictures();
@@ -605,23 +600,15 @@ void form_Settings::cmd_OK_Click()
         sc::saveSetting(m_, QStringLiteral("DownloadDefCountry"), cmb_DownloadDefCountry->currentText());
         sc::saveSetting(m_, QStringLiteral("StandardsOverwrite"), one0(chk_StandardOverwrite->isChecked()));
 
-        if (standards_.bytes() != m_.Standards.bytes()) {
-            m_.Standards = standards_;
-            sc::SaveStandards(m_);
-        }
-        if (values_.bytes() != m_.Values.bytes()) {
-            m_.Values = values_;
-            sc::SaveValues(m_);
-        }
-        if (sendTos_.bytes() != m_.SendTos.bytes()) {
-            m_.SendTos = sendTos_;
-            sc::SaveSendTos(m_);
-        }
-        if (columns_.bytes() != m_.Columns.bytes()) {
-            m_.Columns = columns_;
-            sc::SaveColumns(m_);
-        }
-        batch.end();
+        // The records, every one on every OK.
+        m_.Standards = standards_;
+        m_.Values = values_;
+        m_.SendTos = sendTos_;
+        m_.Columns = columns_;
+        sc::SaveStandards(m_);
+        sc::SaveValues(m_);
+        sc::SaveSendTos(m_);
+        sc::SaveColumns(m_);
 
         refreshMainWindow();
         sc::RefreshPopup(m_, main_);

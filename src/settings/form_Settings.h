@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -257,8 +256,6 @@ private:
     sc::ValuesRecord values_;
     sc::StandardsRecord standards_;
     sc::SendToList sendTos_;
-    // The settings as the dialog found them: OK writes only what differs.
-    QHash<QString, QString> shownSettings_;
     bool formatsChanged_ = false;
     std::array<bool, 6> columnsChanged_{};
     bool unloaded_ = false;
