@@ -74,8 +74,8 @@ QUrl ReferenceDatabaseUrl(const OnlineHosts& hosts, const ReferenceDatabase& db)
 
 namespace {
 
-// The engine's own checks, on a connection of their own: whole file
-// readable and consistent, and nothing in it that runs by itself.
+// The engine's own checks, on a connection of their own: the whole file
+// readable and consistent.
 QString checkFile(const QString& path)
 {
     sqlite3* db = nullptr;
@@ -103,11 +103,6 @@ QString checkFile(const QString& path)
         return QStringLiteral("The file is not a database.");
     if (result != QLatin1String("ok"))
         return QStringLiteral("The database is damaged.");
-    QString count;
-    if (!firstText("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')", &count))
-        return QStringLiteral("The file is not a database.");
-    if (count != QLatin1String("0"))
-        return QStringLiteral("The database holds triggers or views, which a collection never has.");
     return QString();
 }
 
@@ -129,6 +124,8 @@ QString CheckReferenceDatabase(const QString& path, const QString& connect)
         return e;
     try {
         const auto db = dao::Database::open(path, connect, true);
+        if (db->holdsTriggersOrViews())
+            return QStringLiteral("The database holds triggers or views, which a collection never has.");
         namespace schema = sc::schema;
         const std::pair<const char*, const schema::Table*> tables[] = {{"Tape", &schema::tapeTable()},
                                                                        {"LD", &schema::ldTable()},

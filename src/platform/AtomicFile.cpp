@@ -3,18 +3,35 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 std::function<bool(const QString&)> g_hook;
+
+const QLatin1String kTemporaryMark(".scenecase-");
+
+// A running copy holds this lock on its temporary file until the file is
+// renamed or removed; the lock goes with the process.
+void holdLock(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+
+// The engine's companions of a database file.
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void removeJournals(const QString& path)
+{
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
 }
+} // namespace
 
 void setAtomicWriteHook(std::function<bool(const QString&)> hook) { g_hook = std::move(hook); }
 
@@ -137,6 +154,7 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.scenecase-XXXXXX"));
     if (!temp.open())
         return fail(temp.errorString());
+    holdLock(temp.handle());
     // A temporary file is private; the new file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -187,7 +205,13 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
 
 AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
 
-AtomicFileWriter::~AtomicFileWriter() = default;   // the temporary file goes with temp_
+AtomicFileWriter::~AtomicFileWriter()
+{
+    // Without a commit the temporary file goes with temp_; a database
+    // written into it may have left its journal.
+    if (temp_)
+        removeJournals(temp_->fileName());
+}
 
 bool AtomicFileWriter::fail(QString* error, const QString& why)
 {
@@ -201,12 +225,13 @@ bool AtomicFileWriter::open(QString* error)
 {
     const QFileInfo info(path_);
     temp_ = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                             QStringLiteral(".XXXXXX"));
+                                             kTemporaryMark + QStringLiteral("XXXXXX"));
     if (!temp_->open()) {
         const QString why = temp_->errorString();
         temp_.reset();
         return fail(error, why);
     }
+    holdLock(temp_->handle());
     // A temporary file is private; the finished file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -270,6 +295,45 @@ bool AtomicFileWriter::commit(QString* error)
     temp_.reset();
     syncFolder(path_);
     return true;
+}
+
+int removeTemporaryLeftovers(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+\\.)?scenecase-[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    int removed = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        QString main = name;
+        for (const char* suffix : kJournalSuffixes)
+            if (name.endsWith(QLatin1String(suffix)))
+                main.chop(qsizetype(std::strlen(suffix)));
+        if (!ours.match(main).hasMatch() || QFileInfo(path).isSymLink())
+            continue;
+        if (main != name) {
+            // A journal goes with its file, or alone when the file is gone.
+            if (!QFileInfo::exists(dir.filePath(main)) && QFile::remove(path))
+                ++removed;
+            continue;
+        }
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // Held: a running copy is writing it.
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (free) {
+            for (const char* suffix : kJournalSuffixes)
+                if (QFile::remove(path + QLatin1String(suffix)))
+                    ++removed;
+            if (QFile::remove(path))
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 } // namespace platform

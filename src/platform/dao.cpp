@@ -631,6 +631,13 @@ bool Database::hasTable(const QString& table) const
     return c_->tables.contains(table.toLower());
 }
 
+bool Database::holdsTriggersOrViews() const
+{
+    c_->ensureOpen();
+    Stmt s(*c_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'view') LIMIT 1"));
+    return s.step();
+}
+
 QStringList Database::fieldNames(const QString& table) const
 {
     c_->ensureOpen();
@@ -1754,7 +1761,7 @@ namespace {
 
 // Each field once in a statement, whatever the caller's list repeats: the
 // result column of every place (0 = none) and the statement's field list.
-QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf)
+QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf, int prefixChars)
 {
     std::vector<int> cols;
     colOf->assign(fields.size(), 0);
@@ -1771,13 +1778,15 @@ QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::v
     }
     QStringList names{QStringLiteral("rowid")};
     for (int f : cols)
-        names << quoteIdentifier(t.fields[f]);
+        names << (prefixChars > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(quoteIdentifier(t.fields[f])).arg(prefixChars)
+                                  : quoteIdentifier(t.fields[f]));
     return names.join(QLatin1String(", "));
 }
 
 } // namespace
 
-void Recordset::readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn)
+void Recordset::readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn,
+                        int prefixChars)
 {
     auto& d = *d_;
     d.ensureOpen();
@@ -1787,7 +1796,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
     const qint64 dv = d.seenDataVersion;
     std::vector<int> colOf;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name));
+                            .arg(resultColumns(*d.t, fields, &colOf, prefixChars), quoteIdentifier(d.t->name));
     std::vector<qint64> keys;
     keys.reserve(d.keys.size());
     {
@@ -1813,7 +1822,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
 }
 
 void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
-                        const std::function<void(const RowView&)>& fn)
+                        const std::function<void(const RowView&)>& fn, int prefixChars)
 {
     auto& d = *d_;
     d.ensureOpen();
@@ -1821,7 +1830,8 @@ void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
     const CompiledCriteria cc = compileCriteria(criteria, d.t->fields);
     std::vector<int> colOf;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name), cc.sql);
+                            .arg(resultColumns(*d.t, fields, &colOf, prefixChars), quoteIdentifier(d.t->name),
+                                 cc.sql);
     Stmt s(*d.c, sql);
     int p = 1;
     for (const QVariant& value : cc.params)

@@ -1,5 +1,7 @@
 #include "store/Startup.h"
 
+#include "platform/AtomicFile.h"
+
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
@@ -263,6 +265,14 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
         m.Settings.save(QStringLiteral("AppDir"), m.AppDir);
     }
     platform::ErrorTrap::setLogFolder(m.AppDir);
+    // What a killed run left behind where collections are written.
+    QStringList folders{m.AppDir};
+    for (const QString& key : recentFileKeys() << QStringLiteral("DefaultDatabase"))
+        if (const QString file = m.Settings.get(key); !file.isEmpty())
+            folders << QFileInfo(file).absolutePath();
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders))
+        platform::removeTemporaryLeftovers(folder);
     if (showStartScreen)
         showStartScreen();
 }

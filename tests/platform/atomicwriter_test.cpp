@@ -144,3 +144,49 @@ TEST_F(AtomicWriterTest, AFullDiskFailsTheWriteAndKeepsTheOldFile)
         EXPECT_EQ(readAll(target), data);
     }
 }
+
+TEST_F(AtomicWriterTest, AFailedWriteTakesTheEngineJournalAlong)
+{
+    const QString target = path("out/Films.mdb");
+    QString temporary;
+    {
+        AtomicFileWriter w(target);
+        ASSERT_TRUE(w.open());
+        temporary = w.temporaryPath();
+        // What an engine that could not roll back leaves beside its file.
+        writeAll(temporary + "-journal", QByteArray(4096, 'j'));
+    }
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(entries(path("out")).isEmpty()) << entries(path("out")).join(' ').toStdString();
+}
+
+TEST_F(AtomicWriterTest, LeftoversOfAKilledRunGoButNothingInUseOrNotOurs)
+{
+    const QString dir = path("films");
+    QDir().mkpath(dir);
+    // A running copy writing an export right now, with its journal.
+    AtomicFileWriter running(dir + "/Live.mdb");
+    ASSERT_TRUE(running.open());
+    const QString live = QFileInfo(running.temporaryPath()).fileName();
+    writeAll(running.temporaryPath() + "-journal", "j");
+    const QStringList left = {".Films.mdb.scenecase-Ab12Cd", ".Films.mdb.scenecase-Ab12Cd-journal",
+                              ".scenecase-Zz99Yy", ".Old.twdb.scenecase-Qq11Ww-journal",
+                              ".My Collection.twdb.scenecase-x0X0x0-wal"};
+    const QStringList kept = {".bashrc.backup", "Films.mdb", ".Films.mdb.scenecase-toolong", "notes.scenecase-Ab12Cd",
+                              ".Films.mdb.Ab12Cd", ".Films.mdb.scenecase-Ab12C"};
+    for (const QString& name : left + kept)
+        writeAll(dir + "/" + name, "x");
+
+    EXPECT_EQ(platform::removeTemporaryLeftovers(dir), left.size());
+    QStringList expected = kept;
+    expected << live << live + "-journal";
+    expected.sort();
+    EXPECT_EQ(entries(dir), expected);
+    // The running copy finishes as usual.
+    ASSERT_TRUE(running.write("done"));
+    ASSERT_TRUE(running.commit());
+    QFile::remove(dir + "/" + live + "-journal");
+    EXPECT_EQ(readAll(dir + "/Live.mdb"), "done");
+    EXPECT_EQ(platform::removeTemporaryLeftovers(dir), 0);
+    EXPECT_EQ(platform::removeTemporaryLeftovers(path("missing")), 0);
+}

@@ -160,6 +160,17 @@ TEST_F(OpenDbTest, RefusesFilesThatAreNoCollection)
              writeAll(path("films/damaged.twdb"), bytes.left(bytes.size() / 3));
              return path("films/damaged.twdb");
          }, {}},
+        {"trigger", [this] {
+             // Would empty Tape and LD on the first DVD a person adds.
+             const QString p = makeCollection("trigger.twdb", {{{"ID", "1"}}}, {{{"ID", "1"}}});
+             openFile(p)->execute("CREATE TRIGGER wipe AFTER INSERT ON DVD BEGIN DELETE FROM Tape; DELETE FROM LD; END");
+             return p;
+         }, notOurs("trigger.twdb")},
+        {"view", [this] {
+             const QString p = makeCollection("view.twdb");
+             openFile(p)->execute("CREATE VIEW Seen AS SELECT Title FROM DVD");
+             return p;
+         }, notOurs("view.twdb")},
         {"other engine password", [this] {
              auto db = dao::Database::create(path("films/pw.twdb"), sc::schema::collectionConnect("another"));
              sc::schema::createCollection(*db);

@@ -565,3 +565,25 @@ TEST_F(StartupTest, ErrorLogLinesGoToTheProgramFolder)
     EXPECT_EQ(QString::fromUtf8(readAll(appDir() + "Error.log")),
               date + ": Disk full @ Module.SaveSendTos\n" + date + ": Second @ form_Main.Form_Load\n");
 }
+
+TEST_F(StartupTest, AStartRemovesTemporaryFilesAKilledRunLeftBeside)
+{
+    ASSERT_TRUE(start());
+    const QString films = path("films/");
+    QDir().mkpath(films);
+    {
+        platform::SettingsStore s;
+        s.save("File2", films + "Horror.twdb");
+    }
+    // An export and an import killed half-way, with the engine's journals.
+    const QStringList left = {appDir() + ".Test.twdb.scenecase-Ab12Cd", appDir() + ".Test.twdb.scenecase-Ab12Cd-journal",
+                              films + ".Export.mdb.scenecase-Q1w2E3", films + ".Export.mdb.scenecase-Q1w2E3-journal"};
+    const QStringList kept = {appDir() + ".hidden.backup", films + "Horror.twdb", path("elsewhere/.x.scenecase-Ab12Cd")};
+    for (const QString& f : left + kept)
+        writeAll(f, QByteArray(1000, 'x'));
+    ASSERT_TRUE(start());
+    for (const QString& f : left)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
