@@ -1,7 +1,8 @@
 #pragma once
 // For the start-up benchmark: with SCENECASE_STARTUP_PROBE set, the program
 // prints how long it took from main() until the main window had painted its
-// filled lists, with its memory figures, and ends.
+// filled lists, with its memory figures and whether the web engine was
+// loaded, and ends.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -30,9 +31,10 @@ protected:
             // Posted now, run once the whole window is painted.
             QTimer::singleShot(0, this, [this] {
                 std::printf("startup probe: %.1f ms since main, VmHWM %lld kB, VmRSS %lld kB, RssAnon %lld kB, "
-                            "RssFile %lld kB\n",
+                            "RssFile %lld kB, web engine %s\n",
                             double(clock().nsecsElapsed()) / 1e6, statusKb("VmHWM"), statusKb("VmRSS"),
-                            statusKb("RssAnon"), statusKb("RssFile"));
+                            statusKb("RssAnon"), statusKb("RssFile"),
+                            mapped("libQt6WebEngineCore") ? "loaded" : "not loaded");
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -56,6 +58,15 @@ private:
             if (line.rfind(k, 0) == 0)
                 return std::stoll(line.substr(k.size()));
         return -1;
+    }
+    static bool mapped(const char* part)
+    {
+        std::ifstream in("/proc/self/maps");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
     }
     bool seen_ = false;
 };

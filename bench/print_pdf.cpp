@@ -2,8 +2,11 @@
 // and reports the time of each step and the page count:
 //   bench_print_pdf <collection> [layout=<installed All.vrd>] [pdf=<temporary>] [rounds=1]
 // The collection is opened read-only, as a print opens it; pages are A4. A
-// layout of one medium ("Tape.vrd") prints that medium's table.
+// layout of one medium ("Tape.vrd") prints that medium's table. Each round
+// also prints the floor of the same round: the raw select and a bare PDF
+// writer drawing the same cells (print_floor.h).
 #include "bench_home.h"
+#include "print_floor.h"
 
 #include "platform/Paths.h"
 #include "platform/dao.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
 #include <sys/resource.h>
@@ -55,6 +59,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_print_pdf: %s\n", qPrintable(layout.error));
         return 1;
     }
+    bench::Figures fig;
     try {
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer all, t;
@@ -96,12 +101,31 @@ int main(int argc, char** argv)
                 return 1;
             }
             const double painted = t.restart() / 1000.0;
+            const double total = all.elapsed() / 1000.0;
+
+            // The floor: raw select, bare writer, the same cells.
+            QElapsedTimer ft;
+            ft.start();
+            int floorPages = 0;
+            {
+                const bench::FloorPrint rows = bench::floorRead(collection, *layout.layout);
+                QPdfWriter fw(home.path() + "/floor.pdf");
+                fw.setPageSize(QPageSize(QPageSize::A4));
+                fw.setPageMargins(QMarginsF(0, 0, 0, 0));
+                QPainter p(&fw);
+                p.scale(fw.logicalDpiX() / 1440.0, fw.logicalDpiY() / 1440.0);
+                floorPages = bench::floorPaint(p, rows, *layout.layout, paper, [&fw] { fw.newPage(); });
+            }
+            const double floor = bench::seconds(ft);
             std::printf("round %d: %lld titles, %d pages, stage %.2f s, read %.2f s, lay out %.2f s, "
                         "first page %.3f s, paint %.2f s, total %.2f s (processor %.2f s), PDF %.1f MB\n",
                 round + 1, (long long)table->rowCount(), doc.pageCount(), staged, read, laidOut, firstPage, painted,
-                all.elapsed() / 1000.0, cpuSeconds() - cpu0, QFileInfo(pdf).size() / 1e6);
-            std::fflush(stdout);
+                total, cpuSeconds() - cpu0, QFileInfo(pdf).size() / 1e6);
+            bench::printRound(round + 1, "print All to PDF (floor: raw select + bare writer)", total, floor);
+            std::printf("         floor drew %d pages\n", floorPages);
+            fig.add("print All to PDF (floor: raw select + bare writer)", total, floor);
         }
+        fig.print();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_print_pdf: %s\n", e.what());
         return 1;

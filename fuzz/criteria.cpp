@@ -28,12 +28,6 @@ void like(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
-int noCase(void*, int la, const void* a, int lb, const void* b)
-{
-    return QString::fromUtf8(static_cast<const char*>(a), la)
-        .compare(QString::fromUtf8(static_cast<const char*>(b), lb), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -41,7 +35,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::init(fuzz::App::Core);
     sqlite3_open(":memory:", &db);
     sqlite3_create_function(db, dao::kLikeFunction, 2, SQLITE_UTF8, nullptr, like, nullptr, nullptr);
-    sqlite3_create_collation(db, dao::kNoCaseCollation, SQLITE_UTF8, nullptr, noCase);
     QString create = "CREATE TABLE T (";
     for (const QString& f : kFields)
         create += dao::quoteIdentifier(f) + (f == "ID" ? " INTEGER PRIMARY KEY," : " TEXT,");

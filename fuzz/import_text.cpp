@@ -23,7 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::writeFile("import.txt", file);
 
     try {
-        TextLines lines(path), raw(path);
+        TextLines lines(path, quote), raw(path, quote);
+        // Line breaks stay in a line only inside an open quotation.
+        const char mark = quote.isEmpty() || quote.at(0).unicode() >= 0x80 ? '\0' : char(quote.at(0).unicode());
+        auto breaksOnlyQuoted = [mark](QByteArrayView b) {
+            bool open = false;
+            for (const char c : b) {
+                if (mark && c == mark)
+                    open = !open;
+                else if (!open && (c == '\r' || c == '\n'))
+                    return false;
+            }
+            return true;
+        };
         QString line;
         QByteArrayView bytes;
         qint64 n = 0;
@@ -34,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (lines.next(&line)) {
             FUZZ_CHECK(raw.nextBytes(&bytes), QString::number(n));
             FUZZ_CHECK(raw.decode(bytes) == line, line);
-            FUZZ_CHECK(!line.contains('\n'), line);
-            FUZZ_CHECK(!bytes.endsWith('\r'), line);
+            FUZZ_CHECK(breaksOnlyQuoted(bytes), line);
             total += bytes.size();
             ++n;
 
@@ -60,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(total <= file.size(), QString());
 
         const QStringList first = FirstLineValues(path, sep, quote);
-        TextLines again(path);
+        TextLines again(path, quote);
         QString firstLine;
         FUZZ_CHECK(first == (again.next(&firstLine) ? SplitLine(firstLine, sep, quote) : QStringList()), firstLine);
     } catch (const platform::Error& e) {

@@ -1,7 +1,7 @@
 // Opening another collection (the target of Send To, the source of dropped
 // titles): generated collection files, changed and damaged, open exactly
-// when their tables are ours and their one Data row is of this version;
-// everything they hold can then be read.
+// when their tables are ours, their one Data row is of this version and
+// they hold no trigger or view; everything they hold can then be read.
 #include "CollectionGen.h"
 
 #include "platform/Error.h"
@@ -49,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     out.close();
     if (g.damaged)
         return 0;
-    const bool expected = g.layoutOk && g.dataRows == 1 && (g.versionNull || g.version == "3.0") && g.lockOk;
-    FUZZ_CHECK(opened == expected, QStringLiteral("error '%1' layout %2 rows %3 version '%4' lock %5")
+    const bool expected =
+        g.layoutOk && g.dataRows == 1 && (g.versionNull || g.version == "3.0") && g.lockOk && !g.runners;
+    FUZZ_CHECK(opened == expected, QStringLiteral("error '%1' layout %2 rows %3 version '%4' lock %5 runners %6")
                                        .arg(error)
                                        .arg(g.layoutOk)
                                        .arg(g.dataRows)
                                        .arg(g.version)
-                                       .arg(g.lockOk));
+                                       .arg(g.lockOk)
+                                       .arg(g.runners));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The settings file as found on disk: every key readable under any capitals,
 // the typed readers falling back on what they cannot read, and values saved
-// and read again (by another store on the same file) unchanged.
+// and read again (by another store on the same file) unchanged, from a
+// file that store takes as it is.
 #include "FuzzSupport.h"
 
 #include "platform/SettingsStore.h"
@@ -90,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(s.get(key) == value, value);
     }
     SettingsStore t(path);
+    // A file of our own writing is never taken for a damaged one.
+    FUZZ_CHECK(t.setAsideFile().isEmpty(), value);
     FUZZ_CHECK(t.get(key.toUpper()) == value, value + "\n" + t.get(key));
     return 0;
 }

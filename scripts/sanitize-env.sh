@@ -6,12 +6,18 @@ sanitize_flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-saniti
 # Configures tree $1 with compiler $2 (empty: the default one). With clang
 # the fuzz targets are built too (fuzz/); other compilers skip them. ccache is
 # chosen when the tree is made: turning it on later would rebuild everything.
+# Line tables are all a sanitizer report needs for its file:line stacks;
+# full debug information would make the objects and links several times
+# bigger. lld links the many test programs faster than the default linker.
+# The benchmarks are not built there (they are never run by the tests).
 sanitize_configure() {
-  local dir=$1 cxx=${2:-} extra=()
+  local dir=$1 cxx=${2:-} extra=() link=$sanitize_flags
   [ -n "$cxx" ] && extra+=(-DCMAKE_CXX_COMPILER="$cxx")
   [ ! -f "$dir/CMakeCache.txt" ] && command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCENECASE_FUZZ=ON "${extra[@]}" \
-    -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$sanitize_flags" >/dev/null
+  command -v ld.lld >/dev/null && link+=" -fuse-ld=lld"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCENECASE_FUZZ=ON -DSCENECASE_BENCH=OFF \
+    "${extra[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS="$sanitize_flags" -DCMAKE_EXE_LINKER_FLAGS="$link" >/dev/null
 }
 
 # The libFuzzer options of a target: page-sized inputs for the page and file

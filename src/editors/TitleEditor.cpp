@@ -103,7 +103,7 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     // Enter in a memo box starts a new line rather than pressing OK.
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
         auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
         if (isMemo(old))
             setOkDefault(cmd_Save->isEnabled());
@@ -114,9 +114,6 @@ TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
 
 TitleEditor::~TitleEditor()
 {
-    // ~QDialog hides the window and moves the focus; by then this part of
-    // the object is gone, so nothing may call back into it.
-    disconnect(focusWatch_);
     qApp->removeEventFilter(this);
     if (loaded_ && !unloaded_)
         Form_Unload();
@@ -1016,12 +1013,12 @@ bool TitleEditor::browsePicture()
     if (r.Cancelled || r.Files.isEmpty())
         return false;
     const QString source = r.Folder + r.Files.first();
-    const QString target = PicturePathFor(m_, r.Files.first());
+    QString target = PicturePathFor(m_, r.Files.first());
     if (target.isEmpty())
         return false;
-    // A picture chosen from the picture folder itself is already in place.
-    if (!platform::samePath(source, target))
-        CopyPictureFile(source, target);
+    target = PlacePictureFile(this, source, target);
+    if (target.isEmpty())
+        return false;
     displayPicture(target);
     buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
     return true;

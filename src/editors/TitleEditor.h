@@ -7,6 +7,7 @@
 #include "editors/EditorFields.h"
 #include "editors/EditorParts.h"
 #include "platform/KeyOnce.h"
+#include "platform/FocusWatch.h"
 
 #include <QDialog>
 #include <QHash>
@@ -187,12 +188,12 @@ private:
     QHash<QString, QWidget*> controls_;
     FieldTexts fields_;
     int stars_ = 8;   // "Stars" as read at the load
-    QMetaObject::Connection focusWatch_;
     bool loaded_ = false;
     bool unloaded_ = false;
     // Each release served once, with the modifiers held at its press.
     platform::KeyOnce keyOnce_;
     enum class PicturePending { Fill, Refresh, None } picturePending_ = PicturePending::Fill;
+    platform::FocusWatch focusWatch_;   // last: it goes first
 };
 
 } // namespace sc

@@ -188,7 +188,9 @@ QStringList ImportableProperties(QChar medium)
 
 // ---------------------------------------------------------------- TextLines
 
-TextLines::TextLines(const QString& path) : path_(path), file_(std::make_unique<QFile>(path))
+TextLines::TextLines(const QString& path, const QString& quote)
+    : path_(path), quote_(quote.isEmpty() || quote.at(0).unicode() >= 0x80 ? '\0' : char(quote.at(0).unicode())),
+      file_(std::make_unique<QFile>(path))
 {
     if (!QFileInfo(path).isFile())
         throw platform::Error(cannotRead(path, QStringLiteral("There is no such file.")));
@@ -202,7 +204,9 @@ TextLines::~TextLines() = default;
 void TextLines::scan()
 {
     Utf8Check check;
-    char last = '\n';
+    // The same line ends as nextBytes() finds: CR LF, LF, CR, none inside an
+    // open quotation.
+    bool atLineStart = true, open = false, afterCr = false;
     bool first = true, bom = false;
     for (;;) {
         const QByteArray chunk = file_->read(kReadChunk);
@@ -211,14 +215,31 @@ void TextLines::scan()
                 throw platform::Error(cannotRead(path_, file_->errorString()));
             break;
         }
-        if (first && chunk.startsWith(kBom))
+        qsizetype from = 0;
+        if (first && chunk.startsWith(kBom)) {
             bom = true;
+            from = kBom.size();
+        }
         first = false;
-        lines_ += chunk.count('\n');
-        last = chunk.back();
+        for (const char c : QByteArrayView(chunk).sliced(from)) {
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n')
+                    continue;   // the LF of a CR LF
+            }
+            if (c == quote_ && quote_) {
+                open = !open;
+            } else if (!open && (c == '\n' || c == '\r')) {
+                ++lines_;
+                atLineStart = true;
+                afterCr = c == '\r';
+                continue;
+            }
+            atLineStart = false;
+        }
         check.feed(chunk.constData(), chunk.size());
     }
-    if (last != '\n')
+    if (!atLineStart)
         ++lines_;
     utf8_ = bom || check.valid();
     cleanUtf8_ = check.valid();
@@ -249,23 +270,46 @@ bool TextLines::fill()
 
 bool TextLines::nextBytes(QByteArrayView* line)
 {
-    qsizetype from = at_, nl;
-    while ((nl = buf_.indexOf('\n', from)) < 0) {
-        const qsizetype searched = buf_.size() - at_;
-        if (!fill()) {
-            if (at_ >= buf_.size())
-                return false;
-            nl = buf_.size();   // the last line has no line break
-            break;
+    bool open = false;   // inside a quotation: line breaks are data
+    qsizetype i = at_;
+    for (;;) {
+        if (i >= buf_.size()) {
+            const qsizetype seen = i - at_;
+            const bool more = fill();   // moves the unread part to the start
+            i = at_ + seen;
+            if (!more) {
+                if (at_ >= buf_.size())
+                    return false;
+                // The last line has no line break.
+                *line = QByteArrayView(buf_.constData() + at_, buf_.size() - at_);
+                at_ = buf_.size();
+                return true;
+            }
         }
-        from = searched;   // fill() moved the unread part to the start
+        const char* const data = buf_.constData();
+        const qsizetype size = buf_.size();
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (c == quote_ && quote_) {
+                open = !open;
+            } else if (!open && (c == '\n' || c == '\r')) {
+                const qsizetype length = i - at_;
+                qsizetype after = i + 1;
+                if (c == '\r') {
+                    // A CR at the end of the buffer: is an LF next?
+                    if (after >= size) {
+                        fill();
+                        after = at_ + length + 1;
+                    }
+                    if (after < buf_.size() && buf_.at(after) == '\n')
+                        ++after;
+                }
+                *line = QByteArrayView(buf_.constData() + at_, length);
+                at_ = after;
+                return true;
+            }
+        }
     }
-    qsizetype end = nl;
-    if (end > at_ && buf_.at(end - 1) == '\r')
-        --end;
-    *line = QByteArrayView(buf_.constData() + at_, end - at_);
-    at_ = qMin(nl + 1, buf_.size());
-    return true;
 }
 
 QString TextLines::decode(QByteArrayView bytes) const
@@ -333,7 +377,7 @@ const std::vector<QByteArrayView>& Utf8LineSplitter::split(QByteArrayView line)
 
 QStringList FirstLineValues(const QString& path, const QString& separator, const QString& quote)
 {
-    TextLines lines(path);
+    TextLines lines(path, quote);
     QString first;
     if (!lines.next(&first))
         return {};
@@ -417,7 +461,7 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     if (!layout)
         throw platform::Error(QStringLiteral("Unknown medium '%1'.").arg(r.medium));
 
-    TextLines lines(r.textFile);
+    TextLines lines(r.textFile, r.quote);
     if (progress.start)
         progress.start(lines.lineCount());
 

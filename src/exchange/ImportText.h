@@ -55,13 +55,16 @@ private:
 // of its table but ID and (DVD) Cart, in table order.
 QStringList ImportableProperties(QChar medium);
 
-// Reads a text file line by line. Lines end in LF or CR LF (the CR is
-// dropped). The file is UTF-8 when it starts with the UTF-8 byte order mark
-// or is valid UTF-8 throughout, else Windows-1252.
+// Reads a text file line by line. A line ends in CR LF, LF or CR alone.
+// With a quotation mark (an ASCII one, as the import offers), a line break
+// inside an open quotation belongs to the line: a quoted value may hold
+// line breaks, as the Table export writes memo values. The file is UTF-8
+// when it starts with the UTF-8 byte order mark or is valid UTF-8
+// throughout, else Windows-1252.
 class TextLines {
 public:
     // Throws platform::Error when the file cannot be read.
-    explicit TextLines(const QString& path);
+    explicit TextLines(const QString& path, const QString& quote = QString());
     ~TextLines();
     TextLines(const TextLines&) = delete;
     TextLines& operator=(const TextLines&) = delete;
@@ -85,6 +88,7 @@ private:
     bool fill();
 
     QString path_;
+    char quote_ = 0;   // 0: no quotation mark
     std::unique_ptr<QFile> file_;
     bool utf8_ = false, cleanUtf8_ = false;
     qint64 lines_ = 0;

@@ -40,7 +40,7 @@ long long LowestFreeID(dao::Recordset& rs)
     if (lowest > 1)
         return 1;
     if (lowest == 1 && highest == count)
-        return count < kLowestIdLimit ? count + 1 : highest + 1;
+        return count < kLowestIdLimit ? count + 1 : NextID(highest);
     return LowestFreeID(rs.fieldValues(QStringLiteral("ID")));
 }
 
@@ -63,7 +63,7 @@ long long LowestFreeID(const QStringList& ids)
             break;
         ++want;
     }
-    return want <= kLowestIdLimit ? want : highest + 1;
+    return want <= kLowestIdLimit ? want : NextID(highest);
 }
 
 ExportResult ExportTitle(Module& m, const QString& rowKey, const QString& folder)

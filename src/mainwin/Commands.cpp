@@ -46,27 +46,44 @@ const QStringList& collectionFilter()
     return f;
 }
 
-// The whole content of an SQLite file, read in one read transaction, so the
-// copy is consistent even while another program writes to the file.
-QByteArray snapshotOf(const QString& path, QString* error)
+// Copies an SQLite file page by page through the engine's backup, in one
+// read transaction, so the copy is consistent even while another program
+// writes to the file, and no more than a few pages are held at a time.
+bool copyDatabase(const QString& from, const QString& to, QString* error)
 {
-    sqlite3* db = nullptr;
-    QByteArray out;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &dst, SQLITE_OPEN_READWRITE, nullptr);
+    QString why;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_int64 size = 0;
-        if (unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0)) {
-            out = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
-            sqlite3_free(bytes);
+        sqlite3_busy_timeout(src, 5000);
+        if (sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main")) {
+            do {
+                rc = sqlite3_backup_step(b, 256);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(50);
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = sqlite3_errcode(dst);
         } else {
-            rc = SQLITE_ERROR;
+            rc = sqlite3_errcode(dst);
         }
     }
+    if (rc != SQLITE_OK) {
+        sqlite3* failed = dst && sqlite3_errcode(dst) != SQLITE_OK ? dst : src;
+        why = QString::fromUtf8(failed ? sqlite3_errmsg(failed) : sqlite3_errstr(rc));
+    }
+    if (sqlite3_close(dst) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        why = QString::fromUtf8(sqlite3_errmsg(dst));
+    }
+    sqlite3_close(src);
     if (rc != SQLITE_OK && error)
-        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return rc == SQLITE_OK ? out : QByteArray();
+        *error = why;
+    return rc == SQLITE_OK;
 }
 
 void couldNotCreate(form_Main& f, const QString& path, const QString& reason)
@@ -193,9 +210,11 @@ void SaveDatabaseAsCommand(Module& m, form_Main& f)
                              QStringLiteral("The Database '%1' already exists.\n\nDo you want to replace it?").arg(name),
                              Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
             return;
+        // The copy gets the name only when it is whole.
         QString error;
-        const QByteArray copy = snapshotOf(m.CurrentDatabasePath, &error);
-        if (copy.isEmpty() || !platform::writeFileAtomic(name, copy, &error)) {
+        platform::AtomicFileWriter copy(name);
+        if (!copy.open(&error) || !copyDatabase(m.CurrentDatabasePath, copy.temporaryPath(), &error) ||
+            !copy.commit(&error)) {
             couldNotCreate(f, name, error);
             return;
         }

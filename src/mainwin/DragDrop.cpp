@@ -78,8 +78,10 @@ void dropDragText(Module& m, form_Main& f, const QString& text)
         // Named copies: clang 14 cannot capture structured bindings.
         const QChar letter = key.first;
         const long long id = key.second;
-        const long long newId = ++next[letter];
-        batch.step(QString(letter) + QString::number(id), [&] { return AddDrag(m, letter, id, newId, source); });
+        batch.step(QString(letter) + QString::number(id), [&] {
+            const long long newId = next[letter] = NextID(next[letter]);
+            return AddDrag(m, letter, id, newId, source);
+        });
     }
     batch.finish(QStringLiteral("These Titles could not be copied:"));
 }

@@ -141,16 +141,20 @@ QPixmap menuFace(bool down)
     return pm;
 }
 
-QIcon windowIcon()
+QImage programIcon(int size)
 {
-    QPixmap pm = canvas(32, 32);
-    QPainter p(&pm);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2, 2);
+    // Drawn on a 16-unit grid, like the list icons.
+    p.scale(size / 16.0, size / 16.0);
     drawDisc(p, false);
     p.end();
-    return QIcon(pm);
+    return img;
 }
+
+QIcon windowIcon() { return QIcon(QPixmap::fromImage(programIcon(32))); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -15,6 +16,9 @@ QPixmap starHalf(bool left, bool ghost);
 // The two faces of the menu button.
 QPixmap menuFace(bool down);
 QIcon windowIcon();
+// The program's picture at size x size pixels: the window icon, and the icon
+// installed for the desktop's menus. Needs no running application.
+QImage programIcon(int size);
 // The main toolbar's pictures by button key ("New", "Open", "Delete", "Edit",
 // "NewTape", "NewDVD", "NewLD", "Rent", "Return", "Shopping", "Print",
 // "Settings", "Help", "Search") and of the page toolbars ("NewCustomer",

@@ -14,6 +14,7 @@
 #include "store/Module.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
+#include "store/TitleRecords.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -31,6 +32,8 @@ namespace sc {
 namespace {
 
 constexpr const char* kFile = "Module";
+// The customers file while a return writes History rows with the titles.
+const QString kLendingSchema = QStringLiteral("lending");
 
 // The fields the program reads of each table, by name.
 bool hasFields(const dao::Database& db, const schema::Table& t)
@@ -236,13 +239,29 @@ LendingWrite::LendingWrite(Module& m, bool history) : m_(m)
     if (history && (!m.CustomersDatabase || !m.CustomersDatabase->isOpen() || !m.HistoryRecordset))
         throw platform::Error(QStringLiteral("The Customers Database is not open, so no Rent History can be "
                                              "written."));
-    titles_.emplace(*m.CollectionDatabase);
-    if (history)
-        history_.emplace(*m.CustomersDatabase);
+    // A kill between two commits would leave History saying "returned"
+    // for titles that stay lent: both files get one commit.
+    if (history) {
+        m.CollectionDatabase->attach(m.CustomersDatabase->path(), kLendingSchema);
+        attached_ = true;
+    }
+    try {
+        titles_.emplace(*m.CollectionDatabase);
+    } catch (...) {
+        m.CollectionDatabase->detach(kLendingSchema);
+        throw;
+    }
 }
 
 LendingWrite::~LendingWrite()
 {
+    titles_.reset();
+    if (attached_) {
+        try {
+            m_.CollectionDatabase->detach(kLendingSchema);
+        } catch (const platform::Error&) {
+        }
+    }
     if (committed_)
         return;
     // A write that failed half-way leaves no pending edit behind.
@@ -257,28 +276,18 @@ LendingWrite::~LendingWrite()
 
 void LendingWrite::commit()
 {
-    if (history_)
-        history_->commit();
-    try {
-        titles_->commit();
-        committed_ = true;
-    } catch (const platform::Error&) {
-        if (!history_ || changes.historyIDs.empty())
-            throw;
-        // The History rows of titles that stay lent must go again.
-        try {
-            dao::Transaction undo(*m_.CustomersDatabase);
-            for (long long id : changes.historyIDs)
-                if (m_.HistoryRecordset->findKey(id))
-                    m_.HistoryRecordset->deleteRecord();
-            undo.commit();
-        } catch (const platform::Error& e) {
-            throw platform::Error(QStringLiteral("The Titles could not be stored, and the Rent History rows "
-                                                 "written for them could not be removed again: %1")
-                                      .arg(e.text()));
-        }
-        throw;
-    }
+    titles_->commit();
+    committed_ = true;
+}
+
+void LendingWrite::addHistory(const QStringList& fields, const QVariantList& values)
+{
+    // Inside the write transaction no other program can take the ID.
+    const long long id =
+        NextID(m_.CollectionDatabase->highestAttached(kLendingSchema, QStringLiteral("History"), QStringLiteral("ID")));
+    m_.CollectionDatabase->insertAttached(kLendingSchema, QStringLiteral("History"), QStringList{QStringLiteral("ID")} + fields,
+                                          QVariantList{id} + values);
+    changes.historyIDs.push_back(id);
 }
 
 namespace {
@@ -341,22 +350,10 @@ void ReturnTitle(Module& m, LendingWrite& w, bool writeHistory)
         if (customer.isEmpty())
             return;
         if (writeHistory) {
-            dao::Recordset& history = *m.HistoryRecordset;
-            // Inside the write transaction no other program can take the ID.
-            long long id = 1;
-            if (history.recordCount() > 0) {
-                history.moveLast();
-                id = history.bookmark() + 1;
-            }
-            history.addNew();
-            history.setField(QStringLiteral("ID"), id);
-            history.setField(QStringLiteral("Title"), rs->field(QStringLiteral("Title")));
-            history.setField(QStringLiteral("Customer"), customer);
-            history.setField(QStringLiteral("RentDate"), rs->field(QStringLiteral("RentDate")));
-            history.setField(QStringLiteral("ReturnDate"), returnDate);
-            history.setField(QStringLiteral("Format"), QString(letter));
-            history.update();
-            w.changes.historyIDs.push_back(id);
+            w.addHistory({QStringLiteral("Title"), QStringLiteral("Customer"), QStringLiteral("RentDate"),
+                          QStringLiteral("ReturnDate"), QStringLiteral("Format")},
+                         {rs->field(QStringLiteral("Title")), customer, rs->field(QStringLiteral("RentDate")),
+                          returnDate, QString(letter)});
         }
         rs->edit();
         rs->setField(QStringLiteral("Customer"), QString(QLatin1String("")));
@@ -382,18 +379,21 @@ bool DialNumber(QWidget* owner, const QString& number, const QString& applicatio
     // A "tel:" address carries neither the calling program nor the party.
     Q_UNUSED(applicationName);
     Q_UNUSED(calledParty);
-    static const QRegularExpression allowed(QStringLiteral("^[0-9+\\- ]*[0-9][0-9+\\- ]*$"));
-    const QString text = number.trimmed();
-    if (!allowed.match(text).hasMatch()) {
+    // Numbers as people write them: the formatting signs go, and what is
+    // left must be digits and "+" alone.
+    static const QRegularExpression formatting(QStringLiteral("[ ()\\-/.]"));
+    static const QRegularExpression allowed(QStringLiteral("^[0-9+]*[0-9][0-9+]*$"));
+    const QString digits = QString(number).remove(formatting);
+    if (!allowed.match(digits).hasMatch()) {
         platform::Dialogs::message(owner,
-                                   QStringLiteral("Only Phone Numbers made of digits, \"+\", \"-\" and blanks "
-                                                  "can be dialled."),
+                                   QStringLiteral("Only Phone Numbers made of digits, \"+\", blanks and the signs "
+                                                  "\"-\", \"/\", \".\", \"(\" and \")\" can be dialled."),
                                    platform::Dialogs::Icon::Warning);
         return false;
     }
     QUrl url;
     url.setScheme(QStringLiteral("tel"));
-    url.setPath(QString(text).remove(QLatin1Char(' ')));
+    url.setPath(digits);
     if (!platform::openUrl(url)) {
         platform::Dialogs::message(owner, QStringLiteral("Could not find or initialize Dialer."),
                                    platform::Dialogs::Icon::Critical);

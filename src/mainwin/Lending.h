@@ -54,9 +54,10 @@ struct LendingChanges {
 };
 
 // One rent or return of any number of titles: everything is written inside
-// one transaction on the collection (and one on the customers database when
-// History rows are written) and stored by commit() as a whole; destroyed
-// uncommitted, nothing stays written.
+// one transaction on the collection, History rows too (the customers file is
+// attached to the collection's connection for the time), and stored by
+// commit() as a whole in one commit over both files; destroyed uncommitted,
+// nothing stays written.
 class LendingWrite {
 public:
     // Throws platform::Error when a database it needs is not open.
@@ -65,17 +66,19 @@ public:
     LendingWrite(const LendingWrite&) = delete;
     LendingWrite& operator=(const LendingWrite&) = delete;
 
-    // The two files cannot share one engine transaction: the History rows
-    // are stored first and taken out again when the titles cannot be stored.
     // Throws platform::Error; then nothing is stored.
     void commit();
+
+    // Adds a History row (fields by name) with the next free ID.
+    void addHistory(const QStringList& fields, const QVariantList& values);
 
     LendingChanges changes;
 
 private:
     Module& m_;
     bool committed_ = false;
-    std::optional<dao::Transaction> titles_, history_;
+    bool attached_ = false;
+    std::optional<dao::Transaction> titles_;
 };
 
 // Lends the current title (CurrentMedium, CurrentID) to `customer` with
@@ -99,8 +102,8 @@ void ShowLendingChanges(Module& m, form_Main& f, const LendingChanges& changes);
 inline const QString HomepagePrefix = QStringLiteral("http://");
 
 // Asks the telephony service (a "tel:" address opened by the desktop) to
-// call `number`. Digits, "+", "-" and blanks only; anything else is refused
-// with a message. A call that cannot be placed shows the Dialer message.
+// call `number`. Digits and "+", written with blanks, "-", "/", ".", "(" and
+// ")" if need be (those are dropped); anything else is refused with a message. A call that cannot be placed shows the Dialer message.
 // True when the call was handed on.
 bool DialNumber(QWidget* owner, const QString& number, const QString& applicationName, const QString& calledParty);
 // Opens an e-mail to `address` ("mailto:", the address percent-encoded as

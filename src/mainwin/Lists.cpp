@@ -69,7 +69,10 @@ void finishProgress(QProgressBar* bar)
 
 int fieldOf(const dao::Recordset& rs, const QString& name) { return name.isEmpty() ? -1 : rs.fieldIndex(name); }
 
-QString fieldText(const dao::Recordset& rs, int index) { return index >= 0 ? rs.field(index) : QString(); }
+QString fieldText(const dao::Recordset& rs, int index)
+{
+    return index >= 0 ? rs.field(index).left(kListTextChars) : QString();
+}
 
 struct MediumInfo {
     QChar letter;
@@ -249,10 +252,13 @@ void refreshMedium(Module& m, form_Main& f, QChar letter, const char* proc)
             BusyCursor busy;
             ProgressStep progress(f.prg_Main);
             KeyBuffer key;
-            rs->readAll(fields.fields(), [&](const dao::Recordset::RowView& v) {
-                row.append(list, v, key.make(letter, v, fields.hasId()));
-                progress.step();
-            });
+            rs->readAll(
+                fields.fields(),
+                [&](const dao::Recordset::RowView& v) {
+                    row.append(list, v, key.make(letter, v, fields.hasId()));
+                    progress.step();
+                },
+                kListTextChars);
         }
         list->endFill();
         if (list->count() == 0)
@@ -473,10 +479,13 @@ void RefreshAll(Module& m, form_Main& f)
                 FillFields fields(plan);
                 TitleRowAppender row(letter, fields.addColumns(plan), int(plan.fields.size()),
                                      m.UseStatusAll ? &lookup : nullptr);
-                rs->readAll(fields.fields(), [&](const dao::Recordset::RowView& v) {
-                    row.append(list, v, key.make(letter, v, fields.hasId()));
-                    progress.step();
-                });
+                rs->readAll(
+                    fields.fields(),
+                    [&](const dao::Recordset::RowView& v) {
+                        row.append(list, v, key.make(letter, v, fields.hasId()));
+                        progress.step();
+                    },
+                    kListTextChars);
             }
         }
         list->endFill();
@@ -537,7 +546,7 @@ void RefreshTitleLists(Module& m, form_Main& f)
                     }
                     progress.step();
                     progress.step();
-                });
+                }, kListTextChars);
             }
         }
         for (const QList<ListRow>& rows : rent)
@@ -566,7 +575,7 @@ void AppendFoundTitles(Module& m, ListView* list, QChar letter, dao::Recordset& 
         if (skipListed && list->contains(k.toString()))
             return;
         row.append(list, v, k);
-    });
+    }, kListTextChars);
 }
 
 void RefreshSearchRows(Module& m, form_Main& f)

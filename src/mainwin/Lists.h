@@ -26,6 +26,10 @@ struct ValuesRecord;
 enum class ColumnArray;
 struct ColumnsRecord;
 
+// The most characters of one value that a list row holds: a longer value
+// (a whole text pasted into Notes) is cut there; its editor shows it whole.
+inline constexpr int kListTextChars = 1000;
+
 // Icons of imglst_List.
 enum ListIcon { IconTape = 1, IconLD = 2, IconDVD = 3, IconTapeLent = 4, IconLDLent = 5, IconDVDLent = 6,
                 IconCustomer = 7 };

@@ -46,6 +46,8 @@ TitleBatch::~TitleBatch()
 
 bool TitleBatch::step(const QString& what, const std::function<bool()>& fn)
 {
+    if (!stopped_.isEmpty())
+        return false;
     stepped_ = true;
     try {
         dao::Transaction savepoint(db_);
@@ -53,13 +55,28 @@ bool TitleBatch::step(const QString& what, const std::function<bool()>& fn)
         savepoint.commit();
         return result;
     } catch (const std::exception& e) {
-        failed_ << what + QStringLiteral(": ") + errorText(e);
+        const QString line = what + QStringLiteral(": ") + errorText(e);
+        // The engine undid the whole transaction: no later item may be
+        // stored on its own, so the batch ends here.
+        if (db_.rolledBackByEngine())
+            stopped_ = line;
+        else
+            failed_ << line;
     }
     return false;
 }
 
 bool TitleBatch::finish(const QString& heading)
 {
+    if (!stopped_.isEmpty()) {
+        t_.reset();
+        if (lists_)
+            RefreshTitleLists(m_, f_);
+        Dialogs::message(&f_,
+                         QStringLiteral("The changes could not be stored; nothing was changed.\n\n") + stopped_,
+                         Dialogs::Icon::Warning);
+        return false;
+    }
     try {
         auto t = std::move(t_);
         t->commit();

@@ -18,8 +18,9 @@ struct Module;
 
 // A command over many titles (or customers, or files): one transaction on
 // the database it changes, a savepoint per item. An item that fails is
-// undone alone and noted; the others go on. Nothing is reported done that
-// was not committed.
+// undone alone and noted; the others go on, unless the engine undid the
+// whole transaction (a full disk): then no later item runs and nothing is
+// stored. Nothing is reported done that was not committed.
 class TitleBatch {
 public:
     // lists: the database is the open collection, so after a commit that
@@ -39,6 +40,8 @@ public:
     bool finish(const QString& heading);
 
     int failures() const { return int(failed_.size()); }
+    // The engine undid the transaction: later steps do nothing.
+    bool stopped() const { return !stopped_.isEmpty(); }
 
 private:
     Module& m_;
@@ -48,6 +51,7 @@ private:
     bool stepped_ = false;
     std::unique_ptr<dao::Transaction> t_;
     QStringList failed_;
+    QString stopped_;   // the item whose failure ended the batch
 };
 
 // The shared progress bar over the quick-search box for a walk of n steps,

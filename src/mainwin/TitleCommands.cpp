@@ -155,9 +155,10 @@ void ConvertCommand(Module& m, form_Main& f, const QString& word)
         walkSelection(
             m,
             [&](const QString& key) {
-                const long long id = ++next;
-                batch.step(labels.value(key, key),
-                           [&] { return ConvertTitle(m, m.CurrentID, m.CurrentMedium, id, word, keep); });
+                batch.step(labels.value(key, key), [&] {
+                    const long long id = next = NextID(next);
+                    return ConvertTitle(m, m.CurrentID, m.CurrentMedium, id, word, keep);
+                });
             });
         batch.finish(QStringLiteral("These Titles could not be converted:"));
     });
@@ -181,9 +182,10 @@ void DuplicateCommand(Module& m, form_Main& f)
                 const QChar letter = m.CurrentMedium.at(0);
                 if (!next.count(letter))
                     return;
-                const long long id = ++next[letter];
-                batch.step(labels.value(key, key),
-                           [&] { return DuplicateTitle(m, m.CurrentID, m.CurrentMedium, id); });
+                batch.step(labels.value(key, key), [&] {
+                    const long long id = next[letter] = NextID(next[letter]);
+                    return DuplicateTitle(m, m.CurrentID, m.CurrentMedium, id);
+                });
             });
         batch.finish(QStringLiteral("These Titles could not be duplicated:"));
     });
@@ -225,9 +227,10 @@ void SendToCommand(Module& m, form_Main& f, int index)
             [&](const QString& key) {
                 const QChar letter = m.CurrentMedium.at(0);
                 if (next.count(letter)) {
-                    const long long id = ++next[letter];
-                    batch.step(labels.value(key, key),
-                               [&] { return AddSendTo(m, m.CurrentMedium, m.CurrentID, id, target); });
+                    batch.step(labels.value(key, key), [&] {
+                        const long long id = next[letter] = NextID(next[letter]);
+                        return AddSendTo(m, m.CurrentMedium, m.CurrentID, id, target);
+                    });
                 }
                 progress.step();
             });

@@ -108,7 +108,7 @@ form_Customers::form_Customers(sc::Module& m, form_Main& f) : QDialog(&f), m_(m)
     // The dialog sees every key of its controls first.
     qApp->installEventFilter(this);
     // Enter in the notes starts a new line rather than pressing OK.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
         if (old && old == txt_CustomerProperty[NotesBox])
             setOkDefault(cmd_OK->isEnabled());
         if (now && now == txt_CustomerProperty[NotesBox])

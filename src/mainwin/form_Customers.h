@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/KeyOnce.h"
+#include "platform/FocusWatch.h"
 
 #include <QDialog>
 #include <array>
@@ -76,4 +77,5 @@ private:
     // the parents (a message box may have taken the focus meanwhile); a
     // key's modifiers are those held when it went down.
     platform::KeyOnce keyOnce_;
+    platform::FocusWatch focusWatch_;   // last: it goes first
 };

@@ -784,8 +784,9 @@ void form_Main::Form_Load()
         const bool fullRow = sc::settingBool(m, QStringLiteral("FullRowSelection"));
         const bool grid = sc::settingBool(m, QStringLiteral("GridLines"));
         for (ListView* l : {lst_All, lst_Tape, lst_LD, lst_DVD, lst_Rent, lst_Customers, lst_History, lst_Search}) {
-            if (fullRow)
-                l->setFullRowSelect(true);
+            // Our lists are made with full-row selection on: "off" must be
+            // set here too, or it lasts only until the next start.
+            l->setFullRowSelect(fullRow);
             if (grid)
                 l->setGridLines(true);
         }

@@ -12,7 +12,7 @@
 #include "platform/ErrorTrap.h"
 #include "platform/SettingsStore.h"
 #include "platform/dao.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 #include "store/Common.h"
 #include "store/Module.h"
 

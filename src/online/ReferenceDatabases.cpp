@@ -74,8 +74,8 @@ QUrl ReferenceDatabaseUrl(const OnlineHosts& hosts, const ReferenceDatabase& db)
 
 namespace {
 
-// The engine's own checks, on a connection of their own: whole file
-// readable and consistent, and nothing in it that runs by itself.
+// The engine's own checks, on a connection of their own: the whole file
+// readable and consistent.
 QString checkFile(const QString& path)
 {
     sqlite3* db = nullptr;
@@ -103,11 +103,6 @@ QString checkFile(const QString& path)
         return QStringLiteral("The file is not a database.");
     if (result != QLatin1String("ok"))
         return QStringLiteral("The database is damaged.");
-    QString count;
-    if (!firstText("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')", &count))
-        return QStringLiteral("The file is not a database.");
-    if (count != QLatin1String("0"))
-        return QStringLiteral("The database holds triggers or views, which a collection never has.");
     return QString();
 }
 
@@ -129,6 +124,8 @@ QString CheckReferenceDatabase(const QString& path, const QString& connect)
         return e;
     try {
         const auto db = dao::Database::open(path, connect, true);
+        if (db->holdsTriggersOrViews())
+            return QStringLiteral("The database holds triggers or views, which a collection never has.");
         namespace schema = sc::schema;
         const std::pair<const char*, const schema::Table*> tables[] = {{"Tape", &schema::tapeTable()},
                                                                        {"LD", &schema::ldTable()},
@@ -152,6 +149,32 @@ QString CheckReferenceDatabase(const QString& path, const QString& connect)
     return QString();
 }
 
+namespace {
+
+std::function<int(const QString&, const QString&)>& renameFault()
+{
+    static std::function<int(const QString&, const QString&)> fault;
+    return fault;
+}
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)
+{
+    if (const auto& fault = renameFault()) {
+        if (const int e = fault(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str()))) {
+            ec = std::error_code(e, std::generic_category());
+            return;
+        }
+    }
+    std::filesystem::rename(from, to, ec);
+}
+
+} // namespace
+
+void setInstallRenameFault(std::function<int(const QString& from, const QString& to)> fault)
+{
+    renameFault() = std::move(fault);
+}
+
 QString InstallReferenceDatabase(const QString& downloaded, const QString& target)
 {
     namespace fs = std::filesystem;
@@ -164,16 +187,16 @@ QString InstallReferenceDatabase(const QString& downloaded, const QString& targe
     const bool hadOld = fs::exists(to, ec);
     if (hadOld) {
         // rename replaces the older copy in one step.
-        fs::rename(to, bak, ec);
+        renameFile(to, bak, ec);
         if (ec)
             return QString::fromStdString(ec.message());
     }
-    fs::rename(from, to, ec);
+    renameFile(from, to, ec);
     if (ec) {
         const QString why = QString::fromStdString(ec.message());
         if (hadOld) {
             std::error_code back;
-            fs::rename(bak, to, back);
+            renameFile(bak, to, back);
         }
         return why;
     }

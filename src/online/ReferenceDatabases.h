@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace online {
 
@@ -46,5 +47,11 @@ QString CheckReferenceDatabase(const QString& path, const QString& connect);
 // becomes target + ".bak", replacing an older copy, and the download takes
 // its name. On failure the old file is back in place. "" or why not.
 QString InstallReferenceDatabase(const QString& downloaded, const QString& target);
+
+// Test seam: asked before each rename of InstallReferenceDatabase; an error
+// number other than 0 makes that rename fail with it, as the system call
+// fails (EXDEV when the two names lie on different file systems). An empty
+// function removes the seam.
+void setInstallRenameFault(std::function<int(const QString& from, const QString& to)> fault);
 
 } // namespace online

@@ -25,14 +25,22 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
 enum class NewFileResult { Written, Exists, Failed };
 NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// Temporary files of ours beside their targets are named ".<name>.scenecase-"
+// and six letters or digits (".scenecase-" and six for a new file), and a
+// running copy holds a lock on each while it writes. Removes those in
+// folder that no running copy holds, left by a run that was killed, and
+// the engine's journals beside them; returns how many files went.
+int removeTemporaryLeftovers(const QString& folder);
+
 // Test seam: when set, called before the commit of every atomic or new-file write; a
 // false answer makes the write fail as a full disk would.
 void setAtomicWriteHook(std::function<bool(const QString& path)> hook);
 
 // A file written piece by piece (too large to hold whole): the pieces go to
 // a temporary file beside the target, which gets the target's name only at
-// commit. Destroyed without a commit, it removes the temporary file, so a
-// failure never leaves half a file under the name. The write hook applies
+// commit. Destroyed without a commit, it removes the temporary file and an
+// engine journal beside it, so a failure never leaves half a file under
+// the name nor anything else behind. The write hook applies
 // at commit as it does to writeFileAtomic.
 class AtomicFileWriter {
 public:
@@ -48,12 +56,18 @@ public:
     // database): write and flush what must be there first.
     QString temporaryPath() const;
 
+    // The new file's permission bits (st_mode), instead of the usual ones.
+    bool setMode(unsigned mode);
+
+    // Every byte is written or the writer fails; after a failure nothing
+    // more is written and commit fails.
     bool write(const char* data, qsizetype size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
     bool flush();
     QString errorString() const;
 
-    // Gives the finished file its name, replacing a file of that name.
+    // Syncs the file, checks that it holds every byte written, and gives
+    // it its name, replacing a file of that name.
     bool commit(QString* error = nullptr);
 
 private:
@@ -62,6 +76,8 @@ private:
     QString path_;
     std::unique_ptr<QTemporaryFile> temp_;
     QString error_;
+    qint64 written_ = 0;
+    mutable bool filledByName_ = false;
 };
 
 } // namespace platform

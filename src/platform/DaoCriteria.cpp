@@ -375,8 +375,9 @@ private:
             out_.params.emplace_back(value.number);
             return QStringLiteral("(%1 = ?)").arg(column);
         }
+        // Exact, letter case counting; only Like ignores case.
         out_.params.emplace_back(value.text);
-        return QStringLiteral("(%1 = ? COLLATE %2)").arg(column, QLatin1String(kNoCaseCollation));
+        return QStringLiteral("(%1 = ?)").arg(column);
     }
 
     QString resolve(const QString& name) const

@@ -56,7 +56,6 @@ struct CompiledCriteria {
 CompiledCriteria compileCriteria(const QString& criteria, const QStringList& fields);
 
 // The names under which the connection registers its helpers.
-inline constexpr const char* kNoCaseCollation = "JETNOCASE";
 inline constexpr const char* kLikeFunction = "jet_like";
 inline constexpr const char* kChangeFunction = "scenecase_change";
 

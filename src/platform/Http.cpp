@@ -2,6 +2,7 @@
 
 #include "platform/Win1252.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -108,11 +109,48 @@ Http::Result Http::fetchBytes(const QUrl& url)
         return r;
     }
 
+    const QString host = hostOf(url);
+    const QDeadlineTimer deadline(deadlineMs_);
+    QList<QUrl> visited{url.adjusted(QUrl::NormalizePathSegments)};
+    QUrl current = url;
+    for (;;) {
+        QUrl location;
+        r = fetchOne(current, url, deadline, &location);
+        if (!r.ok() || location.isEmpty())
+            return r;
+        // Redirects are followed here, one by one, so that each is checked
+        // and the chain ends: a page may not send us to file:, to another
+        // site, or round in a circle.
+        const QUrl to = current.resolved(location);
+        r.error = Error::BadRedirect;
+        if (!webScheme(to)) {
+            r.message = tr("%1 sent us on to \"%2\", which is not a web address.").arg(host, to.toDisplayString());
+            return r;
+        }
+        if (!sameSite(url, to)) {
+            r.message = tr("%1 sent us on to \"%2\", another site; the page was not fetched.")
+                            .arg(host, to.toDisplayString());
+            return r;
+        }
+        if (visited.contains(to.adjusted(QUrl::NormalizePathSegments))) {
+            r.message = tr("%1 sent us round in a circle; the page was not fetched.").arg(host);
+            return r;
+        }
+        if (visited.size() > kMaxRedirects) {
+            r.message = tr("%1 sent us on more than %2 times; the page was not fetched.").arg(host).arg(kMaxRedirects);
+            return r;
+        }
+        visited << to.adjusted(QUrl::NormalizePathSegments);
+        current = to;
+    }
+}
+
+Http::Result Http::fetchOne(const QUrl& url, const QUrl& asked, const QDeadlineTimer& deadline, QUrl* location)
+{
+    Result r;
+    r.finalUrl = url;
     QNetworkRequest req(url);
-    // Redirects are checked one by one: a page may not send us to file: or
-    // any other scheme.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    req.setMaximumRedirectsAllowed(10);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Scenecase/3.0"));
     QNetworkReply* reply = nam_->get(req);
     reply_ = reply;
@@ -127,32 +165,26 @@ Http::Result Http::fetchBytes(const QUrl& url)
         reply->abort();
     };
 
+    const QString host = hostOf(asked);
     QEventLoop loop;
     QTimer idle;
     idle.setSingleShot(true);
     connect(&idle, &QTimer::timeout, reply, [&] {
         fail(Error::TimedOut,
-             tr("%1 did not answer within %2 seconds.").arg(hostOf(url)).arg((timeoutMs_ + 999) / 1000));
+             tr("%1 did not answer within %2 seconds.").arg(host).arg((timeoutMs_ + 999) / 1000));
     });
-    connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl& to) {
-        if (!webScheme(to)) {
-            fail(Error::BadRedirect, tr("%1 sent us on to \"%2\", which is not a web address.")
-                                         .arg(hostOf(url), to.toDisplayString()));
-            return;
-        }
-        if (!sameSite(url, to)) {
-            fail(Error::BadRedirect, tr("%1 sent us on to \"%2\", another site; the page was not fetched.")
-                                         .arg(hostOf(url), to.toDisplayString()));
-            return;
-        }
-        emit reply->redirectAllowed();
+    QTimer whole;
+    whole.setSingleShot(true);
+    connect(&whole, &QTimer::timeout, reply, [&] {
+        fail(Error::TimedOut, tr("%1 did not send the whole page within %2 seconds.")
+                                  .arg(host)
+                                  .arg((deadlineMs_ + 999) / 1000));
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { idle.start(timeoutMs_); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
         idle.start(timeoutMs_);
         if (received > maxBytes_ || total > maxBytes_) {
-            fail(Error::TooLarge, tr("The page from %1 is larger than %2 KB.")
-                                      .arg(hostOf(url)).arg(maxBytes_ / 1024));
+            fail(Error::TooLarge, tr("The page from %1 is larger than %2 KB.").arg(host).arg(maxBytes_ / 1024));
             return;
         }
         emit progress(received, total);
@@ -160,36 +192,35 @@ Http::Result Http::fetchBytes(const QUrl& url)
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     idle.start(timeoutMs_);
+    whole.start(int(std::max<qint64>(0, deadline.remainingTime())));
     if (!reply->isFinished())
         loop.exec();
     idle.stop();
+    whole.stop();
     // Nothing of this call may be reached once it has returned.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     QObject::disconnect(&idle, nullptr, nullptr, nullptr);
+    QObject::disconnect(&whole, nullptr, nullptr, nullptr);
 
     reply_ = nullptr;
     reply->deleteLater();
-    r.finalUrl = reply->url();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.contentType = reply->rawHeader("Content-Type");
 
-    const QString host = hostOf(url);
     if (reply->property("scError").isValid()) {
         r.error = Error(reply->property("scError").toInt());
         r.message = r.error == Error::Cancelled ? tr("The transfer was cancelled.")
                                                 : reply->property("scMessage").toString();
         return r;
     }
-    if (r.status >= 300 && r.status < 400) {
-        // Qt stops by itself before a redirect to another scheme.
-        const QUrl to = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-        if (!webScheme(to)) {
-            r.error = Error::BadRedirect;
-            r.message = tr("%1 sent us on to \"%2\", which is not a web address.").arg(host, to.toDisplayString());
-            return r;
-        }
+    const bool redirect = r.status == 301 || r.status == 302 || r.status == 303 || r.status == 307 ||
+                          r.status == 308;
+    if (redirect && reply->error() == QNetworkReply::NoError && reply->hasRawHeader("Location")) {
+        // The caller checks and follows it.
+        *location = QUrl::fromEncoded(reply->rawHeader("Location"));
+        return r;
     }
-    if (r.status >= 300) {
+    if (r.status != 0 && (r.status < 200 || r.status >= 300)) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         r.error = Error::HttpStatus;
         r.message = tr("%1 answered \"%2 %3\".").arg(host).arg(r.status).arg(reason).trimmed();
@@ -217,6 +248,11 @@ Http::Result Http::fetchBytes(const QUrl& url)
     default:
         r.error = Error::Network;
         r.message = tr("The page could not be fetched from %1: %2").arg(host, reply->errorString());
+        return r;
+    }
+    if (r.status == 0) {
+        r.error = Error::Network;
+        r.message = tr("%1 sent no answer that could be read.").arg(host);
         return r;
     }
     r.body = reply->readAll();

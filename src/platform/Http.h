@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+class QDeadlineTimer;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -13,7 +14,7 @@ namespace platform {
 // synchronously. While a fetch runs, a local event loop keeps the windows
 // painting and answering, so a dialog can show progress and be closed (which
 // calls cancel()). A fetch ends with the page, an error, a time-out without
-// data, or cancel().
+// data, its overall deadline, or cancel().
 class Http : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +40,16 @@ public:
     // Largest page accepted (default 16 MB).
     void setMaxBytes(qint64 bytes) { maxBytes_ = bytes; }
     qint64 maxBytes() const { return maxBytes_; }
+    // Time for the whole fetch, redirects included, however steadily data
+    // comes (kDeadlineMs; tests shorten it).
+    static constexpr int kDeadlineMs = 60 * 60 * 1000;
+    void setDeadline(int ms) { deadlineMs_ = ms; }
+    // Redirects followed before a fetch gives up.
+    static constexpr int kMaxRedirects = 5;
 
     // Only http and https; redirects are followed to http and https only,
-    // within the site of the address asked for.
+    // within the site of the address asked for, never twice to one address.
+    // A fetch succeeds only with a final 2xx answer whose whole body came.
     Result fetchBytes(const QUrl& url);
     // The same, with the page decoded to text (see decodePage).
     Result fetchText(const QUrl& url, QString* text);
@@ -69,9 +77,14 @@ signals:
     void progress(qint64 received, qint64 total);
 
 private:
+    // One request without following redirects: a redirect's address comes
+    // back in *location, with no error.
+    Result fetchOne(const QUrl& url, const QUrl& asked, const QDeadlineTimer& deadline, QUrl* location);
+
     QNetworkAccessManager* nam_;
     QNetworkReply* reply_ = nullptr;
     int timeoutMs_ = 30000;
+    int deadlineMs_ = kDeadlineMs;
     qint64 maxBytes_ = 16 * 1024 * 1024;
 };
 

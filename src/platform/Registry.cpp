@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -129,9 +130,9 @@ bool Registry::setValue(Root root, const QString& subKey, const QString& valueNa
 std::optional<QString> Registry::value(Root root, const QString& subKey, const QString& valueName)
 {
     if (isDesktopShellFolder(root, subKey, valueName)) {
+        // A user without a desktop folder gets the home folder.
         const QString desk = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!desk.isEmpty())
-            return desk;
+        return !desk.isEmpty() && QFileInfo(desk).isDir() ? desk : QDir::homePath();
     }
     const QJsonObject tree = loadTree();
     const std::optional<QString> key = findNoCase(tree, fullKey(root, subKey));
@@ -157,6 +158,23 @@ QString userDataFolder()
     if (data.isEmpty())
         data = QDir::homePath() + QStringLiteral("/.local/share");
     return withSlash(QDir::cleanPath(data));
+}
+
+QString systemDataFile(const QString& relativePath)
+{
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts)) {
+        // Only absolute folders count; a relative one is ignored, as the
+        // desktop does.
+        if (!QDir::isAbsolutePath(dir))
+            continue;
+        const QString file = withSlash(QDir::cleanPath(dir)) + relativePath;
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
 }
 
 bool writeMimePackage(const QString& package, const QList<MimeTypeEntry>& types)

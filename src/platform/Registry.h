@@ -43,6 +43,11 @@ struct MimeTypeEntry {
     QString pattern;   // "*.twdb"
 };
 
+// The file at <dir>/<relativePath> in the first of the system's data folders
+// ($XDG_DATA_DIRS, else /usr/local/share and /usr/share) that holds it; empty
+// when none does. The user's own data folder is not one of them.
+QString systemDataFile(const QString& relativePath);
+
 // Writes <data>/mime/packages/<package>.xml listing the types.
 bool writeMimePackage(const QString& package, const QList<MimeTypeEntry>& types);
 

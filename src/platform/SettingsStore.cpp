@@ -11,8 +11,10 @@
 namespace platform {
 namespace {
 
-// A file we wrote is UTF-8 text without control characters (QSettings
-// escapes them); anything else was damaged on the way.
+// A file we wrote is UTF-8 text without the control characters below
+// blank, which QSettings escapes. DEL and the controls past it it writes as
+// they are, so they may stand in a file of ours. Anything else was damaged
+// on the way.
 bool looksLikeText(const QString& file)
 {
     QFile f(file);
@@ -22,8 +24,6 @@ bool looksLikeText(const QString& file)
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-            return false;
-        if (u == 0x7F)
             return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

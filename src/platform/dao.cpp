@@ -33,6 +33,7 @@ const QString kInvalid = QStringLiteral("Object invalid or no longer set.");
 const QString kBadPassword = QStringLiteral("Not a valid password.");
 const QString kNoTransaction =
     QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction.");
+const QString kRolledBack = QStringLiteral("The transaction was rolled back; nothing was saved.");
 const QString kDuplicate = QStringLiteral(
     "The changes you requested to the table were not successful because they would create duplicate values "
     "in the index, primary key, or relationship. Change the data in the field or fields that contain "
@@ -128,14 +129,6 @@ int hookResult(const char* sql)
 // The change is the one Recordset::changeAll runs at the moment.
 void changeFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
 
-int noCaseCollation(void*, int la, const void* a, int lb, const void* b)
-{
-    const QString x = QString::fromUtf8(static_cast<const char*>(a), la);
-    const QString y = QString::fromUtf8(static_cast<const char*>(b), lb);
-    const int r = x.compare(y, Qt::CaseInsensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -164,6 +157,10 @@ public:
     QString path;
     bool readOnly = false;
     int depth = 0;
+    // The engine undid the running transaction by itself (a full disk, an
+    // I/O error): every statement is refused until the outermost
+    // transaction ends, so nothing later is stored outside it.
+    mutable bool aborted = false;
     // Change counters per table: membership (rows added, deleted, re-keyed)
     // and any change at all; cursors compare them with what they last saw.
     quint64 globalEpoch = 0;
@@ -176,8 +173,23 @@ public:
     const std::function<std::optional<QString>(const QString&)>* change = nullptr;
     std::exception_ptr changeError;
 
+    // True once the engine has ended a transaction we still hold open.
+    bool rolledBack() const
+    {
+        if (!aborted && depth > 0 && db && sqlite3_get_autocommit(db))
+            aborted = true;
+        return aborted;
+    }
+
+    void refuseAfterRollback() const
+    {
+        if (rolledBack())
+            throw Error(kRolledBack);
+    }
+
     [[noreturn]] void fail(int rc) const
     {
+        rolledBack();
         const int primary = rc & 0xff;
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         switch (primary) {
@@ -241,6 +253,7 @@ public:
     void exec(const QString& sql)
     {
         ensureOpen();
+        refuseAfterRollback();
         const QByteArray u = sql.toUtf8();
         int rc = hookResult(u.constData());
         if (rc == SQLITE_OK)
@@ -257,6 +270,7 @@ public:
         sqlite3_close_v2(db);
         db = nullptr;
         depth = 0;
+        aborted = false;
         ++globalEpoch;
     }
 
@@ -348,6 +362,7 @@ public:
     bool step()
     {
         if (!stepped_) {
+            c_.refuseAfterRollback();
             stepped_ = true;
             if (const int rc = hookResult(sqlite3_sql(s_)); rc != SQLITE_OK)
                 c_.fail(rc);
@@ -527,7 +542,6 @@ std::shared_ptr<Connection> openConnection(const QString& path, int flags)
     // part of it for big ones, and bounds its cost. The page cache stays at
     // the engine's own size: a scan reads each page once.
     sqlite3_exec(c->db, "PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(c->db, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
     sqlite3_create_function_v2(c->db, kLikeFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(c->db, kChangeFunction, 1, SQLITE_UTF8, c.get(), changeFunction, nullptr, nullptr,
@@ -617,6 +631,13 @@ bool Database::hasTable(const QString& table) const
     return c_->tables.contains(table.toLower());
 }
 
+bool Database::holdsTriggersOrViews() const
+{
+    c_->ensureOpen();
+    Stmt s(*c_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'view') LIMIT 1"));
+    return s.step();
+}
+
 QStringList Database::fieldNames(const QString& table) const
 {
     c_->ensureOpen();
@@ -673,6 +694,52 @@ void Database::executeTemporary(const QString& sql)
     c_->bumpAll();
 }
 
+void Database::attach(const QString& path, const QString& name)
+{
+    c_->ensureOpen();
+    if (c_->readOnly)
+        throw Error(kReadOnly);
+    {
+        Stmt s(*c_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(name)));
+        s.bind(1, QVariant(path));
+        s.step();
+    }
+    c_->finalizeAll();
+}
+
+void Database::detach(const QString& name)
+{
+    c_->ensureOpen();
+    c_->finalizeAll();
+    Stmt s(*c_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(name)));
+    s.step();
+}
+
+void Database::insertAttached(const QString& name, const QString& table, const QStringList& fields,
+                              const QVariantList& values)
+{
+    c_->ensureOpen();
+    QStringList names, marks;
+    for (const QString& f : fields) {
+        names << quoteIdentifier(f);
+        marks << QStringLiteral("?");
+    }
+    Stmt s(*c_, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                    .arg(quoteIdentifier(name), quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                         marks.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < values.size() && i < fields.size(); ++i)
+        s.bind(int(i + 1), values[i]);
+    s.step();
+}
+
+qint64 Database::highestAttached(const QString& name, const QString& table, const QString& field)
+{
+    c_->ensureOpen();
+    Stmt s(*c_, QStringLiteral("SELECT max(%3) FROM %1.%2")
+                    .arg(quoteIdentifier(name), quoteIdentifier(table), quoteIdentifier(field)));
+    return s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
 void Database::setPassword(const QString& password)
 {
     c_->ensureOpen();
@@ -685,20 +752,33 @@ void Database::beginTrans()
     if (c_->depth == 0)
         c_->exec(c_->readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     else
-        c_->exec(QStringLiteral("SAVEPOINT sp%1").arg(c_->depth));
+        c_->exec(QStringLiteral("SAVEPOINT sp%1").arg(c_->depth));   // refused after an engine rollback
     ++c_->depth;
 }
+
+namespace {
+
+// Ends one level of a transaction the engine already undid: the levels
+// still count down to the outermost one, which clears the refusal.
+void endRolledBackLevel(Connection& c)
+{
+    if (--c.depth <= 0) {
+        c.depth = 0;
+        c.aborted = false;
+    }
+    c.bumpAll();
+}
+
+} // namespace
 
 void Database::commitTrans()
 {
     c_->ensureOpen();
     if (c_->depth == 0)
         throw Error(kNoTransaction);
-    if (sqlite3_get_autocommit(c_->db)) {
-        // The engine already undid the transaction after an error.
-        c_->depth = 0;
-        c_->bumpAll();
-        throw Error(QStringLiteral("The transaction was rolled back; nothing was saved."));
+    if (c_->rolledBack()) {
+        endRolledBackLevel(*c_);
+        throw Error(kRolledBack);
     }
     if (c_->depth > 1) {
         c_->exec(QStringLiteral("RELEASE sp%1").arg(c_->depth - 1));
@@ -713,6 +793,7 @@ void Database::commitTrans()
         if (!sqlite3_get_autocommit(c_->db))
             sqlite3_exec(c_->db, "ROLLBACK", nullptr, nullptr, nullptr);
         c_->depth = 0;
+        c_->aborted = false;
         c_->bumpAll();
         c_->fail(rc);
     }
@@ -725,8 +806,8 @@ void Database::rollback()
     if (c_->depth == 0)
         throw Error(kNoTransaction);
     c_->bumpAll();
-    if (sqlite3_get_autocommit(c_->db)) {
-        c_->depth = 0;
+    if (c_->rolledBack()) {
+        endRolledBackLevel(*c_);
         return;
     }
     if (c_->depth > 1) {
@@ -738,6 +819,8 @@ void Database::rollback()
     c_->depth = 0;
     c_->exec(QStringLiteral("ROLLBACK"));
 }
+
+bool Database::rolledBackByEngine() const { return c_->db && c_->rolledBack(); }
 
 int Database::transactionDepth() const { return c_->db ? c_->depth : 0; }
 
@@ -828,6 +911,12 @@ struct Recordset::Impl {
             Stmt s(*c, t->selectKeys);
             while (s.step())
                 k.push_back(sqlite3_column_int64(s.get(), 0));
+        }
+        // A damaged file can hand out a key twice or out of order; a walk
+        // over such a list would come back to a row it has left and never end.
+        if (std::adjacent_find(k.begin(), k.end(), std::greater_equal<qint64>()) != k.end()) {
+            std::sort(k.begin(), k.end());
+            k.erase(std::unique(k.begin(), k.end()), k.end());
         }
         keys.swap(k);
         keysLoaded = true;
@@ -1178,6 +1267,10 @@ struct Recordset::Impl {
             if (s.step())
                 found = sqlite3_column_int64(s.get(), 0);
         }
+        // A damaged file may answer with a key on the wrong side: a find
+        // that does not move on finds nothing, so no find loop can cycle.
+        if (found && fromKey && (fwd ? *found <= curKey : *found >= curKey))
+            found.reset();
         noMatch = !found;
         if (!found)
             return false;
@@ -1194,9 +1287,8 @@ struct Recordset::Impl {
         CompiledCriteria cc;
         const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
                              value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Long;
-        cc.sql = numeric ? QStringLiteral("(%1 = ?)").arg(quoteIdentifier(t->fields[i]))
-                         : QStringLiteral("(%1 = ? COLLATE %2)")
-                               .arg(quoteIdentifier(t->fields[i]), QLatin1String(kNoCaseCollation));
+        // Text equals text exactly, letter case counting (the engine's binary order).
+        cc.sql = QStringLiteral("(%1 = ?)").arg(quoteIdentifier(t->fields[i]));
         cc.params.push_back(numeric ? QVariant(value.toLongLong()) : QVariant(value.toString()));
         return cc;
     }
@@ -1669,7 +1761,7 @@ namespace {
 
 // Each field once in a statement, whatever the caller's list repeats: the
 // result column of every place (0 = none) and the statement's field list.
-QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf)
+QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf, int prefixChars)
 {
     std::vector<int> cols;
     colOf->assign(fields.size(), 0);
@@ -1686,13 +1778,15 @@ QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::v
     }
     QStringList names{QStringLiteral("rowid")};
     for (int f : cols)
-        names << quoteIdentifier(t.fields[f]);
+        names << (prefixChars > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(quoteIdentifier(t.fields[f])).arg(prefixChars)
+                                  : quoteIdentifier(t.fields[f]));
     return names.join(QLatin1String(", "));
 }
 
 } // namespace
 
-void Recordset::readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn)
+void Recordset::readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn,
+                        int prefixChars)
 {
     auto& d = *d_;
     d.ensureOpen();
@@ -1702,7 +1796,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
     const qint64 dv = d.seenDataVersion;
     std::vector<int> colOf;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name));
+                            .arg(resultColumns(*d.t, fields, &colOf, prefixChars), quoteIdentifier(d.t->name));
     std::vector<qint64> keys;
     keys.reserve(d.keys.size());
     {
@@ -1728,7 +1822,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
 }
 
 void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
-                        const std::function<void(const RowView&)>& fn)
+                        const std::function<void(const RowView&)>& fn, int prefixChars)
 {
     auto& d = *d_;
     d.ensureOpen();
@@ -1736,7 +1830,8 @@ void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
     const CompiledCriteria cc = compileCriteria(criteria, d.t->fields);
     std::vector<int> colOf;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name), cc.sql);
+                            .arg(resultColumns(*d.t, fields, &colOf, prefixChars), quoteIdentifier(d.t->name),
+                                 cc.sql);
     Stmt s(*d.c, sql);
     int p = 1;
     for (const QVariant& value : cc.params)

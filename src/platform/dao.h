@@ -59,6 +59,10 @@ public:
     QStringList tableNames() const;   // the data tables, in creation order
     bool hasTable(const QString& table) const;
     QStringList fieldNames(const QString& table) const;
+    // True when the file's catalogue holds a trigger or a view. The program
+    // never makes either, and both run statements of their own when a
+    // table is written or read: a file holding one is not ours.
+    bool holdsTriggersOrViews() const;
 
     // Runs one statement of the program's own (table definitions). Never
     // hand it text from outside the program.
@@ -70,6 +74,20 @@ public:
     // the same name for this connection and vanishes when it closes.
     void executeTemporary(const QString& sql);
 
+    // Attaches another file of the program's own to this connection under
+    // `name` (outside a transaction): one transaction then covers both, and
+    // the engine commits them together or not at all (its journal mode keeps
+    // a commit over several files atomic). detach() lets it go.
+    void attach(const QString& path, const QString& name);
+    void detach(const QString& name);
+    // Stores one row in `table` of the attached file `name`: values by field
+    // name, bound; names are the program's own.
+    void insertAttached(const QString& name, const QString& table, const QStringList& fields,
+                        const QVariantList& values);
+    // The highest value of the INTEGER field `field` of that table, 0 when
+    // it holds no row.
+    qint64 highestAttached(const QString& name, const QString& table, const QString& field);
+
     // Records a new engine password (the empty text removes it).
     void setPassword(const QString& password);
 
@@ -79,6 +97,10 @@ public:
     void commitTrans();
     void rollback();
     int transactionDepth() const;
+    // The engine undid the running transaction by itself (a full disk, an
+    // I/O error). Until the outermost transaction is committed (which then
+    // fails) or rolled back, every statement and savepoint is refused.
+    bool rolledBackByEngine() const;
 
 private:
     explicit Database(std::shared_ptr<Connection> c);
@@ -193,14 +215,18 @@ public:
     };
     // Walks every record in key order, as MoveFirst and MoveNext up to EOF
     // would, but with one statement reading only `fields` (indexes; -1 reads
-    // as NULL), and leaves the recordset at EOF. For list fills.
-    void readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn);
+    // as NULL), and leaves the recordset at EOF. For list fills: with
+    // prefixChars > 0 the engine hands over only the first prefixChars
+    // characters of each value (bytes of a binary one), so a huge value
+    // costs no more than its start.
+    void readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn,
+                 int prefixChars = 0);
     // Every record a criteria text selects, in key order, as FindFirst and
     // FindNext up to NoMatch would find them, read with one statement like
     // readAll; the position stays where it was. A criteria text the engine
     // cannot read throws before any row.
     void findAll(const QString& criteria, const std::vector<int>& fields,
-                 const std::function<void(const RowView&)>& fn);
+                 const std::function<void(const RowView&)>& fn, int prefixChars = 0);
     // Changes one field over the whole table with one statement: change gets
     // every value that is not NULL and returns the new one, or nothing to
     // leave the record as it is. Returns the records changed; the position

@@ -11,7 +11,7 @@
 #include "platform/WindowPlace.h"
 #include "platform/Win1252.h"
 #include "platform/dao.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 #include "store/Common.h"
 #include "store/Module.h"
 #include "store/Settings.h"

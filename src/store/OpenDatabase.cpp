@@ -46,12 +46,16 @@ bool hasFields(const dao::Recordset& rs, const schema::Table& layout)
 }
 
 // Opens the file into local handles and checks that it is a collection of
-// a layout we can read: the four tables with their fields and one Data row.
+// a layout we can read: the four tables with their fields and one Data row,
+// and nothing in it that runs statements by itself.
 // Throws platform::Error with the text to show.
 CollectionHandles openCollection(Module& m, const QString& path, QString* version, bool readOnly = false)
 {
     CollectionHandles h;
     h.db = dao::Database::open(path, schema::collectionConnect(m.Settings), readOnly);
+    // A trigger would run on the person's edits, a view on reads.
+    if (h.db->holdsTriggersOrViews())
+        throw platform::Error(notACollection(path));
     for (const char* t : {"DVD", "LD", "Tape", "Data"})
         if (!h.db->hasTable(QString::fromLatin1(t)))
             throw platform::Error(notACollection(path));

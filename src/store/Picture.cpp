@@ -1,6 +1,8 @@
 #include "store/Picture.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
 #include "platform/dao.h"
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
@@ -245,18 +246,83 @@ void CopyPictureFile(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw platform::Error(QStringLiteral("The file '%1' could not be read.").arg(source));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+    const auto cannotWrite = [&target](const QString& why) {
+        return platform::Error(QStringLiteral("The file '%1' could not be written: %2").arg(target, why));
+    };
+    // The copy gets the name only when every byte is on disk: a full disk
+    // leaves the picture that was there before.
+    platform::AtomicFileWriter out(target);
+    QString why;
+    if (!out.open(&why))
+        throw cannotWrite(why);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0)
+            throw platform::Error(QStringLiteral("The file '%1' could not be read.").arg(source));
+        if (n == 0)
             break;
-        if (out.write(chunk) != chunk.size())
-            break;
+        if (!out.write(chunk.constData(), n))
+            throw cannotWrite(out.errorString());
     }
-    if (in.error() != QFileDevice::NoError || !out.commit())
-        throw platform::Error(QStringLiteral("The file '%1' could not be written.").arg(target));
+    if (!out.commit(&why))
+        throw cannotWrite(why);
+}
+
+namespace {
+
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
+}
+
+// "name 2.jpg", "name 3.jpg", ... : the first that no file in the folder has.
+QString freePictureName(const QString& folder, const QString& name)
+{
+    const QFileInfo fi(name);
+    const QString base = fi.completeBaseName();
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 %2%3").arg(base).arg(n).arg(suffix);
+        if (!QFileInfo::exists(platform::withSlash(folder) + candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+QString PlacePictureFile(QWidget* owner, const QString& source, const QString& target)
+{
+    // Already in place: the folder's own file, or the same picture there.
+    if (platform::samePath(source, target) || (QFileInfo(target).isFile() && sameContent(source, target)))
+        return target;
+    QString to = target;
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        // Another title may show that picture: never replace it unasked.
+        const QString folder = QFileInfo(target).absolutePath();
+        const QString name = QFileInfo(target).fileName();
+        const QString free = freePictureName(folder, name);
+        const platform::Dialogs::Answer a = platform::Dialogs::message(
+            owner,
+            QStringLiteral("Another Picture named '%1' is already in the Picture folder.\n\nClick 'Yes' to "
+                           "replace it, 'No' to keep both (the new Picture is copied as '%2'), or 'Cancel' "
+                           "to leave the Picture as it is.")
+                .arg(name, free),
+            platform::Dialogs::Icon::Question, platform::Dialogs::Buttons::YesNoCancel);
+        if (a == platform::Dialogs::Answer::No)
+            to = platform::withSlash(folder) + free;
+        else if (a != platform::Dialogs::Answer::Yes)
+            return QString();
+    }
+    CopyPictureFile(source, to);
+    return to;
 }
 
 } // namespace sc

@@ -47,5 +47,12 @@ bool IsPictureFile(const QString& path);
 // Copies a picture to target, creating its folder; a file of that name is
 // replaced only once the copy is whole. Throws platform::Error.
 void CopyPictureFile(const QString& source, const QString& target);
+// Puts a chosen picture into the picture folder as `target` (from
+// PicturePathFor). Nothing is copied when it is that file or the same
+// picture is there already. Another file of that name is replaced only when
+// the person says so (owner asks): Yes replaces it, No copies under a free
+// name ("cover 2.jpg"), Cancel changes nothing. Returns the path to show,
+// "" after Cancel. Throws platform::Error when the copy fails.
+QString PlacePictureFile(QWidget* owner, const QString& source, const QString& target);
 
 } // namespace sc

@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "store/Module.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
@@ -34,8 +35,9 @@ std::vector<std::pair<QString, QString>> firstRunDefaults(const QString& appDir)
 {
     const QSizeF scr = screenTwips();
     const double halfW = scr.width() / 2, halfH = scr.height() / 2;
-    // The drive root of the original is the file-system root here.
-    const QString root = QStringLiteral("/");
+    // The drive root of the original: the user's home folder here, where
+    // the user may write (the file-system root is no place for exports).
+    const QString root = QDir::homePath();
     // Order matters: it is the order a first run writes them.
     return {
         {"Email", defaultSupportEmail()},

@@ -1,5 +1,7 @@
 #include "store/Startup.h"
 
+#include "platform/AtomicFile.h"
+
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
@@ -10,6 +12,7 @@
 #include "store/Settings.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -165,17 +168,31 @@ void MakeAssociations(Module& m)
         RegCreateEntry(Registry::Root::ClassesRoot, QLatin1String(a.key), QString(),
                        (a.appDir ? m.AppDir : QString()) + QLatin1String(a.value));
 
-    platform::writeMimePackage(QStringLiteral("scenecase"),
-                               {{kDatabaseMime, QStringLiteral("Korvel Scenecase Database"), QStringLiteral("*.twdb")},
-                                {kTapeMime, QStringLiteral("Korvel Scenecase Tape"), QStringLiteral("*.twt")},
-                                {kLaserDiscMime, QStringLiteral("Korvel Scenecase LaserDisc"), QStringLiteral("*.twl")},
-                                {kDvdMime, QStringLiteral("Korvel Scenecase DVD"), QStringLiteral("*.twd")},
-                                {kLibraryMime, QStringLiteral("Korvel Link Library"), QStringLiteral("*.kll")}});
+    // The installed package's entries serve every user; a per-user copy of
+    // the same name would hide them (and later updates of them).
+    const QString appId = QStringLiteral(SCENECASE_APP_ID);
+    const QString mimePackage = appId;
+    if (platform::systemDataFile(QStringLiteral("mime/packages/") + mimePackage + QStringLiteral(".xml")).isEmpty())
+        platform::writeMimePackage(
+            mimePackage, {{kDatabaseMime, QStringLiteral("Korvel Scenecase Database"), QStringLiteral("*.twdb")},
+                          {kTapeMime, QStringLiteral("Korvel Scenecase Tape"), QStringLiteral("*.twt")},
+                          {kLaserDiscMime, QStringLiteral("Korvel Scenecase LaserDisc"), QStringLiteral("*.twl")},
+                          {kDvdMime, QStringLiteral("Korvel Scenecase DVD"), QStringLiteral("*.twd")},
+                          {kLibraryMime, QStringLiteral("Korvel Link Library"), QStringLiteral("*.kll")}});
     const QString bin = QCoreApplication::applicationDirPath() + '/';
-    platform::writeDesktopEntry(QStringLiteral("scenecase.desktop"), QStringLiteral("Korvel Scenecase"),
-                                bin + QStringLiteral("Scenecase"), {kDatabaseMime}, false);
-    platform::writeDesktopEntry(QStringLiteral("scenecase03.desktop"), QStringLiteral("Korvel Scenecase Title"),
-                                bin + QStringLiteral("Scenecase03"), {kTapeMime, kLaserDiscMime, kDvdMime}, true);
+    const struct {
+        QString file, name, program;
+        QStringList types;
+        bool noDisplay;
+    } entries[] = {
+        {appId + QStringLiteral(".desktop"), QStringLiteral("Korvel Scenecase"), QStringLiteral("Scenecase"),
+         {kDatabaseMime}, false},
+        {appId + QStringLiteral("03.desktop"), QStringLiteral("Korvel Scenecase Title"), QStringLiteral("Scenecase03"),
+         {kTapeMime, kLaserDiscMime, kDvdMime}, true},
+    };
+    for (const auto& e : entries)
+        if (platform::systemDataFile(QStringLiteral("applications/") + e.file).isEmpty())
+            platform::writeDesktopEntry(e.file, e.name, bin + e.program, e.types, e.noDisplay);
 }
 
 void FirstStart(Module& m)
@@ -193,9 +210,12 @@ void FirstStart(Module& m)
     for (const QString& key : recentFileKeys())
         m.Settings.save(key, QString());
 
-    // A Send-To list the person already has is kept; only an empty or
-    // missing one gets the home collection.
-    if (LoadSendTos(m) && !m.SendTos.anyUsed()) {
+    // The Send-To list starts anew with the home collection alone, also after
+    // a version change. Only when the first run comes from a settings file
+    // that could not be read is a list the person already has kept.
+    const bool keepSendTos = !m.Settings.setAsideFile().isEmpty() && (!LoadSendTos(m) || m.SendTos.anyUsed());
+    if (!keepSendTos) {
+        m.SendTos = SendToList{};
         const QString home = m.AppDir + QStringLiteral("My Collection.twdb");
         m.SendTos.setCaption(1, QStringLiteral("Home"));
         if (!m.SendTos.setDatabase(1, home))
@@ -210,6 +230,14 @@ void FirstStart(Module& m)
     MakeAssociations(m);
 }
 
+void ForgetDriveLetterFolders(Module& m)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
+    for (const char* key : {"AppDir", "PictureFolder", "ExportFolder", "URFolder", "ARFolder", "CDRomFolder"})
+        if (drive.match(m.Settings.get(QLatin1String(key)).trimmed()).hasMatch())
+            m.Settings.remove(QLatin1String(key));
+}
+
 void Main(Module& m, const std::function<void()>& showStartScreen)
 {
     platform::ErrorTrap::Scope trace("Module", "Main");
@@ -219,6 +247,7 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
                                                   "Scenecase starts with its default settings.")
                                        .arg(aside),
                                    platform::Dialogs::Icon::Warning);
+    ForgetDriveLetterFolders(m);
     m.AppDir = platform::withSlash(m.Settings.get(QStringLiteral("AppDir")));
     const QString version = m.Settings.get(QStringLiteral("Version"));
     if (version != kVersion) {
@@ -236,6 +265,14 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
         m.Settings.save(QStringLiteral("AppDir"), m.AppDir);
     }
     platform::ErrorTrap::setLogFolder(m.AppDir);
+    // What a killed run left behind where collections are written.
+    QStringList folders{m.AppDir};
+    for (const QString& key : recentFileKeys() << QStringLiteral("DefaultDatabase"))
+        if (const QString file = m.Settings.get(key); !file.isEmpty())
+            folders << QFileInfo(file).absolutePath();
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders))
+        platform::removeTemporaryLeftovers(folder);
     if (showStartScreen)
         showStartScreen();
 }

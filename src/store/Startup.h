@@ -20,6 +20,10 @@ void Main(Module& m, const std::function<void()>& showStartScreen);
 // and sorted, the recent files empty, the Send-To list holding only "Home",
 // the file types registered.
 void FirstStart(Module& m);
+// A folder setting that holds a Windows drive-letter path ("C:\Export",
+// carried over from an old installation) would name a folder relative to
+// the working folder here: such a setting is removed, so it counts as unset.
+void ForgetDriveLetterFolders(Module& m);
 
 // Creates the folders and sorts the installation's flat report files into
 // the report tree (only when the source exists and the destination not).
@@ -35,8 +39,9 @@ QStringList ProgramFolders();
 QList<QPair<QString, QString>> ReportFileMoves();
 
 // Registers the program's file types: the registry entries of the classes
-// root, and the freedesktop MIME types and .desktop entries. Failures are
-// ignored: the program works without its file types.
+// root, and the freedesktop MIME types and .desktop entries of the user,
+// each only when no installed one of the same name is in the system's data
+// folders. Failures are ignored: the program works without its file types.
 void MakeAssociations(Module& m);
 
 // Creates subKey under root when missing and sets valueName ("" = the

@@ -1,5 +1,7 @@
 #include "store/TitleRecords.h"
 
+#include <limits>
+
 #include "platform/BusyCursor.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Paths.h"
@@ -118,6 +120,14 @@ long long HighestID(dao::Recordset& rs)
         return 0;
     rs.moveLast();
     return rs.bookmark();
+}
+
+long long NextID(long long highest)
+{
+    if (highest >= std::numeric_limits<long long>::max())
+        throw platform::Error(QStringLiteral("No more IDs are left: the highest possible ID (%1) is already in use.")
+                                  .arg(highest));
+    return std::max(highest, 0LL) + 1;
 }
 
 QChar MediumLetterOf(const QString& word)

@@ -43,6 +43,11 @@ dao::Recordset* OpenTitleTable(Module& m, QChar letter);
 // holds no title. Moves the recordset.
 long long HighestID(dao::Recordset& rs);
 
+// The ID after `highest`, for every new title or History row; throws
+// platform::Error when the highest possible ID is taken, so that nothing is
+// stored under an ID that wrapped round.
+long long NextID(long long highest);
+
 // The medium letter of a target word ("Tape", "DVD", "LaserDisc"); a null
 // QChar for any other word.
 QChar MediumLetterOf(const QString& word);

@@ -96,31 +96,6 @@ QByteArray readWhole(const QString& path)
     return f.read(sc::titlefile::kMaxFileSize);
 }
 
-bool sameContent(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 16) != fb.read(1 << 16))
-            return false;
-    }
-    return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
-}
-
-// "name 2.jpg", "name 3.jpg", ... : the first that no file in the folder has.
-QString freePictureName(const QString& folder, const QString& name)
-{
-    const QFileInfo fi(name);
-    const QString base = fi.completeBaseName();
-    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 %2%3").arg(base).arg(n).arg(suffix);
-        if (!QFileInfo::exists(platform::withSlash(folder) + candidate))
-            return candidate;
-    }
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ building
@@ -137,7 +112,7 @@ form_Main::form_Main(Module& m, QWidget* parent) : QDialog(parent), m_(m)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     qApp->installEventFilter(this);
     // Enter in a memo box starts a new line rather than pressing OK.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
         auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
         if (isMemo(old))
             setOkDefault(cmd_Save->isEnabled());
@@ -982,32 +957,14 @@ void form_Main::browsePicture()
         Dialogs::message(this, QStringLiteral("The File is not a valid Picture."), Dialogs::Icon::Warning);
         return;
     }
-    // A picture from the picture folder itself, or one already there, is
-    // not copied; another picture of the same name is never replaced
-    // unasked.
-    if (!platform::samePath(source, target) && !(QFileInfo(target).isFile() && sameContent(source, target))) {
-        if (QFileInfo::exists(target)) {
-            const QString name = QFileInfo(target).fileName();
-            const QString free = freePictureName(QFileInfo(target).absolutePath(), name);
-            const Dialogs::Answer a = Dialogs::message(
-                this,
-                QStringLiteral("Another Picture named '%1' is already in the Picture folder.\n\nClick 'Yes' to "
-                               "replace it, 'No' to keep both (the new Picture is copied as '%2'), or 'Cancel' "
-                               "to leave the Picture as it is.")
-                    .arg(name, free),
-                Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel);
-            if (a == Dialogs::Answer::No)
-                target = platform::withSlash(QFileInfo(target).absolutePath()) + free;
-            else if (a != Dialogs::Answer::Yes)
-                return;
-        }
-        try {
-            sc::CopyPictureFile(source, target);
-        } catch (const platform::Error& e) {
-            Dialogs::message(this, e.text(), Dialogs::Icon::Warning);
-            return;
-        }
+    try {
+        target = sc::PlacePictureFile(this, source, target);
+    } catch (const platform::Error& e) {
+        Dialogs::message(this, e.text(), Dialogs::Icon::Warning);
+        return;
     }
+    if (target.isEmpty())
+        return;
     displayPicture(target);
     buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
 }

@@ -5,6 +5,7 @@
 // title files of that medium.
 
 #include "editors/EditorParts.h"
+#include "platform/FocusWatch.h"
 
 #include <QDialog>
 #include <QHash>
@@ -145,6 +146,7 @@ private:
     // The field of the pick menu shown, and which of its items were ticked.
     QString pickField_;
     std::vector<bool> pickTicked_;
+    platform::FocusWatch focusWatch_;   // last: it goes first
 };
 
 } // namespace viewer

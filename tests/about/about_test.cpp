@@ -239,6 +239,7 @@ TEST_F(AboutTest, LinksOpenTheirAddressesAndAFailureIsReported)
     Dialogs::clearShown();
     QTest::mouseClick(w->lab_PageLink, Qt::LeftButton);
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Internet Connection could not be established."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Critical);
     EXPECT_TRUE(w->isVisible());
 

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 LoopbackServer::LoopbackServer(QObject* parent)
     : QObject(parent)
@@ -123,6 +124,20 @@ void LoopbackServer::answer(QTcpSocket* socket, const Response& r)
     socket->write(head);
     if (r.mode == Mode::HeadersOnly)
         return;
+    if (r.mode == Mode::Trickle) {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = r.body] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(r.delayMs);
+        return;
+    }
     if (r.mode == Mode::CloseEarly) {
         socket->write(r.body.left(r.body.size() / 2));
         socket->flush();

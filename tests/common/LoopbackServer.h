@@ -24,7 +24,8 @@ public:
         HeadersOnly,  // headers, then silence (the body never comes)
         CloseEarly,   // headers announce the body, half of it comes, then close
         CloseAtOnce,  // close without a byte
-        Late          // the whole answer after delayMs
+        Late,         // the whole answer after delayMs
+        Trickle       // headers, then one byte of the body every delayMs
     };
     struct Response {
         int status = 200;

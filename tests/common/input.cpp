@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace input {
@@ -326,10 +327,19 @@ void whenShown(const QString& name, std::function<void(QWidget*)> action, int ms
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
     auto left = std::make_shared<int>(ms / 5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, action, left] {
+    auto seen = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, action, left, seen] {
         QWidget* candidates[] = {QApplication::activePopupWidget(), QApplication::activeModalWidget()};
         for (QWidget* w : candidates) {
             if (w && w->isVisible() && (w->objectName() == name || w->inherits(name.toLatin1().constData()))) {
+                // The window system makes a new window the focus window by a
+                // queued event. Answered before that event arrives, the
+                // window is closed when it arrives and becomes the active
+                // window all the same: keys then go to a closed window. So
+                // the answer waits for it (a second at most, for a window
+                // system that never gives a popup the focus).
+                if (QGuiApplication::focusWindow() != w->windowHandle() && ++*seen < 200)
+                    return;
                 timer->stop();
                 timer->deleteLater();
                 action(w);

@@ -5,11 +5,36 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace modal_guard {
+
+// The window system makes a new window the focus window by a queued event.
+// A window answered (closed) before that event arrives becomes the active
+// window when it arrives, closed as it is, and keys then go nowhere. So the
+// answer waits for it (a second at most, for a window system that does not
+// hand the focus to such a window).
+void answerOnceFocused(QPointer<QWidget> window, std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, window, answer, ticks] {
+        if (window && window->isVisible() && QGuiApplication::focusWindow() != window->windowHandle()
+            && ++*ticks < 200)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (window && window->isVisible())
+            answer(window);
+    });
+    timer->start();
+}
 
 struct Watcher : QObject {
     std::vector<ExpectModal*> expected;
@@ -34,11 +59,8 @@ struct Watcher : QObject {
         QPointer<QWidget> window = w;
         if (ExpectModal* x = match(w)) {
             ++x->count_;
-            if (x->answer_) {
-                auto answer = x->answer_;
-                QMetaObject::invokeMethod(
-                    qApp, [window, answer] { if (window && window->isVisible()) answer(window); }, Qt::QueuedConnection);
-            }
+            if (x->answer_)
+                answerOnceFocused(window, x->answer_);
             return false;
         }
         // A window the test shows itself blocks nothing; one that runs its

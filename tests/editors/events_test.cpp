@@ -368,18 +368,17 @@ TEST_F(EditorEventsTest, ToolbarButtonsNewStandardsAndTheLookUps)
     EXPECT_EQ(m->LookupSource, "DVDE");
     ASSERT_TRUE(input::pressToolButton(editor->tlb_Buttons, "UPCSearch"));
     EXPECT_EQ(upc, 1);
-    // Keys go to the focus, which comes back to the editor once the menu is
-    // gone; on a slow machine that takes a while.
+    // Keys go to the focus, which is back in the editor once the menu is gone.
     const auto editorFocused = [this] {
         QWidget* w = QApplication::focusWidget();
         return w && w->window() == editor->window();
     };
-    ASSERT_TRUE(QTest::qWaitFor(editorFocused, 5000));
+    ASSERT_TRUE(editorFocused());
     ASSERT_TRUE(input::key(Qt::Key_F4));
     EXPECT_EQ(lookups, 3);
     ASSERT_TRUE(input::key(Qt::Key_F3));
     EXPECT_EQ(combo("cmb_Studio")->currentText(), "House Studio");
-    ASSERT_TRUE(QTest::qWaitFor(editorFocused, 5000));
+    ASSERT_TRUE(editorFocused());
     ASSERT_TRUE(input::pressToolButton(editor->tlb_Buttons, "New"));
     EXPECT_EQ(m->DialogMode, "New");
     EXPECT_EQ(line("txt_Title")->text(), "");
@@ -390,6 +389,53 @@ TEST_F(EditorEventsTest, ToolbarButtonsNewStandardsAndTheLookUps)
     EXPECT_EQ(line("txt_Title")->text(), "");
     EXPECT_EQ(lookups, 3);
     EXPECT_EQ(upc, 1);
+}
+
+// Another title shows the folder's "cover.png"; a picture of that name
+// browsed from elsewhere replaces it only when the person says so.
+TEST_F(EditorEventsTest, BrowsingAPictureOfATakenNameAsksBeforeReplacingIt)
+{
+    const QString cover = pictures + "cover.png";
+    QImage(20, 30, QImage::Format_RGB32).save(cover);
+    const QString question = "Another Picture named 'cover.png' is already in the Picture folder.\n\nClick 'Yes' to "
+                             "replace it, 'No' to keep both (the new Picture is copied as 'cover 2.png'), or "
+                             "'Cancel' to leave the Picture as it is.";
+    const struct {
+        Dialogs::Answer answer;
+        QSize source;
+        QString shown;                        // the editor's picture afterwards
+        QSize cover, second;                  // "cover.png", "cover 2.png" (invalid: none)
+    } cases[] = {
+        {Dialogs::Answer::Cancel, {11, 11}, "", {20, 30}, {}},
+        {Dialogs::Answer::No, {12, 12}, "cover 2.png", {20, 30}, {12, 12}},
+        {Dialogs::Answer::Yes, {13, 13}, "cover.png", {13, 13}, {12, 12}},
+    };
+    const auto sizeOf = [](const QString& file) { return QFileInfo::exists(file) ? QImage(file).size() : QSize(); };
+    openActive('D', "Edit", 1);
+    editor->tab_Main->setCurrentIndex(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        const QString source = root() + QString("/elsewhere%1/cover.png").arg(c.source.width());
+        QDir().mkpath(QFileInfo(source).absolutePath());
+        QImage(c.source, QImage::Format_RGB32).save(source);
+        Dialogs::clearShown();
+        Dialogs::setNextFileNames({source});
+        Dialogs::setNextAnswer(c.answer);
+        ASSERT_TRUE(input::pressToolButton(editor->tlb_ButtonPicture, "Browse"));
+        ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+        if (c.answer == Dialogs::Answer::Cancel)
+            EXPECT_EQ(Dialogs::shownTexts().last(), question);
+        EXPECT_EQ(Dialogs::shown().back().buttons, Dialogs::Buttons::YesNoCancel);
+        EXPECT_EQ(editor->pictureName(), c.shown);
+        EXPECT_EQ(sizeOf(cover), c.cover);
+        EXPECT_EQ(sizeOf(pictures + "cover 2.png"), c.second);
+    }
+    // The same picture again is already there: nothing is asked.
+    Dialogs::clearShown();
+    Dialogs::setNextFileNames({root() + "/elsewhere13/cover.png"});
+    ASSERT_TRUE(input::pressToolButton(editor->tlb_ButtonPicture, "Browse"));
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(editor->pictureName(), "cover.png");
 }
 
 TEST_F(EditorEventsTest, PicturePageButtonsAndUrlButton)

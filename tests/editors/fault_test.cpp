@@ -39,6 +39,7 @@ TEST_F(EditorFaultTest, ApplyAndOkKeepTheEditsWhileTheCollectionFailsAndStoreThe
         const QString failed =
             trapMessage("cmd_Apply_Click", "The Title could not be stored.\n\nDisk or network error.");
         EXPECT_EQ(Dialogs::shownTexts(), QStringList({failed, failed}));
+        ASSERT_FALSE(Dialogs::shown().empty());
         EXPECT_EQ(Dialogs::shown().back().buttons, Dialogs::Buttons::RetryCancel);
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(line("txt_Title")->text(), "Aliens");

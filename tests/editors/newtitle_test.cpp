@@ -203,6 +203,7 @@ TEST_F(NewTitleTest, NewRefusedInAReferenceCollection)
     open('L', "Edit", 2);
     editor->tlb_Buttons_ButtonClick("New");
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{kNotEdited});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown()[0].icon, Dialogs::Icon::Warning);
     EXPECT_EQ(m->DialogMode, "Edit");
     EXPECT_EQ(line("txt_Title")->text(), "Ref");

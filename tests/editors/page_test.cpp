@@ -257,11 +257,13 @@ TEST_F(PicturePageTest, BrowseCopiesIntoThePictureFolderAndApplyStoresTheName)
     EXPECT_EQ(editor->img_Picture->toolTip(), "No Picture assigned");
 
     Dialogs::setNextFileNames({source});
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);   // replace the folder's picture of that name
     editor->tlb_ButtonPicture_ButtonClick("Browse");
     const auto& shown = Dialogs::shown();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().kind, "open");
-    EXPECT_EQ(shown.back().title, "Choose a Picture File");
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].kind, "open");
+    EXPECT_EQ(shown[shown.size() - 2].title, "Choose a Picture File");
+    EXPECT_TRUE(shown.back().text.startsWith("Another Picture named 'front.cover.png'"));
     EXPECT_EQ(QImage(pictures + "front.cover.png").size(), QSize(40, 60));
     EXPECT_EQ(editor->pictureName(), "front.cover.png");
     EXPECT_EQ(line("txt_PictureCaption")->text(), "front.cover");
@@ -282,6 +284,7 @@ TEST_F(PicturePageTest, BrowseCopiesIntoThePictureFolderAndApplyStoresTheName)
     EXPECT_EQ(editor->pictureName(), "front.cover.png");
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     editor->tlb_ButtonPicture_ButtonClick("Remove");
+    ASSERT_FALSE(Dialogs::shownTexts().empty());
     EXPECT_EQ(Dialogs::shownTexts().last(), "Do you really want to Remove this Picture?");
     EXPECT_EQ(editor->pictureName(), "");
     EXPECT_FALSE(remove()->isEnabled());

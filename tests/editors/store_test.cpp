@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "input.h"
 
 #include <QTest>
 
@@ -303,6 +304,54 @@ TEST_F(EditorTest, ApplyRenewsTheRowsAndKeepsTheSelection)
     EXPECT_EQ(f->lst_LD->text(row, 1), "Western");
     EXPECT_EQ(f->lst_LD->currentRow(), row);
     EXPECT_EQ(f->lst_LD->count(), 2);
+}
+
+TEST_F(EditorTest, AHugeValueIsCutInTheListsAndWholeInTheEditor)
+{
+    using sc::ColumnArray;
+    for (ColumnArray a : {ColumnArray::All, ColumnArray::Tape, ColumnArray::LD, ColumnArray::DVD})
+        setColumns(a, {"Title", "Notes", "Year"});
+    sc::RefreshColumnsAll(*m, *f);
+    sc::RefreshColumnsDVD(*m, *f);
+    // Characters of two and three bytes: the cut counts characters.
+    QString notes;
+    for (int i = 0; notes.size() < 3'000'000; ++i)
+        notes += QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac%1 ").arg(i);
+    addTitle('D', 7, "Heat", {{"Notes", notes}, {"Year", "1995"}, {"Customer", "Ann"}});
+    addTitle('D', 8, "Short", {{"Notes", "brief"}});
+    const QString shown = notes.left(sc::kListTextChars);
+
+    auto expectRows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (ListView* l : {f->lst_All, f->lst_DVD}) {
+            const qsizetype row = l->row("D7");
+            ASSERT_GE(row, 0) << l->objectName().toStdString();
+            EXPECT_EQ(l->rowData(row).texts, QStringList({"Heat", shown, "1995"})) << l->objectName().toStdString();
+            EXPECT_EQ(l->rowData(l->row("D8")).texts, QStringList({"Short", "brief", ""}));
+        }
+    };
+    // The one-pass fill at opening, the single fillers and the search.
+    sc::RefreshTitleLists(*m, *f);
+    f->lst_Search->beginFill(false);
+    sc::AppendFoundTitles(*m, f->lst_Search, 'D', table('D'), "[Title] Like '*'", false, false);
+    f->lst_Search->endFill();
+    ASSERT_EQ(f->lst_Search->count(), 2);
+    for (qsizetype r = 0; r < 2; ++r)
+        EXPECT_LE(f->lst_Search->rowData(r).texts.value(1).size(), sc::kListTextChars);
+    EXPECT_TRUE(f->lst_Search->rowData(0).texts.contains(shown) || f->lst_Search->rowData(1).texts.contains(shown));
+    expectRows("filled at once");
+    fillLists();
+    expectRows("filled one by one");
+
+    f->lst_DVD->setCurrentRow(f->lst_DVD->row("D7"));
+    open('D', "Edit", 7);
+    EXPECT_EQ(memo("txt_Notes")->toPlainText(), notes);
+    combo("cmb_Genre")->setEditText("Crime");
+    ASSERT_TRUE(input::click(editor->cmd_Apply));
+    // The row renewed after a store is cut the same way; the file keeps it whole.
+    expectRows("after Apply");
+    EXPECT_EQ(stored('D', 7, "Notes"), notes);
+    EXPECT_EQ(memo("txt_Notes")->toPlainText(), notes);
 }
 
 TEST_F(EditorTest, ATitleGoneOrAFailedStoreKeepsTheEditorAsItWas)

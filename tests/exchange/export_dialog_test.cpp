@@ -346,6 +346,7 @@ TEST_F(ExportDialogTest, TheAllDVDDatabaseIsRefusedAndTheDialogStaysOpen)
             input::click(d->opt_Text);
         input::click(d->cmd_OK);
         EXPECT_EQ(Dialogs::shownTexts(), QStringList{"You may not export the All DVD Database."});
+        ASSERT_FALSE(Dialogs::shown().empty());
         EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Information);
         EXPECT_TRUE(d->isVisible());
         Dialogs::clearShown();
@@ -367,6 +368,7 @@ TEST_F(ExportDialogTest, TheFolderComesFromTheBrowserAndIsKeptAtClosing)
     auto d = open();
     // Cancelling the browser keeps the folder.
     press(d->tlb_Browse, "Browse");
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().kind, "folder");
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Folder");
     EXPECT_EQ(d->txt_Folder->text(), out);

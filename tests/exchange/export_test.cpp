@@ -5,6 +5,7 @@
 
 #include "DatabaseFault.h"
 #include "exchange/ExportCollection.h"
+#include "exchange/ImportText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Win1252.h"
 
@@ -39,6 +40,7 @@ TEST(ExportColumns, DefaultListsHoldEveryExportablePropertyOnce)
         EXPECT_EQ(exportable.size(), m.count);
         EXPECT_EQ(std::set<QString>(defaults.begin(), defaults.end()),
                   std::set<QString>(exportable.begin(), exportable.end()));
+        ASSERT_FALSE(defaults.empty());
         EXPECT_EQ(defaults.first(), "Title");
         for (const char* left : {"ID", "Picture", "Customer", "RentDate", "Cart"})
             EXPECT_FALSE(exportable.contains(left)) << left;
@@ -168,6 +170,76 @@ TEST_F(TextExportTest, TextIsWindows1252AndCharactersItLacksAreReported)
     // A separator the code page lacks is reported too.
     exportText('T', {"Title", "Year"}, {ex::TextStyle::Table, "→", ""}, &r);
     EXPECT_FALSE(r.lossless);
+}
+
+TEST_F(TextExportTest, ATableWithQuotesReadsBackWithEveryFieldAndItsLineBreaks)
+{
+    // Memos of several lines, a separator inside a value, Windows-1252
+    // letters; no quotation mark inside a value (the import drops them all).
+    add(*tape, 11,
+        {{"Title", "Solaris"}, {"Year", "1972"}, {"Studio", "Mosfilm; Kinostudiya"}, {"Language", "Russian"},
+         {"Notes", "Line one\r\nline two\r\n\r\nline four"}, {"Cast", "Donatas Banionis\r\nNatalya Bondarchuk"},
+         {"Extras", "Trailer\nbooklet"}, {"Country", "Sowjetunion, Français"}});
+    add(*tape, 12, {{"Title", "Stalker"}, {"Year", "1979"}, {"Notes", "\r\n"}});
+    tape->moveFirst();
+    for (const qint64 gone : {1, 4, 7}) {
+        ASSERT_TRUE(tape->findKey(gone));
+        tape->deleteRecord();
+    }
+    const QStringList columns = ex::DefaultExportColumns('T');
+    const ex::TextExportOptions table{ex::TextStyle::Table, ";", "\""};
+    ex::TextExportResult r;
+    exportText('T', columns, table, &r);
+    EXPECT_TRUE(r.lossless);
+    EXPECT_EQ(r.titles, 2);
+
+    const QString target = root() + "/back.twdb";
+    const QString connect = sc::schema::collectionConnect(sc::schema::defaultEnginePassword());
+    ex::TextImportRequest request{root() + "/out.txt", 'T', ";", "\"", columns, root() + "/pictures"};
+    const ex::TextImportResult back = ex::ImportTextFile(request, shareDir() + "data06.kll", connect, target);
+    EXPECT_EQ(back.titles, 3);   // the header line is a title too
+    auto copy = dao::Database::open(target, connect);
+    auto rs = copy->openRecordset("Tape");
+    ASSERT_EQ(rs->recordCount(), 3);
+    rs->moveFirst();
+    EXPECT_EQ(rs->field("Title"), "Title");
+    tape->moveFirst();
+    for (rs->moveNext(); !rs->eof(); rs->moveNext(), tape->moveNext()) {
+        SCOPED_TRACE(tape->field("Title").toStdString());
+        for (const QString& column : columns)
+            if (column != "ID")
+                EXPECT_EQ(rs->field(column), tape->field(column)) << column.toStdString();
+    }
+}
+
+TEST_F(TextExportTest, ALetterOfSeveralBytesAtTheEndOfAValueIsWrittenWhole)
+{
+    const struct {
+        const char* title;
+        QByteArray line;
+        bool lossless;
+    } cases[] = {
+        {"Café", "Caf\xE9", true},                       // two bytes in UTF-8
+        {"é", "\xE9", true},
+        {"Price 5 €", "Price 5 \x80", true},             // three bytes
+        {"Smile 😀", "Smile ?", false},                  // four bytes, not in the code page
+        {"Ł", "?", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(tape->findKey(7));
+        tape->edit();
+        tape->setField("Title", QString::fromUtf8(c.title));
+        tape->update();
+        for (const ex::TextExportOptions& o :
+             {ex::TextExportOptions{ex::TextStyle::Table, ";", ""}, ex::TextExportOptions{ex::TextStyle::Cascading, ";", ""}}) {
+            ex::TextExportResult r;
+            const QByteArray text = exportText('T', {"Title"}, o, &r);
+            const QByteArray expected = (o.style == ex::TextStyle::Table ? "\r\n" : "\r\nTitle: ") + c.line + "\r\n";
+            EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+            EXPECT_EQ(r.lossless, c.lossless);
+        }
+    }
 }
 
 TEST_F(TextExportTest, ProgressCountsEveryTitleAndEndsAtTheirNumber)

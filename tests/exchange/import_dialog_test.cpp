@@ -129,6 +129,7 @@ TEST_F(ImportDialogTest, ThePreviewShowsTheFirstLineAndClickingARowPreselectsIts
 {
     auto d = open();
     press(d->tlb_Browse, "Browse");   // cancelled: nothing changes
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Text File");
     EXPECT_EQ(Dialogs::shown().back().text, "Text Files|*.txt|All Files|*.*");
     EXPECT_TRUE(d->txt_ImportFile->text().isEmpty());
@@ -192,6 +193,7 @@ TEST_F(ImportDialogTest, OKBuildsTheNewCollectionAndTheMainWindowShowsIt)
     Dialogs::setNextFileNames({target});
     input::click(d->cmd_OK);
     EXPECT_FALSE(d->isVisible());
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().kind, "save");
     EXPECT_EQ(Dialogs::shown().back().title, "Create a New Database");
     EXPECT_EQ(Dialogs::shown().back().text, "Scenecase Database|*.twdb");
@@ -241,6 +243,7 @@ TEST_F(ImportDialogTest, OKRefusesWithoutATitleAndCancelOrNoKeepsEverything)
     input::click(d->cmd_OK);
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"You have to identify one of the Property Values as the Title "
                                                  "Property, otherwise the new Database can't be created."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Information);
     EXPECT_FALSE(d->cmd_OK->isEnabled());
     EXPECT_TRUE(d->isVisible());
@@ -317,6 +320,7 @@ TEST_F(ImportDialogTest, AFailedImportKeepsTheOpenCollectionAndTheDialog)
     // A text file that went away meanwhile.
     QFile::remove(text);
     input::click(d->cmd_ViewProperties);
+    ASSERT_FALSE(Dialogs::shownTexts().empty());
     EXPECT_TRUE(Dialogs::shownTexts().last().contains("The Text File '" + text + "' could not be read."));
 }
 

@@ -89,11 +89,12 @@ TEST(ImportProperties, EveryFieldButIDAndCart)
 
 class TextLinesTest : public TempHome {
 protected:
-    QStringList linesOf(const QByteArray& bytes, qint64* count = nullptr, bool* utf8 = nullptr)
+    QStringList linesOf(const QByteArray& bytes, qint64* count = nullptr, bool* utf8 = nullptr,
+                        const QString& quote = QString())
     {
         const QString file = path("in.txt");
         writeAll(file, bytes);
-        ex::TextLines lines(file);
+        ex::TextLines lines(file, quote);
         if (count)
             *count = lines.lineCount();
         if (utf8)
@@ -106,24 +107,44 @@ protected:
     }
 };
 
-TEST_F(TextLinesTest, LinesEndInLineFeedWithOrWithoutCarriageReturn)
+TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
 {
     const struct {
         QByteArray bytes;
         QStringList lines;
+        const char* quote = "";
     } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},
         {"a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
         {"\r\n", {""}},
         {"", {}},
-        {"a\rb\r\n", {"a\rb"}},   // a lone CR is data
+        {"a\rb\r\n", {"a", "b"}},
+        {"a\rb\rc", {"a", "b", "c"}},
         {"x\r", {"x"}},
+        {"x;y\r\r\n", {"x;y", ""}},   // CR, then CR LF: no CR stays in a value
+        {"\n\r", {"", ""}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\r\n", {""}},
+        // Inside an open quotation a line break belongs to the line.
+        {"\"one\r\ntwo\";x\r\nnext", {"\"one\r\ntwo\";x", "next"}, "\""},
+        {"\"a\rb\nc\"\rd", {"\"a\rb\nc\"", "d"}, "\""},
+        {"\"\";\"x\"\r\ny", {"\"\";\"x\"", "y"}, "\""},
+        {"\"open\r\nto the end", {"\"open\r\nto the end"}, "\""},
+        {"\"one\r\ntwo\";x\r\nnext", {"\"one", "two\";x", "next"}},   // no quotation mark chosen
     };
     for (const auto& c : cases) {
         qint64 count = -1;
-        EXPECT_EQ(linesOf(c.bytes, &count), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(linesOf(c.bytes, &count, nullptr, c.quote), c.lines) << c.bytes.toStdString();
         EXPECT_EQ(count, c.lines.size()) << c.bytes.toStdString();
+    }
+    // A CR LF split across reads is one line end; a quotation open across
+    // reads holds its line breaks.
+    for (const qsizetype at : {qsizetype(64 * 1024), qsizetype(1 << 20)}) {
+        QByteArray split = QByteArray(at - 1, 'a') + "\r\nb\r\n";
+        EXPECT_EQ(linesOf(split), (QStringList{QString(at - 1, 'a'), "b"})) << at;
+        QByteArray quoted = "\"" + QByteArray(at, 'q') + "\r\n" + QByteArray(at, 'r') + "\"\nz";
+        EXPECT_EQ(linesOf(quoted, nullptr, nullptr, "\"").size(), 2) << at;
     }
     // Lines longer than a read and lines split across reads.
     QByteArray big;
@@ -271,6 +292,32 @@ TEST_F(TextImportTest, EveryNonEmptyLineWithATitleBecomesATitleNumberedInFileOrd
     EXPECT_EQ(data->field("Status"), "1");
     EXPECT_EQ(data->field("Version"), "3.0");
     EXPECT_EQ(data->recordCount(), 1);
+}
+
+TEST_F(TextImportTest, LineBreaksEndTitlesOutsideQuotationsAndStayInValuesInside)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* quote;
+        QList<QStringList> titles;   // ID, Title, Notes, Year
+        qint64 lines;
+    } cases[] = {
+        {"CR alone", "Alien;;1979\rHeat;;1995\rMatrix;;1999", "\"",
+         {{"1", "Alien", "", "1979"}, {"2", "Heat", "", "1995"}, {"3", "Matrix", "", "1999"}}, 3},
+        {"CR CR LF", "Alien;;1979\r\r\nHeat;;1995\r\n", "\"",
+         {{"1", "Alien", "", "1979"}, {"2", "Heat", "", "1995"}}, 3},
+        {"memo with CR LF and LF", "\"Alien\";\"In space\r\nno one\ncan hear\";\"1979\"\r\n\"Heat\";\"\";\"1995\"\r\n",
+         "\"", {{"1", "Alien", "In space\r\nno one\ncan hear", "1979"}, {"2", "Heat", "", "1995"}}, 2},
+        {"quotes off: every break ends a line", "Alien;\"a\r\nb\";1979\r\n", "",
+         {{"1", "Alien", "\"a", ""}, {"2", "b\"", "1979", ""}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = import(c.text, 'T', {"Title", "Notes", "Year"}, c.quote);
+        EXPECT_EQ(result.lines, c.lines);
+        EXPECT_EQ(titles("Tape", {"Title", "Notes", "Year"}), c.titles);
+    }
 }
 
 TEST_F(TextImportTest, QuotesOffKeepTheMarksAndCutAtEverySeparator)

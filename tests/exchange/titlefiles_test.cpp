@@ -217,4 +217,7 @@ TEST(LowestFreeIdTest, GapsAndTheLimit)
     };
     for (const auto& c : cases)
         EXPECT_EQ(sc::LowestFreeID(c.ids), c.expected);
+    // Every low ID taken and the highest possible one too: no ID is left.
+    EXPECT_EQ(errorOf([&] { sc::LowestFreeID(full + QStringList{"9223372036854775807"}); }),
+              "No more IDs are left: the highest possible ID (9223372036854775807) is already in use.");
 }

@@ -123,6 +123,7 @@ TEST_F(CommandsTest, NewAppendsTheExtensionOnlyWhenMissingAndOpensTheEmptyCollec
     }
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
     // The save dialog was asked with the program's title and filter.
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().front().title, "Create a New Database");
 }
 
@@ -161,6 +162,7 @@ TEST_F(CommandsTest, OpenSwitchesAndRefusesWrongExtensionsAndTheOpenFile)
     Dialogs::setNextFileNames({upper});
     f->mnu_DatabaseOpen->trigger();
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The chosen File is not a valid Scenecase Database"});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Warning);
     EXPECT_EQ(m->CurrentDatabasePath, home);
 
@@ -235,6 +237,7 @@ TEST_F(CommandsTest, SaveAsCopiesAndGoesOnWithTheCopyLeavingTheOriginal)
     f->mnu_DatabaseSaveAs->trigger();
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
     EXPECT_EQ(Dialogs::shownTexts()[0], "The Database '" + other + "' already exists.\n\nDo you want to replace it?");
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().buttons, Dialogs::Buttons::YesNo);
     EXPECT_EQ(readAll(other), otherBefore);
     EXPECT_EQ(m->CurrentDatabasePath, copy);

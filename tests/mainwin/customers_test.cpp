@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTest>
 
 using platform::Dialogs;
 
@@ -216,7 +218,8 @@ TEST_F(CustomersTest, TheActingCaptionsDialMailAndVisit)
 {
     open();
     showRentPage(form_Main::RentCustomers);
-    const QString bad = "Only Phone Numbers made of digits, \"+\", \"-\" and blanks can be dialled.";
+    const QString bad = "Only Phone Numbers made of digits, \"+\", blanks and the signs \"-\", \"/\", \".\", \"(\" and "
+                        "\")\" can be dialled.";
     const QString web = "Only web addresses (http, https) can be visited.";
     const struct {
         int caption;
@@ -226,10 +229,17 @@ TEST_F(CustomersTest, TheActingCaptionsDialMailAndVisit)
         const char* opened;    // nullptr: nothing opened
         const char* message;   // nullptr: no message
     } cases[] = {
-        {5, 7, "+49 30 1234-56", true, "tel:+49301234-56", nullptr},
+        {5, 7, "+49 30 1234-56", true, "tel:+4930123456", nullptr},
         {6, 8, "0171 555", true, "tel:0171555", nullptr},
+        // Numbers as people write them.
+        {5, 7, "(030) 123-456", true, "tel:030123456", nullptr},
+        {5, 7, "030/1234567", true, "tel:0301234567", nullptr},
+        {6, 8, "+49 (0) 171.555 66", true, "tel:+49017155566", nullptr},
         {5, 7, "", true, nullptr, nullptr},
+        {5, 7, "()-/.", true, nullptr, "bad"},
         {5, 7, "030;ext=1", true, nullptr, "bad"},
+        {5, 7, "030,123", true, nullptr, "bad"},
+        {5, 7, "030 123#", true, nullptr, "bad"},
         {6, 8, "+49 30", false, "tel:+4930", "Could not find or initialize Dialer."},
         {8, 10, "anna@example.org", true, "mailto:anna@example.org", nullptr},
         {8, 10, "anna@example.org?bcc=x@example.net", true, "mailto:anna@example.org%3Fbcc=x@example.net", nullptr},
@@ -391,4 +401,55 @@ TEST_F(CustomersTest, WhenTheEngineFailsNothingIsStoredOrDeletedAndTheInputStays
     EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C1", "C2", "C3"}));
     EXPECT_FALSE(f->prg_Main->isVisible());
+}
+
+TEST_F(CustomersTest, HistoryNamesCompareInTheirLetterCase)
+{
+    addCustomer(1, {"Bob"});
+    addCustomer(2, {"bob"});
+    addHistory(1, "Alien", "Bob", "T");
+    addHistory(2, "Brazil", "bob", "D");
+    addHistory(3, "Casablanca", "BOB", "L");
+    open();
+
+    // Bob's history is his alone; deleting all of it leaves the others' rows.
+    showRentPage(form_Main::RentCustomers);
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentHistory));
+    EXPECT_EQ(f->cmb_Customers->currentText(), "Bob");
+    ASSERT_EQ(keys(f->lst_History), QStringList{"T1"});
+    ASSERT_TRUE(ui::clickKey(f->lst_History, "T1"));
+    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
+    mainKey(Qt::Key_Delete);
+    EXPECT_TRUE(keys(f->lst_History).isEmpty());
+    QStringList customersLeft;
+    for (const QStringList& row : historyRows())
+        customersLeft << row.value(2);
+    EXPECT_EQ(customersLeft, (QStringList{"bob", "BOB"}));
+
+    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentCustomers));
+    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentHistory));
+    EXPECT_EQ(keys(f->lst_History), QStringList{"D2"});
+}
+
+TEST_F(CustomersTest, ClosingWithTheFocusInTheNotesRunsNothingOfTheGoneDialog)
+{
+    open();
+    showRentPage(form_Main::RentCustomers);
+    // The focus is still in the dialog when the command destroys it; the
+    // sanitizer tree tells whether the dialog's focus watch ran then.
+    QPointer<QWidget> notes;
+    EXPECT_EQ(withDialog("New", [&](form_Customers* d) {
+                  int page = 0;
+                  while (page < d->tab_Main->count() && !d->tab_Main->widget(page)->isAncestorOf(d->notesBox()))
+                      ++page;
+                  ASSERT_TRUE(ui::clickTab(d->tab_Main, page));
+                  notes = d->notesBox();
+                  ASSERT_TRUE(ui::click(d->notesBox()));
+                  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == notes; }));
+                  ASSERT_TRUE(ui::click(d->cmd_Cancel));
+              }),
+              1);
+    EXPECT_TRUE(notes.isNull());
 }

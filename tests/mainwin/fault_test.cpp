@@ -108,6 +108,7 @@ TEST_F(CollectionFaultTest, NewOpenAndSaveAsKeepTheOpenCollectionWhileTheEngineF
         EXPECT_EQ(m->CurrentDatabasePath, c.target);
         EXPECT_TRUE(m->CollectionDatabase->isOpen());
         EXPECT_EQ(Dialogs::shownTexts().size(), c.asksToReplace ? 2 : 1);
+        ASSERT_FALSE(Dialogs::shownTexts().empty());
         EXPECT_EQ(Dialogs::shownTexts().first(), "Disk or network error.");
 
         // Back home for the next case.

@@ -186,6 +186,7 @@ TEST_F(ListEventsTest, DoubleClicksOpenEditorsOrRefreshTheReport)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(f->lst_All, &enter);
     EXPECT_EQ(ran.size(), 1);
+    ASSERT_FALSE(ran.empty());
     EXPECT_TRUE(ran[0].startsWith("Edit"));
 }
 

@@ -2,6 +2,10 @@
 
 #include <QHeaderView>
 #include <QProgressBar>
+#include <csignal>
+#include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::Dialogs;
 
@@ -209,6 +213,8 @@ TEST_F(RentTest, WithSameNumbersOnRentAndReturnTakeEveryTitleOfThatNumber)
     addTitle('T', 4, "Four", {{"Number", ""}});
     addTitle('T', 5, "Five", {{"Number", "A'12"}});
     addTitle('D', 6, "Six", {{"Number", "A'1"}});
+    addTitle('T', 7, "Seven", {{"Number", ""}});
+    addTitle('T', 8, "Eight", {{"Number", "a'1"}, {"Customer", "Yves"}, {"RentDate", "03.03.2003"}});
     open();
     ASSERT_TRUE(ui::clickTab(f->tab_Main, form_Main::PageTape));
     auto rentTo = [&](const QString& key, int customerRow) {
@@ -224,22 +230,22 @@ TEST_F(RentTest, WithSameNumbersOnRentAndReturnTakeEveryTitleOfThatNumber)
     };
 
     // Also the title lent to someone else; not the DVD of that Number, nor a
-    // Number that only begins the same.
+    // Number that only begins the same or differs in letter case.
     rentTo("T2", 0);
-    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T5", "D6"}),
-              (QStringList{"Anna Berg", "Anna Berg", "Anna Berg", "", "", ""}));
+    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T5", "D6", "T7", "T8"}),
+              (QStringList{"Anna Berg", "Anna Berg", "Anna Berg", "", "", "", "", "Yves"}));
     EXPECT_EQ(stored('T', 1, "RentDate"), "today");
-    // An empty Number lends the title alone.
+    // An empty Number lends the title alone, not the other title without one.
     rentTo("T4", 1);
-    EXPECT_EQ(lentTo({"T1", "T4", "T5"}), (QStringList{"Anna Berg", "Bob O'Neil", ""}));
+    EXPECT_EQ(lentTo({"T1", "T4", "T5", "T7", "T8"}), (QStringList{"Anna Berg", "Bob O'Neil", "", "", "Yves"}));
 
-    // Returning one returns every lent title of its Number.
+    // Returning one returns every lent title of its Number, in its letter case.
     showRentPage(form_Main::RentTitles);
     ASSERT_TRUE(ui::clickKey(f->lst_Rent, "T3"));
     giveBack();
-    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4"}), (QStringList{"", "", "", "Bob O'Neil"}));
+    EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T8"}), (QStringList{"", "", "", "Bob O'Neil", "Yves"}));
     EXPECT_EQ(historyRows().size(), 3);
-    EXPECT_EQ(keys(f->lst_Rent), QStringList{"T4"});
+    EXPECT_EQ(keys(f->lst_Rent), (QStringList{"T4", "T8"}));
 }
 
 TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
@@ -295,6 +301,7 @@ TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
     Dialogs::clearShown();
     giveBack();
     EXPECT_TRUE(Dialogs::shown().empty());
+    ASSERT_FALSE(historyRows().empty());
     EXPECT_EQ(historyRows().last(), (QStringList{"10", "Casablanca", "Anna", "", today(), "L"}));
     EXPECT_EQ(f->lst_Rent->count(), 0);
 }
@@ -377,4 +384,82 @@ TEST_F(RentTest, AReturnWhoseTitlesCannotBeStoredTakesItsHistoryRowsOutAgain)
     EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("The Titles could not be returned; nothing was changed."));
     EXPECT_EQ(stored('T', 1, "Customer"), "Anna Berg");
     EXPECT_TRUE(historyRows().isEmpty());
+}
+
+// A return killed while it stores (the process ends at the n-th commit it
+// makes): afterwards History and the titles agree, either returned with a
+// History row or still lent without one, and the next Return writes each
+// History row once.
+TEST_F(RentTest, AReturnKilledWhileItStoresLeavesHistoryAndTitlesAgreeing)
+{
+    addTitle('T', 1, "Alien", {{"Customer", "Anna Berg"}, {"RentDate", "03.03.2003"}});
+    addTitle('D', 2, "Brazil", {{"Customer", "Anna Berg"}, {"RentDate", "04.04.2004"}});
+    m->Settings.save("AskRentHistory", "0");
+    open();
+    for (int killAt : {1, 2}) {
+        SCOPED_TRACE(killAt);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int commits = 0;
+            dao::setStatementHook([&](const QString& sql) {
+                if (sql.startsWith("COMMIT") && ++commits == killAt)
+                    ::raise(SIGKILL);
+                return 0;
+            });
+            try {
+                sc::LendingWrite write(*m, true);
+                for (const auto& [medium, id] : {std::pair{"T", 1}, std::pair{"D", 2}}) {
+                    m->CurrentMedium = medium;
+                    m->CurrentID = id;
+                    sc::ReturnTitle(*m, write, true);
+                }
+                write.commit();
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        const bool killed = WIFSIGNALED(status);
+        const QStringList lent = lentTo({"T1", "D2"});
+        const QList<QStringList> history = historyRows();
+        if (lent == QStringList{"", ""}) {
+            EXPECT_FALSE(killed);   // the one commit was the last step
+            ASSERT_EQ(history.size(), 2);
+            EXPECT_EQ(history[0].mid(1, 3), (QStringList{"Alien", "Anna Berg", "03.03.2003"}));
+            EXPECT_EQ(history[1].mid(1, 3), (QStringList{"Brazil", "Anna Berg", "04.04.2004"}));
+            break;
+        }
+        EXPECT_EQ(lent, (QStringList{"Anna Berg", "Anna Berg"}));
+        EXPECT_TRUE(history.isEmpty()) << "History says returned while the titles stay lent";
+    }
+    // The program (its connections outlived the kill) returns what is lent.
+    if (lentTo({"T1"}) != QStringList{""}) {
+        ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
+        ASSERT_TRUE(ui::clickKey(f->lst_All, "D2", Qt::ControlModifier));
+        giveBack();
+    }
+    EXPECT_EQ(lentTo({"T1", "D2"}), (QStringList{"", ""}));
+    EXPECT_EQ(historyRows().size(), 2);
+}
+
+// The History ID after the highest possible one does not exist: the return
+// says so and changes nothing.
+TEST_F(RentTest, AReturnWithoutAFreeHistoryIdChangesNothing)
+{
+    addTitle('T', 1, "Alien", {{"Customer", "Anna Berg"}});
+    addHistory(std::numeric_limits<qint64>::max(), "Elsewhere", "Zoe", "D");
+    m->Settings.save("AskRentHistory", "0");
+    open();
+    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
+    Dialogs::clearShown();
+    giveBack();
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"The Titles could not be returned; nothing was changed.\n\nNo more IDs are left: the highest "
+                          "possible ID (9223372036854775807) is already in use."});
+    EXPECT_EQ(lentTo({"T1"}), QStringList{"Anna Berg"});
+    EXPECT_EQ(historyRows().size(), 1);
 }

@@ -1,5 +1,7 @@
 #include "loaded_fixture.h"
 
+#include "DatabaseFault.h"
+
 #include "mainwin/Lending.h"
 #include "mainwin/Lists.h"
 #include "platform/SettingsStore.h"
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <limits>
 
 using platform::Dialogs;
 using A = platform::Dialogs::Answer;
@@ -330,6 +333,112 @@ TEST_F(TitleCommandsTest, ATitleThatFailsIsReportedAndTheOthersAreDone)
     ASSERT_EQ(Dialogs::shownTexts().size(), 2);
     const QString report = Dialogs::shownTexts().last();
     EXPECT_TRUE(report.startsWith("These Titles could not be deleted:\n\nTwo (D2): ")) << report.toStdString();
+}
+
+TEST_F(TitleCommandsTest, AfterAFailedCommitTheListsShowWhatTheFileHolds)
+{
+    addTitles(own, {{"D", 1, "One"}, {"D", 2, "Two"}, {"D", 3, "Three"}, {"T", 4, "Four"}});
+    open(own);
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    selectRows(f->lst_DVD, {0, 2});
+    Dialogs::setNextAnswer(A::Yes);
+    {
+        DatabaseFault fault({"COMMIT"}, 1);
+        key(f->lst_DVD, Qt::Key_Delete);
+        EXPECT_EQ(fault.failures(), 1);
+    }
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    EXPECT_TRUE(Dialogs::shownTexts().last().startsWith("The changes could not be stored; nothing was changed."));
+    // Every title is still in the file, so every row is back in the lists.
+    EXPECT_EQ(ids('D'), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2", "D3"}));
+    EXPECT_EQ(keys(f->lst_All), (QStringList{"D1", "D2", "D3", "T4"}));
+}
+
+TEST_F(TitleCommandsTest, AReportOfManyFailuresListsTenAndCountsTheRest)
+{
+    QList<T> titles;
+    for (int id = 1; id <= 13; ++id)
+        titles << T{"D", id, QStringLiteral("Title %1").arg(id, 2, 10, QLatin1Char('0'))};
+    addTitles(own, titles);
+    open(own);
+    m->CollectionDatabase->execute(
+        "CREATE TRIGGER refuse BEFORE DELETE ON DVD WHEN old.ID > 1 BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    QList<qsizetype> rows;
+    for (qsizetype r = 0; r < 13; ++r)
+        rows << r;
+    selectRows(f->lst_DVD, rows);
+    Dialogs::setNextAnswer(A::Yes);
+    key(f->lst_DVD, Qt::Key_Delete);
+    EXPECT_EQ(ids('D').size(), 12);
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    const QStringList lines = Dialogs::shownTexts().last().split('\n');
+    // Heading, a gap, ten titles, and the count of the other two.
+    ASSERT_EQ(lines.size(), 13) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines[0], "These Titles could not be deleted:");
+    EXPECT_EQ(lines[1], "");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(lines[2 + i].startsWith(QStringLiteral("Title %1 (D%2): ").arg(i + 2, 2, 10, QLatin1Char('0')).arg(i + 2)))
+            << lines[2 + i].toStdString();
+    EXPECT_EQ(lines[12], "... and 2 more.");
+}
+
+// The file may not grow (a full disk): the first title's copy needs new
+// pages, and the engine undoes the whole transaction. The copies of the
+// titles after it would fit, but none may be stored on its own.
+TEST_F(TitleCommandsTest, ABatchTheEngineUndidStopsAndStoresNothing)
+{
+    addTitles(own, {{"D", 1, "Aaa", {{"Notes", QString(200000, 'x')}}}, {"D", 2, "Bbb"}, {"D", 3, "Ccc"}});
+    open(own);
+    m->CollectionDatabase->execute("PRAGMA max_page_count = 1");   // no more pages than it has
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    ASSERT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2", "D3"}));
+    selectRows(f->lst_DVD, {0, 1, 2});
+    key(f->lst_DVD, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ids('D'), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2", "D3"}));
+    EXPECT_EQ(Dialogs::shownTexts(),
+              QStringList{"The changes could not be stored; nothing was changed.\n\nAaa (D1): Disk or network error."});
+    // The collection works on afterwards.
+    m->CollectionDatabase->execute("PRAGMA max_page_count = 1073741823");
+    Dialogs::clearShown();
+    selectRows(f->lst_DVD, {1});
+    key(f->lst_DVD, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    EXPECT_EQ(ids('D'), (QList<qint64>{1, 2, 3, 4}));
+}
+
+// A table whose highest ID is the highest possible one has no next ID:
+// the command says so and stores nothing, never a wrapped-round ID.
+TEST_F(TitleCommandsTest, NoMoreIdsIsSaidAndNothingIsStored)
+{
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const QString none = "No more IDs are left: the highest possible ID (9223372036854775807) is already in use.";
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString heading;
+    } cases[] = {
+        {"Duplicate", [&] { key(f->lst_DVD, Qt::Key_D, Qt::ControlModifier); }, "These Titles could not be duplicated:"},
+        {"Convert",
+         [&] {
+             Dialogs::setNextAnswer(A::Yes);
+             popupCommand(f->lst_DVD, 0, {"mnu_ListConvert", "mnu_ListConvertDVD"});
+         },
+         "These Titles could not be converted:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(makeCollection(QString("Top%1.twdb").arg(c.name), {{"D", top, "Last"}}));
+        f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+        selectRows(f->lst_DVD, {0});
+        Dialogs::clearShown();
+        c.command();
+        EXPECT_EQ(ids('D'), QList<qint64>{top});
+        ASSERT_FALSE(Dialogs::shownTexts().isEmpty());
+        EXPECT_EQ(Dialogs::shownTexts().last(), c.heading + "\n\nLast (D9223372036854775807): " + none);
+    }
 }
 
 TEST_F(TitleCommandsTest, DeleteOnTheCustomersAndHistoryPages)

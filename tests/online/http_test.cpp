@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "platform/Http.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -149,6 +150,96 @@ TEST(Http, RedirectsAreFollowedOnlyToWebAddresses)
     const auto port = http.fetchBytes(server.url("/port"));
     ASSERT_TRUE(port.ok()) << port.message.toStdString();
     EXPECT_EQ(port.body, "elsewhere");
+}
+
+TEST(Http, RedirectChainsOnTheSiteArriveAndLoopsOrLongChainsEndWithAMessage)
+{
+    LoopbackServer server;
+    server.setPage("/end", "arrived");
+    // Each hop another kind of redirect, relative and absolute.
+    server.setRedirect("/one", "/two", 301);
+    server.setRedirect("/two", server.url("/three").toEncoded(), 302);
+    server.setRedirect("/three", "end", 307);
+    server.setRedirect("/a", "/b");
+    server.setRedirect("/b", "/a");
+    server.setRedirect("/self", "/self");
+    for (int i = 0; i < 10; ++i)
+        server.setRedirect(QString("/hop%1").arg(i), QString("/hop%1").arg(i + 1).toLatin1());
+    server.setPage("/hop10", "too far");
+    LoopbackServer::Response empty;
+    empty.status = 204;
+    server.setResponse("/empty", empty);
+
+    Http http;
+    const struct {
+        const char* path;
+        Http::Error error;
+        const char* inMessage;   // or the body for a page
+    } cases[] = {
+        {"/one", Http::Error::None, "arrived"},
+        {"/two", Http::Error::None, "arrived"},
+        {"/empty", Http::Error::None, ""},
+        {"/a", Http::Error::BadRedirect, "circle"},
+        {"/self", Http::Error::BadRedirect, "circle"},
+        {"/hop0", Http::Error::BadRedirect, "more than 5 times"},
+        {"/hop5", Http::Error::None, "too far"},
+    };
+    for (const auto& c : cases) {
+        server.clearRequests();
+        const auto r = http.fetchBytes(server.url(c.path));
+        EXPECT_EQ(r.error, c.error) << c.path << ": " << r.message.toStdString();
+        if (c.error == Http::Error::None) {
+            EXPECT_EQ(r.body, c.inMessage) << c.path;
+            EXPECT_GE(r.status, 200);
+            EXPECT_LT(r.status, 300);
+        } else {
+            EXPECT_TRUE(r.message.contains(c.inMessage)) << c.path << ": " << r.message.toStdString();
+            EXPECT_TRUE(r.body.isEmpty()) << c.path;
+            EXPECT_LE(server.requests().size(), Http::kMaxRedirects + 1) << c.path;
+        }
+    }
+    EXPECT_FALSE(http.busy());
+}
+
+TEST(Http, AnAnswerThatIsNoPageFails)
+{
+    // An interim status as the final answer is no page, whatever came with it.
+    LoopbackServer server;
+    LoopbackServer::Response interim;
+    interim.status = 199;
+    interim.reason = "Odd";
+    interim.body = "not a page";
+    server.setResponse("/odd", interim);
+    Http http;
+    http.setTimeout(2000);
+    const auto r = http.fetchBytes(server.url("/odd"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_FALSE(r.message.isEmpty());
+}
+
+TEST(Http, AServerSendingDropByDropMeetsTheDeadline)
+{
+    LoopbackServer server;
+    LoopbackServer::Response slow = response(Mode::Trickle, QByteArray(5000, 'x'));
+    slow.delayMs = 50;   // far inside the idle time-out
+    server.setResponse("/slow", slow);
+    server.setRedirect("/to-slow", "/slow");
+    Http http;
+    http.setTimeout(2000);
+    http.setDeadline(600);
+    for (const char* path : {"/slow", "/to-slow"}) {
+        QElapsedTimer took;
+        took.start();
+        const auto r = http.fetchBytes(server.url(path));
+        EXPECT_EQ(r.error, Http::Error::TimedOut) << path << ": " << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains("whole page")) << r.message.toStdString();
+        EXPECT_TRUE(r.body.isEmpty());
+        EXPECT_LT(took.elapsed(), 5000) << path;
+    }
+    // A page that comes in time is fetched with the same deadline.
+    server.setPage("/ok", "fine");
+    EXPECT_TRUE(http.fetchBytes(server.url("/ok")).ok());
 }
 
 TEST(Http, ARedirectStaysOnTheSiteAskedFor)

@@ -124,6 +124,7 @@ TEST_F(ImdbLookup, SearchOutcomesForEmptyDeniedAndFailedSearches)
     auto none = SearchIMDb(http, hosts, appDir(), "zzz", "");
     EXPECT_TRUE(none.ok);
     EXPECT_EQ(none.message, "No Titles match the entered query.");
+    ASSERT_FALSE(server.requests().empty());
     EXPECT_EQ(server.requests().last(), "/Tsearch?title=zzz");
 
     serve("/Tsearch", "search_denied.html");
@@ -194,6 +195,7 @@ TEST_F(ImdbLookup, TapeFetchesNoEditionsAndMissingEditionsPageMeansNone)
                                         [&](int v) { bar << v; });
     ASSERT_TRUE(tape.ok);
     EXPECT_EQ(server.requests(), (QStringList{"/Title?0034583", "/Credits?0034583"}));
+    ASSERT_FALSE(bar.empty());
     EXPECT_EQ(bar.last(), 6);
     EXPECT_TRUE(tape.editions.empty());
     EXPECT_FALSE(QFile::exists(appDir() + "tempdiscs.dwl"));
@@ -202,6 +204,7 @@ TEST_F(ImdbLookup, TapeFetchesNoEditionsAndMissingEditionsPageMeansNone)
     server.clearRequests();
     const auto ld = LookupIMDbDetails(http, hosts, appDir(), "/Title?0034583-1", "L", options());
     ASSERT_TRUE(ld.ok) << ld.message.toStdString();
+    ASSERT_FALSE(server.requests().empty());
     EXPECT_EQ(server.requests().last(), "/Laserdisc?0034583");
     EXPECT_TRUE(ld.editions.empty());
     EXPECT_TRUE(ld.properties.contains("Cast"));

@@ -132,6 +132,7 @@ TEST(ParseIMDbMain, ReadsEveryValueOfTheTitlePageInOrder)
     for (const auto& e : l.entries()) {
         EXPECT_TRUE(e.Bold && e.Checked) << e.Key.toStdString();
     }
+    ASSERT_GT(l.entries().size(), 8u);
     EXPECT_EQ(l.entries()[8].Name, "Alternative Titles");
 }
 

@@ -4,10 +4,11 @@
 #include "online/OnlineCommands.h"
 #include "online_input.h"
 #include "platform/Shell.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -73,6 +74,9 @@ protected:
 
 TEST_F(OnlineCommands, SiteLinksTakeTheSelectedRowOfThePagesTheyRead)
 {
+    // A title beyond Latin-1 keeps its letters, as UTF-8 in percent form.
+    addTitle('D', 4, "Łódź", {{"Studio", "Żubr"}});
+    fillLists();
     // Search results hold the DVD; the rented-titles page is left on its
     // Customers tab.
     f->tab_Main->setCurrentIndex(form_Main::PageSearch);
@@ -89,6 +93,9 @@ TEST_F(OnlineCommands, SiteLinksTakeTheSelectedRowOfThePagesTheyRead)
     const Case cases[] = {
         {form_Main::PageDVD, "D1", f->mnu_FeaturesOnlineDVDTown,
          "http://town.test/dvdspec.asp?title=Abyss%2C%20The&studio=Fox%20Home", ""},
+        {form_Main::PageDVD, "D4", f->mnu_FeaturesOnlineDVDTown,
+         "http://town.test/dvdspec.asp?title=%C5%81%C3%B3d%C5%BA&studio=%C5%BBubr", ""},
+        {form_Main::PageAll, "D4", f->mnu_FeaturesOnlineIMDb, "http://imdb.test/Tsearch?%C5%81%C3%B3d%C5%BA", ""},
         {form_Main::PageDVD, "D1", f->mnu_FeaturesOnlineDVDExpress,
          "http://express.test/consumer/Catalog_Frame.asp?q2=Abyss&pagename=splash_main", ""},
         {form_Main::PageTape, "T2", f->mnu_FeaturesOnlineAmazon,

@@ -4,6 +4,8 @@
 #include "testutil.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace online;
@@ -119,4 +121,28 @@ TEST_F(ReferenceFile, InstallKeepsExactlyOnePreviousCopy)
     EXPECT_NE(InstallReferenceDatabase(path("gone.part"), target), "");
     EXPECT_EQ(readAll(target), "third");
     EXPECT_EQ(readAll(target + ".bak"), "second");
+}
+
+TEST_F(ReferenceFile, ADownloadThatCannotBeMovedLeavesTheOldFileUnderItsName)
+{
+    const QString target = path("All DVD Releases.twdb");
+    writeAll(path("old.part"), "old");
+    ASSERT_EQ(InstallReferenceDatabase(path("old.part"), target), "");
+    writeAll(path("new.part"), "new");
+    // The download lies on another file system: only its rename fails, the
+    // way the system call does.
+    QStringList renames;
+    setInstallRenameFault([&](const QString& from, const QString& to) {
+        renames << QFileInfo(from).fileName() + " > " + QFileInfo(to).fileName();
+        return from == path("new.part") ? EXDEV : 0;
+    });
+    const QString why = InstallReferenceDatabase(path("new.part"), target);
+    setInstallRenameFault({});
+    EXPECT_EQ(why, QString::fromStdString(std::make_error_code(std::errc::cross_device_link).message()));
+    EXPECT_EQ(renames, (QStringList{"All DVD Releases.twdb > All DVD Releases.twdb.bak",
+                                    "new.part > All DVD Releases.twdb",
+                                    "All DVD Releases.twdb.bak > All DVD Releases.twdb"}));
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_FALSE(QFile::exists(target + ".bak"));
+    EXPECT_EQ(readAll(path("new.part")), "new");
 }

@@ -139,6 +139,7 @@ TEST_F(ShopLookup, TapeSearchAsksForTheVhsProducts)
         EXPECT_EQ(server.requests(), QStringList{"/imagesite/search_result.asp?ProductFormat=VHS&Description=Night"});
         ASSERT_EQ(d.lst_Titles->topLevelItemCount(), 1);
         online_input::doubleClickRow(d.lst_Titles, 0);
+        ASSERT_FALSE(server.requests().empty());
         EXPECT_EQ(server.requests().last(), "/imagesite/product.asp?ProductFormat=VHS&ProductID=777");
         EXPECT_EQ(findValue(d.lst_PropertyValues, "SoundMix")->text(1), "Surround / Mono");
         EXPECT_EQ(findValue(d.lst_PropertyValues, "169Enhanced"), nullptr);

@@ -70,6 +70,7 @@ TEST(ParseIETitles, ListsEachProductOfTheMediumOnceInPageOrder)
                                                  "product.asp?ProductFormat=DVD&ProductID=10235-1",
                                                  "product.asp?ProductFormat=DVD&ProductID=10299&Extra=../../x-1"}));
     EXPECT_EQ(texts(dvd.Candidates).first(), "Night of the Living Dead");
+    ASSERT_FALSE(dvd.Candidates.empty());
     EXPECT_TRUE(dvd.Candidates.front().Bold);
 
     const ShopTitlesResult tape = ParseIETitles(fixture("ie_search.html"), "T");

@@ -43,6 +43,10 @@ TEST(WebLinks, AddressesPerSiteAndMedium)
     const Case cases[] = {
         {Site::IMDb, "Casablanca", "L", "http://imdb.test/Tsearch?Casablanca", ""},
         {Site::IMDb, "", "", "", ""},
+        // Letters beyond Latin-1 stay, as UTF-8 in percent form.
+        {Site::IMDb, "Łódź", "D", "http://imdb.test/Tsearch?%C5%81%C3%B3d%C5%BA", ""},
+        {Site::BigStar, "Café Łódź", "D",
+         "http://bigstar.test/exp/qsearch.ffr?aff=aff+3&type=title&query=Caf%C3%A9+%C5%81%C3%B3d%C5%BA", ""},
         {Site::IE, "Night of the Living Dead", "T",
          "http://ie.test/imagesite/search_result.asp?ProductFormat=VHS&Description=Night+of+the+Living+Dead", ""},
         {Site::IE, "Brazil", "L", "http://ie.test/imagesite/search_result.asp?ProductFormat=LD&Description=Brazil", ""},
@@ -72,6 +76,8 @@ TEST(WebLinks, AddressesPerSiteAndMedium)
 
     const LinkOutcome town = SiteLink(Site::DVDTown, hosts(), partners(), "The Abyss", "D", "Fox Home");
     EXPECT_EQ(town.url.toString(QUrl::FullyEncoded), "http://town.test/dvdspec.asp?title=The%20Abyss&studio=Fox%20Home");
+    EXPECT_EQ(SiteLink(Site::DVDTown, hosts(), partners(), "Łódź", "D", "Żubr").url.toString(QUrl::FullyEncoded),
+              "http://town.test/dvdspec.asp?title=%C5%81%C3%B3d%C5%BA&studio=%C5%BBubr");
     // A title cannot add query keys or leave the site.
     const LinkOutcome odd = SiteLink(Site::IMDb, hosts(), partners(), "a&b=c#/../x", "D");
     EXPECT_EQ(odd.url.host(), "imdb.test");
@@ -95,6 +101,8 @@ TEST(WebLinks, ShopSearchAndEnteredUrls)
 {
     EXPECT_EQ(ShopSearchUrl(hosts(), "Night  of the Dead").toString(QUrl::FullyEncoded),
               "http://shop.test/search.php?s_combo=Title&wert=Night++of+the+Dead");
+    EXPECT_EQ(ShopSearchUrl(hosts(), "Łódź").toString(QUrl::FullyEncoded),
+              "http://shop.test/search.php?s_combo=Title&wert=%C5%81%C3%B3d%C5%BA");
     EXPECT_TRUE(IsUrlEntered("http://x.test/"));
     EXPECT_FALSE(IsUrlEntered("http://"));
     EXPECT_FALSE(IsUrlEntered(""));

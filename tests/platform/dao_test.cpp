@@ -299,11 +299,16 @@ TEST_F(DaoTest, CriteriaFindTheRightRecordsInKeyOrder)
         {"ID = '30'", {30}},
         {"ID = 31", {}},
         {"Number = 'A''1'", {10}},
-        {"Title = 'ALIEN'", {10}},                 // text compares without regard to case
+        // "=" is exact, letter case counting; only Like ignores case.
+        {"Title = 'Alien'", {10}},
+        {"Title = 'ALIEN'", {}},
+        {"Number = 'a''1'", {}},
         {"Title = 'Ali'", {}},
+        {"Title = 'ÉTÉ MEURTRIER'", {}},
         {"title like 'ÉTÉ*'", {20}},              // also beyond ASCII
         {"[Genre] Like '*drama*'", {20, 30}},
-        {"[SP / EP] = 'sp'", {20, 30}},
+        {"[SP / EP] = 'SP'", {20, 30}},
+        {"[SP / EP] = 'sp'", {}},
         {"[16:9 Enhanced] = 'Yes' AND [Year] like '1999'", {40}},
         // And binds tighter than Or, also across fields.
         {"[Genre] like '*Action*' or [Genre] like '*Drama*' and [Year] like '*1999*' ", {20, 30, 40}},
@@ -432,10 +437,13 @@ TEST_F(DaoTest, QuotedTextStaysLiteral)
     EXPECT_EQ(findAll(*rs, "Number Like '*[[][*]]'"), QList<qint64>{60});
 
     // The typed helpers take any text as a value.
-    EXPECT_TRUE(rs->findFirstEqual("Title", "X' or '1'='1"));
+    EXPECT_FALSE(rs->findFirstEqual("Title", "X' or '1'='1"));
+    EXPECT_TRUE(rs->findFirstEqual("Title", "x' OR '1'='1"));
     EXPECT_EQ(rs->value("ID").toLongLong(), 60);
     EXPECT_TRUE(rs->findFirstEqual("Number", "A'1"));
     EXPECT_EQ(rs->value("ID").toLongLong(), 10);
+    EXPECT_FALSE(rs->findFirstEqual("Number", "a'1"));   // letter case counts
+    EXPECT_FALSE(rs->findFirstEqual("SP / EP", "sp"));
     EXPECT_TRUE(rs->findFirstEqual("SP / EP", "SP"));
     EXPECT_EQ(rs->value("ID").toLongLong(), 20);
     EXPECT_TRUE(rs->findNextEqual("SP / EP", "SP"));

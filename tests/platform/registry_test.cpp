@@ -3,6 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -60,13 +63,26 @@ TEST_F(RegistryTest, RootNamesAreTheFullUpperCaseNamesOnly)
     }
 }
 
-TEST_F(RegistryTest, DesktopShellFolderIsTheUsersDesktop)
+TEST_F(RegistryTest, DesktopShellFolderIsTheUsersDesktopElseTheHomeFolder)
 {
-    const auto v = Registry::value(Root::CurrentUser,
-                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop");
-    ASSERT_TRUE(v.has_value());
-    EXPECT_EQ(*v, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    EXPECT_FALSE(v->isEmpty());
+    const QByteArray home = qgetenv("HOME");
+    const QString user = path("user");
+    QDir().mkpath(user);
+    qputenv("HOME", QFile::encodeName(user));
+    auto desktop = [] {
+        return Registry::value(Root::CurrentUser,
+                               "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop");
+    };
+    // No desktop folder: the home folder, never the file-system root.
+    const auto none = desktop();
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    const auto made = desktop();
+    qputenv("HOME", home);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(*none, user);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_TRUE(made->startsWith(user + "/")) << made->toStdString();
+    EXPECT_TRUE(QFileInfo(*made).isDir());
 }
 
 TEST_F(RegistryTest, FailedWriteLeavesTheTreeAsItWas)

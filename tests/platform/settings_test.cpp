@@ -70,3 +70,36 @@ TEST_F(SettingsStoreTest, DeleteApplicationRemovesEveryKey)
     EXPECT_TRUE(s.keys().isEmpty());
     EXPECT_FALSE(s.contains("Version"));
 }
+
+TEST_F(SettingsStoreTest, WhateverIsSavedIsReadBackByTheNextStart)
+{
+    QString everyCharacter;
+    for (char16_t c = 1; c < 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c))
+            everyCharacter += QChar(c);
+    everyCharacter += QString::fromUtf8("\xF0\x9F\x8E\xAC");   // beyond the first plane
+    const struct {
+        const char* name;
+        QString key, value;
+    } cases[] = {
+        {"DEL in a recent file", "File1", QString("/films/Alien") + QChar(0x7F) + ".twdb"},
+        {"DEL in a date format", "DateFormat", QString("dd") + QChar(0x7F) + "MM.yyyy"},
+        {"controls past DEL", "Separator", QString(QChar(0x85)) + QChar(0x9F)},
+        {"controls below blank", "SepTxtCast", QString("\t\r\n\x01\x1f")},
+        {"every character", "Notes", everyCharacter},
+        {"DEL in a key", QString("Odd") + QChar(0x7F) + "Key", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            SettingsStore s;
+            s.save("Version", "3.0");
+            s.save(c.key, c.value);
+        }
+        SettingsStore next;
+        EXPECT_EQ(next.setAsideFile(), "");
+        EXPECT_EQ(next.get(c.key), c.value);
+        EXPECT_EQ(next.get("Version"), "3.0");
+        next.deleteApplication();
+    }
+}

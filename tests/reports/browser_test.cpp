@@ -1,7 +1,7 @@
 // The browser control, offscreen: a filled report shown, read back and
 // printed to PDF; navigation kept to local pages.
 #include "platform/Shell.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 #include "platform/dao.h"
 #include "reports/Report.h"
 #include "store/Module.h"

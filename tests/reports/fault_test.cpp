@@ -5,7 +5,7 @@
 
 #include "DatabaseFault.h"
 #include "UserInput.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 #include "reports/Replace.h"
 #include "reports/Search.h"
 #include "reports/form_Report.h"

@@ -265,6 +265,7 @@ TEST(PrintDocumentTest, SubtotalPositionsAndAggregates)
         const QStringList page = describe(doc, 0);
         EXPECT_TRUE(page.contains("top: Medium: Tape: 3|4.25")) << page.join('\n').toStdString();
         EXPECT_TRUE(page.filter("bottom:").isEmpty());
+        ASSERT_FALSE(page.empty());
         EXPECT_EQ(page.last(), "total: Total: 6|39.75");
     }
     l.subtotalPosition = int(SubtotalPosition::Both);
@@ -327,6 +328,7 @@ TEST(PrintDocumentTest, HeaderAndFooterTokensOnEveryPage)
     for (int p = 0; p < doc.pageCount(); ++p) {
         SCOPED_TRACE(p);
         const QStringList page = describe(doc, p, true);
+        ASSERT_FALSE(page.empty());
         EXPECT_EQ(page.first(), QStringLiteral("header: My Films|All|Page %1 of %2").arg(p + 1).arg(doc.pageCount()));
         EXPECT_EQ(page.last(), "footer: All.vrd|5 Mar 2024");
         EXPECT_EQ(page.filter("title:").size(), p == 0 ? 1 : 0);
@@ -338,6 +340,7 @@ TEST(PrintDocumentTest, HeaderAndFooterTokensOnEveryPage)
 
     // Header and footer stay inside the margins; the list between them.
     const std::vector<PlacedLine> lines = doc.pageLines(1);
+    ASSERT_FALSE(lines.empty());
     EXPECT_DOUBLE_EQ(lines.front().rect.top(), 720);
     EXPECT_DOUBLE_EQ(lines.back().rect.bottom(), kLetter.height() - 720);
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -374,6 +377,7 @@ TEST(PrintDocumentTest, ColumnPositionsFollowTheLayoutWidths)
     PrintLayout l = mediaLayout();
     l.fields[3].width = 0;
     const PrintDocument share(l, films(), kLetter, context());
+    ASSERT_GT(share.detailColumns().size(), 1u);
     EXPECT_DOUBLE_EQ(share.detailColumns()[1].width, 9360 - 4320 - 1440);
 
     l = mediaLayout();
@@ -384,6 +388,7 @@ TEST(PrintDocumentTest, ColumnPositionsFollowTheLayoutWidths)
     EXPECT_DOUBLE_EQ(two.newspaperColumnWidth(), column);
     EXPECT_DOUBLE_EQ(two.newspaperColumnLeft(1), 1440 + column + 360);
     const double scale = column / 6480;
+    ASSERT_GT(two.detailColumns().size(), 1u);
     EXPECT_DOUBLE_EQ(two.detailColumns()[1].x, 4320 * scale);
     EXPECT_DOUBLE_EQ(two.detailColumns()[2].width, 1440 * scale);
     // The second newspaper column carries on where the first ends.
@@ -467,6 +472,7 @@ TEST(PrintDocumentTest, WordWrapAndMaximumRowHeight)
 
     l.wordWrap = true;
     const std::vector<double> wrapped = heights(l);
+    ASSERT_EQ(wrapped.size(), 3u);
     EXPECT_DOUBLE_EQ(wrapped[0], flat[0]);
     EXPECT_GT(wrapped[1], 3 * flat[0] - 200);
     EXPECT_GT(wrapped[2], flat[0]);
@@ -474,6 +480,7 @@ TEST(PrintDocumentTest, WordWrapAndMaximumRowHeight)
 
     l.maxHeight = 600;
     const std::vector<double> capped = heights(l);
+    ASSERT_EQ(capped.size(), 3u);
     EXPECT_DOUBLE_EQ(capped[1], 600);
     EXPECT_DOUBLE_EQ(capped[0], flat[0]);
 

@@ -208,6 +208,7 @@ TEST_F(ReportTest, NoTemplateForTheMediumShowsFirstErrorPage)
     ctx.mainPage = 3;
     ctx.currentKey = "L1";
     ASSERT_TRUE(sc::RefreshReport(*m, ctx));
+    ASSERT_FALSE(navigated.empty());
     EXPECT_EQ(navigated.last(), appDir() + "Reports/RepError01.html");
     EXPECT_TRUE(QFileInfo(navigated.last()).isFile());
     EXPECT_EQ(ctx.temp, before);
@@ -237,6 +238,7 @@ TEST_F(ReportTest, MultiTemplateOutsideMediumPagesShowsThirdErrorPage)
     for (int p : {0, 4, 5}) {
         ctx.mainPage = p;
         ASSERT_TRUE(sc::RefreshReport(*m, ctx)) << p;
+        ASSERT_FALSE(navigated.empty());
         EXPECT_EQ(navigated.last(), appDir() + "Reports/RepError03.html");
         EXPECT_FALSE(QFileInfo::exists(reportFolder("Multi Title List") + "Temp.html"));
     }

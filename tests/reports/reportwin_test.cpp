@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Win1252.h"
 #include "platform/dao.h"
-#include "platform/web/Browser.h"
+#include "platform/Browser.h"
 #include "reports/ReportFill.h"
 #include "reports/form_Report.h"
 #include "store/Module.h"
@@ -826,6 +826,7 @@ TEST_F(ReportWindowTest, EveryControlAnswersAPersonsInput)
     QDir().mkpath(path("out"));
     Dialogs::setNextFileNames({saved});
     ASSERT_TRUE(input::pressToolButton(r->tlb_Report, "Save"));
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().startFolder,
               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     EXPECT_TRUE(readAll(saved).contains("Casablanca"));

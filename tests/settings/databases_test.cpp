@@ -99,6 +99,7 @@ TEST_F(DatabasesPageTest, AddAddsChangesARowsPathOrCaptionAndKeepsHome)
     browse(old);
     EXPECT_EQ(d->txt_DatabasesCaption->text(), "Old Films");
     EXPECT_EQ(d->txt_DatabasesDatabase->text(), old);
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Database");
     EXPECT_EQ(QDir(Dialogs::shown().back().startFolder).absolutePath(), QDir::currentPath());
     retype(d->txt_DatabasesCaption, "Classics");
@@ -181,6 +182,7 @@ TEST_F(DatabasesPageTest, TwentyRowsRefuseEvenAChangeAndRemoveKeepsHome)
     const QByteArray before = d->sendTosDraft().bytes();
     add("Col 2", collection("elsewhere.twdb"));
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"You can only add up to 20 Databases."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Information);
     EXPECT_EQ(d->sendTosDraft().bytes(), before);
     EXPECT_EQ(d->lst_Databases->count(), 20);

@@ -225,6 +225,7 @@ TEST_F(MiscPagesTest, APictureFolderIsConfirmedBeforeItIsTakenAndOkMovesThePictu
     Dialogs::setNextFolder(QString());
     press(d->tlb_ShowPicture, "Browse");
     EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Picture Folder");
     Dialogs::setNextFolder(newDir);
     Dialogs::setNextAnswer(Dialogs::Answer::No);

@@ -86,6 +86,7 @@ TEST_F(PropertyPagesTest, ValuesPageShowsTheChosenListAndAddsAsTheRulesSay)
     type(d->txt_Value, "Drama");
     input::click(d->cmd_ValueAdd);
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"The entered Value is already part of the List."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Warning);
     EXPECT_EQ(d->txt_Value->selectedText(), "Drama");
     EXPECT_EQ(rowTexts(d->lst_Value), (QStringList{"Drama", "Action"}));
@@ -328,6 +329,7 @@ TEST_F(PropertyPagesTest, StatusColoursAreChosenAppliedWithUpdateAndRefillTheLis
     Dialogs::setNextColor(QColor(200, 0, 0));
     QTest::mouseClick(d->img_StatusColor, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(d->lab_StatusColor->palette().color(QPalette::Window), QColor(200, 0, 0));
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().kind, "color");
     clickRow(d->lst_Status, 1);
     EXPECT_EQ(d->lab_StatusColor->palette().color(QPalette::Window), QColor(0, 255, 0));

@@ -130,6 +130,7 @@ TEST_F(CommonTest, BrowseOpenReturnsEveryChosenFileAndRemembersTheLast)
     EXPECT_EQ(r.Count, 1);
     EXPECT_EQ(r.Folder, films + "/");
     EXPECT_EQ(r.Files, QStringList{"Alien.twdb"});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Database");
     EXPECT_EQ(Dialogs::shown().back().startFolder, films);
     EXPECT_EQ(Dialogs::shown().back().proposed, "") << "nothing at the first call";
@@ -168,6 +169,7 @@ TEST_F(CommonTest, BrowseSaveProposesNothingAndItsFileIsProposedNext)
 
     Dialogs::setNextFileNames({path("b/New Films")});
     sc::FileDialogResult r = sc::BrowseSave(m, nullptr, filter, "Create a New Database", path("b"));
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().kind, "save");
     EXPECT_FALSE(r.Cancelled);
     EXPECT_EQ(r.Count, 1);
@@ -238,6 +240,7 @@ TEST_F(CommonTest, BrowseFolderDropsTheTrailingSeparator)
         Dialogs::setNextFolder(c.chosen);
         EXPECT_EQ(sc::BrowseFolder(nullptr, "Choose a Folder"), c.expect) << c.chosen;
     }
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().title, "Choose a Folder");
 }
 
@@ -246,6 +249,7 @@ TEST_F(CommonTest, BrowseColorKeepsTheLastColourAndTheCustomColoursForTheRun)
     sc::Module m;
     Dialogs::setNextColor(QColor(10, 20, 30));
     sc::ColorDialogResult r = sc::BrowseColor(m, nullptr);
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().text, "#000000") << "black at the first call";
     EXPECT_FALSE(r.Cancelled);
     EXPECT_EQ(r.Color, 10u | 20u << 8 | 30u << 16);
@@ -333,6 +337,7 @@ TEST_F(CommonTest, RunBrowserOpensOnlyWebAndMailAddresses)
         EXPECT_EQ(opened_.size(), c.opened ? 1 : 0) << c.address;
         EXPECT_EQ(Dialogs::shownTexts().size(), c.opened ? 0 : 1) << c.address;
         if (c.opened) {
+            ASSERT_FALSE(opened_.empty());
             EXPECT_EQ(opened_.first(), QUrl(c.address)) << c.address;
         }
     }
@@ -344,6 +349,7 @@ TEST_F(CommonTest, RunBrowserSaysSoWhenTheDesktopCannotOpenTheAddress)
     sc::RunBrowser("https://www.example.com/", 1, nullptr);
     EXPECT_EQ(opened_.size(), 1);
     ASSERT_EQ(Dialogs::shownTexts(), QStringList{"Internet Connection could not be established."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Critical);
     EXPECT_EQ(Dialogs::shown().back().title, "Korvel Scenecase");
 }
@@ -353,6 +359,8 @@ TEST_F(CommonTest, RegGetEntryAnswersValuesAndFailsSilently)
     platform::ErrorTrap::setLogFolder(appDir());
     platform::Registry::setValue(platform::Registry::Root::ClassesRoot, ".twdb", "", "KorvelScenecaseDatabase");
     const QString shell = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    // The user has a desktop folder (without one the home folder answers).
+    ASSERT_TRUE(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
     const struct {
         const char* root;
         QString key;

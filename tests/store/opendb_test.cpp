@@ -63,6 +63,7 @@ TEST_F(OpenDbTest, ModeZeroAndEmptyCollectionsLeaveTheProgressBarAlone)
     m->CurrentDatabasePath = empty;
     ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
     EXPECT_TRUE(hooks.progress.empty());
+    ASSERT_FALSE(hooks.captions.empty());
     EXPECT_EQ(hooks.captions.last(), "Korvel Scenecase " + kMiddleDot + " Empty");
 }
 
@@ -159,6 +160,17 @@ TEST_F(OpenDbTest, RefusesFilesThatAreNoCollection)
              writeAll(path("films/damaged.twdb"), bytes.left(bytes.size() / 3));
              return path("films/damaged.twdb");
          }, {}},
+        {"trigger", [this] {
+             // Would empty Tape and LD on the first DVD a person adds.
+             const QString p = makeCollection("trigger.twdb", {{{"ID", "1"}}}, {{{"ID", "1"}}});
+             openFile(p)->execute("CREATE TRIGGER wipe AFTER INSERT ON DVD BEGIN DELETE FROM Tape; DELETE FROM LD; END");
+             return p;
+         }, notOurs("trigger.twdb")},
+        {"view", [this] {
+             const QString p = makeCollection("view.twdb");
+             openFile(p)->execute("CREATE VIEW Seen AS SELECT Title FROM DVD");
+             return p;
+         }, notOurs("view.twdb")},
         {"other engine password", [this] {
              auto db = dao::Database::create(path("films/pw.twdb"), sc::schema::collectionConnect("another"));
              sc::schema::createCollection(*db);
@@ -206,7 +218,9 @@ TEST_F(OpenDbTest, WrongVersionFallsBackToHomeOnce)
     ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
     EXPECT_EQ(m->CurrentDatabasePath, home);
     EXPECT_EQ(messages(), QStringList{"Scenecase can only open version 2.x and 3.0 databases"});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown()[0].title, "Korvel Scenecase");
+    ASSERT_FALSE(hooks.captions.empty());
     EXPECT_EQ(hooks.captions.last(), "Korvel Scenecase " + kMiddleDot + " Home");
     EXPECT_FALSE(m->RecentFiles.homeEnabled);
     EXPECT_TRUE(m->Settings.get("File1").isEmpty());
@@ -238,6 +252,7 @@ TEST_F(OpenDbTest, WrongVersionWithoutAUsableHomeNeverLoops)
         EXPECT_EQ(sc::OpenDatabase(fresh, ""), OpenResult::Quit);
         EXPECT_EQ(h.quits, 1);
         EXPECT_EQ(messages().count(versionText), c.home == homeV5 ? 2 : 1);
+        ASSERT_FALSE(Dialogs::shown().empty());
         EXPECT_EQ(Dialogs::shown().back().kind, "open");
 
         // A switch: the open collection stays.
@@ -399,6 +414,7 @@ TEST_F(OpenDbTest, ConvertsAVersion2CollectionInPlaceWithABackup)
     EXPECT_EQ(readAll(p + ".bak"), before);
     EXPECT_FALSE(QFile::exists(appDir() + "New File.twdb"));
     EXPECT_EQ(hooks.advanced, 4);
+    ASSERT_FALSE(hooks.progress.empty());
     EXPECT_EQ(hooks.progress.front(), 4 + 3);
     EXPECT_GE(hooks.hidden, 1);
 
@@ -674,6 +690,7 @@ TEST_F(FileHistoryTest, TheDefaultDatabaseIsNeverRecorded)
     setPlaces({f[0]});
     m->Settings.save("DefaultDatabase", f[1]);
     sc::FileHistory(*m, f[1]);
+    ASSERT_FALSE(places().empty());
     EXPECT_EQ(places()[0], f[0]);
 }
 

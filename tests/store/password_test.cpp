@@ -92,6 +92,7 @@ TEST(CollectionPassword, StoredFormsOtherThanDigests)
     EXPECT_FALSE(pw::matches("Secret1", "Secret"));
     // Damaged digests match nothing, not even their own text.
     const QString good = pw::makeDigest("x", "0123456789abcdef", 10);
+    ASSERT_EQ(good.count('$'), 3);
     const QStringList parts = good.split('$');
     for (const QString& bad : {QString("pbkdf2-sha256$"), QString("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
                                QString("pbkdf2-sha256$999999999$%1$%2").arg(parts[2], parts[3]),
@@ -341,6 +342,7 @@ TEST_F(PropertiesTest, MismatchedBoxesStoreNothing)
     f.cmd_OK->click();
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Your passwords do not match. Please re-enter."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown()[0].icon, Dialogs::Icon::Warning);
     EXPECT_EQ(Dialogs::shown()[0].title, "Korvel Scenecase");
     EXPECT_EQ(stored(), "");

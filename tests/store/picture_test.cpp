@@ -1,5 +1,7 @@
 #include "testutil.h"
 
+#include "DiskFull.h"
+
 #include "platform/BusyCursor.h"
 #include "platform/dao.h"
 #include "store/Module.h"
@@ -7,6 +9,7 @@
 #include "store/Schema.h"
 #include "store/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
@@ -269,4 +272,29 @@ TEST_F(PictureTest, StoredNamesStayInsideThePictureFolder)
     // Without the setting the default folder of the program folder is used.
     sc::saveSetting(m, "PictureFolder", "");
     EXPECT_EQ(sc::PicturePathFor(m, "../x.jpg"), appDir() + "Pictures/x.jpg");
+}
+
+// A 3 MB picture copied over another with 1 MB of room: the copy fails
+// and says so, and the picture that was there stays whole.
+TEST_F(PictureTest, ACopyThatDoesNotFitKeepsThePictureThatWasThere)
+{
+    QByteArray big(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 4096);
+    const QString source = path("elsewhere/cover.jpg");
+    const QString target = path("Pictures/cover.jpg");
+    writeAll(source, big);
+    writeAll(target, "the other title's picture");
+    QString error;
+    {
+        DiskFull full(1000000);   // a megabyte or so: the cut falls inside a piece
+        error = errorOf([&] { sc::CopyPictureFile(source, target); });
+    }
+    EXPECT_TRUE(error.startsWith("The file '" + target + "' could not be written")) << error.toStdString();
+    EXPECT_EQ(readAll(target), "the other title's picture");
+    EXPECT_EQ(QDir(path("Pictures")).entryList(QDir::Files | QDir::Hidden), QStringList{"cover.jpg"});
+
+    // With room the copy is whole.
+    sc::CopyPictureFile(source, target);
+    EXPECT_EQ(readAll(target), big);
 }

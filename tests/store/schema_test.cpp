@@ -211,6 +211,7 @@ TEST_F(SchemaTest, Version2LayoutHoldsWhatTheConversionReads)
     };
     for (const Medium& m : media) {
         const QStringList fields = db->fieldNames(m.table);
+        ASSERT_FALSE(fields.empty());
         EXPECT_EQ(fields.first(), "MovieID");
         EXPECT_EQ(minus(minus(fields, common), m.own), QStringList{"MovieID"}) << m.table;
         EXPECT_EQ(minus(common + m.own, fields), QStringList{}) << m.table;

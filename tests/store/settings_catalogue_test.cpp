@@ -4,6 +4,7 @@
 #include "store/Module.h"
 #include "store/Settings.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -38,9 +39,12 @@ TEST_F(SettingsCatalogueTest, FirstRunDefaultsAreTheSeventyFourKeysInOrder)
                  {"SepTxtExtras", ", "},      {"SepTxtGenre", " / "},      {"StartupTab", "All Formats"},
                  {"DateFormat", "yy-mm-dd"},  {"Stars", "8"},              {"DateDownloadAR", "01-01-00"},
                  {"ReportLastUsed", ""},      {"Version", "3.0"},          {"UseStatusCart", "1"},
-                 {"Email", "support@example.com"}, {"ExportFolder", "/"}};
+                 {"Email", "support@example.com"}};
     for (const auto& f : fixed)
         EXPECT_EQ(valueOf(f.key), f.value) << f.key;
+    // The folders a first run cannot know start in the home folder, not at "/".
+    for (const char* key : {"ExportFolder", "URFolder", "ARFolder"})
+        EXPECT_EQ(valueOf(key), QDir::homePath()) << key;
 }
 
 TEST_F(SettingsCatalogueTest, WindowPlacesAreCentredOnThePrimaryScreenWithADotWhateverTheLocale)

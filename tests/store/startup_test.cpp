@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 using platform::Registry;
 using Root = platform::Registry::Root;
@@ -52,10 +53,20 @@ protected:
             QFile::setPermissions(install_ + f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         }
         qputenv("SCENECASE_INSTALL_DIR", install_.toUtf8());
+        // No system data folder holds installed desktop files unless a test
+        // says so, whatever this machine has installed.
+        systemDirs_ = qgetenv("XDG_DATA_DIRS");
+        hadSystemDirs_ = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        QDir().mkpath(path("system"));
+        qputenv("XDG_DATA_DIRS", path("system").toUtf8());
     }
     void TearDown() override
     {
         platform::setAtomicWriteHook({});
+        if (hadSystemDirs_)
+            qputenv("XDG_DATA_DIRS", systemDirs_);
+        else
+            qunsetenv("XDG_DATA_DIRS");
         TempHome::TearDown();
     }
 
@@ -71,7 +82,57 @@ protected:
 
     QString install_;
     QString lastAppDir_;
+    QByteArray systemDirs_;
+    bool hadSystemDirs_ = false;
 };
+
+namespace {
+
+const QString kAppId = QStringLiteral(SCENECASE_TEST_APP_ID);
+const QString kMainEntry = "applications/" + kAppId + ".desktop";
+const QString kViewerEntry = "applications/" + kAppId + "03.desktop";
+const QString kMimePackage = "mime/packages/" + kAppId + ".xml";
+
+// The desktop files as the build installs them: <build>/share.
+QString builtShare() { return QDir::cleanPath(QStringLiteral(SCENECASE_TEST_SHARE_DIR "/..")) + '/'; }
+
+// The types of a MIME package, each as "type comment glob".
+QStringList mimeTypes(const QByteArray& xml)
+{
+    QStringList types;
+    QXmlStreamReader r(xml);
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("mime-info"))
+            continue;
+        if (r.name() != QLatin1String("mime-type")) {
+            r.skipCurrentElement();
+            continue;
+        }
+        QString type = r.attributes().value("type").toString(), comment, glob;
+        while (r.readNextStartElement()) {
+            if (r.name() == QLatin1String("comment"))
+                comment = r.readElementText();
+            else {
+                if (r.name() == QLatin1String("glob"))
+                    glob = r.attributes().value("pattern").toString();
+                r.skipCurrentElement();
+            }
+        }
+        types << type + ' ' + comment + ' ' + glob;
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return types;
+}
+
+QString desktopKey(const QByteArray& entry, const QString& key)
+{
+    for (const QString& line : QString::fromUtf8(entry).split('\n'))
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
+    return QString();
+}
+
+} // namespace
 
 TEST_F(StartupTest, FirstRunWritesEveryDefaultAndSortsTheInstalledFiles)
 {
@@ -147,18 +208,82 @@ TEST_F(StartupTest, FileTypesAreRegisteredInTheRegistryAndForTheDesktop)
     for (const auto& e : entries)
         EXPECT_EQ(Registry::value(Root::ClassesRoot, e.key, ""), std::optional<QString>(e.value)) << e.key;
 
-    const QString mime = QString::fromUtf8(readAll(path("data/mime/packages/scenecase.xml")));
+    const QString mime = QString::fromUtf8(readAll(path("data/" + kMimePackage)));
     for (const char* glob : {"*.twdb", "*.twt", "*.twl", "*.twd", "*.kll"})
         EXPECT_TRUE(mime.contains(QStringLiteral("pattern=\"%1\"").arg(glob))) << glob;
 
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString main = QString::fromUtf8(readAll(path("data/applications/scenecase.desktop")));
-    const QString viewer = QString::fromUtf8(readAll(path("data/applications/scenecase03.desktop")));
+    const QString main = QString::fromUtf8(readAll(path("data/" + kMainEntry)));
+    const QString viewer = QString::fromUtf8(readAll(path("data/" + kViewerEntry)));
     EXPECT_TRUE(main.contains("\nExec=\"" + bin + "/Scenecase\" %f\n")) << main.toStdString();
     EXPECT_TRUE(main.contains("MimeType=application/x-scenecase-database;"));
     EXPECT_TRUE(viewer.contains("\nExec=\"" + bin + "/Scenecase03\" %f\n")) << viewer.toStdString();
     for (const char* t : {"x-scenecase-title-tape", "x-scenecase-title-laserdisc", "x-scenecase-title-dvd"})
         EXPECT_TRUE(viewer.contains(t)) << t;
+}
+
+TEST_F(StartupTest, InstalledDesktopFilesAreNotCopiedForTheUser)
+{
+    // A system folder holding some of the installed files, copied from the
+    // build's own.
+    const auto system = [&](const QString& name, const QStringList& files) {
+        const QString dir = path(name) + '/';
+        for (const QString& f : files) {
+            QDir().mkpath(QFileInfo(dir + f).absolutePath());
+            EXPECT_TRUE(QFile::copy(builtShare() + f, dir + f)) << f.toStdString();
+        }
+        return dir;
+    };
+    const QString everything = system("all", {kMainEntry, kViewerEntry, kMimePackage});
+    const QString mimeOnly = system("mime-only", {kMimePackage});
+    const QString viewerOnly = system("viewer-only", {kViewerEntry});
+    const QString empty = system("empty", {});
+    const struct {
+        const char* what;
+        QString dataDirs;
+        bool main, viewer, mime;   // per-user copy expected
+    } cases[] = {
+        {"nothing installed", empty, true, true, true},
+        {"the package", everything, false, false, false},
+        {"the build tree's share folder", builtShare(), false, false, false},
+        {"installed in a later folder", empty + ':' + everything, false, false, false},
+        {"only the file types", mimeOnly, true, true, false},
+        {"only the viewer", viewerOnly, true, false, true},
+        {"two folders with a part each", mimeOnly + ":" + viewerOnly, true, false, false},
+        // The desktop ignores relative folders.
+        {"a relative folder", QDir::current().relativeFilePath(everything), true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path("data")).removeRecursively();
+        QFile::remove(Registry::fileName());
+        qputenv("XDG_DATA_DIRS", c.dataDirs.toUtf8());
+        sc::Module m;
+        m.AppDir = appDir();
+        sc::MakeAssociations(m);
+        EXPECT_EQ(QFileInfo::exists(path("data/" + kMainEntry)), c.main);
+        EXPECT_EQ(QFileInfo::exists(path("data/" + kViewerEntry)), c.viewer);
+        EXPECT_EQ(QFileInfo::exists(path("data/" + kMimePackage)), c.mime);
+        // The program's own registry is written all the same.
+        EXPECT_EQ(Registry::value(Root::ClassesRoot, ".twd", ""), "KorvelScenecaseTitleDVD");
+    }
+}
+
+TEST_F(StartupTest, InstalledDesktopFilesDeclareWhatTheFirstRunWrites)
+{
+    ASSERT_TRUE(start());
+    // The same types with the same names and patterns.
+    const QStringList installed = mimeTypes(readAll(builtShare() + kMimePackage));
+    EXPECT_EQ(installed.size(), 5);
+    EXPECT_EQ(installed, mimeTypes(readAll(path("data/" + kMimePackage))));
+    // Each entry opens the same types under the same name; the installed one
+    // finds its program on the PATH.
+    for (const auto& [entry, program] : {std::pair{kMainEntry, "Scenecase"}, std::pair{kViewerEntry, "Scenecase03"}}) {
+        const QByteArray mine = readAll(path("data/" + entry)), theirs = readAll(builtShare() + entry);
+        for (const char* key : {"MimeType", "Name", "NoDisplay", "Type"})
+            EXPECT_EQ(desktopKey(theirs, key), desktopKey(mine, key)) << entry.toStdString() << ' ' << key;
+        EXPECT_EQ(desktopKey(theirs, "Exec"), QString(program) + " %f");
+    }
 }
 
 TEST_F(StartupTest, ASecondStartRunsNoFirstRun)
@@ -177,7 +302,7 @@ TEST_F(StartupTest, ASecondStartRunsNoFirstRun)
     EXPECT_FALSE(QFileInfo::exists(appDir() + "Data08.kll"));
 }
 
-TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedButItsSendToListIsKept)
+TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedAndItsSendToListStartsAnew)
 {
     // The older version's Send-To list: Home and one other collection.
     QByteArray sendTos(3600, ' ');
@@ -200,17 +325,27 @@ TEST_F(StartupTest, AnOlderVersionsSettingsAreWipedButItsSendToListIsKept)
         EXPECT_EQ(s.get("Version"), "3.0");
         EXPECT_EQ(s.keys().size(), 74 + 8);
     }
-    EXPECT_EQ(readAll(appDir() + "Data08.kll"), sendTos) << "the person's Send-To list stays";
-
-    // A Send-To file without any entry gets the home collection.
-    writeAll(appDir() + "Data08.kll", QByteArray(3600, ' '));
-    platform::SettingsStore().save("Version", "2.0");
-    ASSERT_TRUE(start());
-    sc::Module m;
-    m.AppDir = appDir();
-    ASSERT_TRUE(sc::LoadSendTos(m));
-    EXPECT_EQ(m.SendTos.caption(1), "Home");
-    EXPECT_EQ(m.SendTos.homePath(), appDir() + "My Collection.twdb");
+    // Whatever the file held, and a file without any entry alike: the home
+    // collection in entry 1, the other 19 entries empty (zero bytes).
+    const QByteArray homeOnly = [&] {
+        sc::Module m;
+        m.SendTos.setCaption(1, "Home");
+        EXPECT_TRUE(m.SendTos.setDatabase(1, appDir() + "My Collection.twdb"));
+        return m.SendTos.bytes();
+    }();
+    ASSERT_EQ(homeOnly.mid(180), QByteArray(3420, '\0'));
+    EXPECT_EQ(readAll(appDir() + "Data08.kll"), homeOnly);
+    for (const QByteArray& before : {sendTos, QByteArray(3600, ' ')}) {
+        writeAll(appDir() + "Data08.kll", before);
+        platform::SettingsStore().save("Version", "2.0");
+        ASSERT_TRUE(start());
+        EXPECT_EQ(readAll(appDir() + "Data08.kll"), homeOnly);
+        sc::Module m;
+        m.AppDir = appDir();
+        ASSERT_TRUE(sc::LoadSendTos(m));
+        EXPECT_EQ(m.SendTos.caption(1), "Home");
+        EXPECT_EQ(m.SendTos.homePath(), appDir() + "My Collection.twdb");
+    }
     EXPECT_TRUE(platform::Dialogs::shown().empty());
 }
 
@@ -342,6 +477,37 @@ TEST_F(StartupTest, AFlatTemplateStaysWhenTheUserAlreadyHasOne)
     EXPECT_EQ(readAll(appDir() + "Reports/Multi Title List/RepDVD.html"), "Multi Title List - RepDVD.html");
 }
 
+TEST_F(StartupTest, AFolderSettingWithADriveLetterCountsAsUnset)
+{
+    ASSERT_TRUE(start());
+    const struct {
+        const char* key;
+        const char* value;
+        bool kept;
+    } cases[] = {
+        {"ExportFolder", "C:\\Export", false},   {"URFolder", "c:/Films", false},
+        {"ARFolder", "D:", false},                {"CDRomFolder", "E:\\", false},
+        {"PictureFolder", "C:\\Scenecase\\Pictures", false},
+        {"ExportFolder", "/films/export", true},  {"URFolder", "C_drive", true},
+        {"ARFolder", "./C:\\x", true},           {"Stars", "C:\\x", true},   // no folder setting
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        platform::SettingsStore().save(c.key, c.value);
+        ASSERT_TRUE(start());
+        platform::SettingsStore s;
+        EXPECT_EQ(s.contains(c.key), c.kept);
+        if (c.kept)
+            EXPECT_EQ(s.get(c.key), c.value);
+        s.remove(c.key);
+    }
+    // The program folder alike: the default one is used and recorded.
+    platform::SettingsStore().save("AppDir", "C:\\Program Files\\Scenecase\\");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(lastAppDir_, appDir());
+    EXPECT_EQ(platform::SettingsStore().get("AppDir"), appDir());
+}
+
 TEST_F(StartupTest, ARecordedProgramFolderIsKeptWhileItExistsAndRecomputedWhenGone)
 {
     ASSERT_TRUE(start());
@@ -381,7 +547,7 @@ TEST_F(StartupTest, FailedRegistrationIsIgnored)
     platform::setAtomicWriteHook({});
 
     EXPECT_FALSE(QFileInfo::exists(Registry::fileName()));
-    EXPECT_FALSE(QFileInfo::exists(path("data/applications/scenecase.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(path("data/" + kMainEntry)));
     EXPECT_TRUE(platform::Dialogs::shown().empty());
     EXPECT_FALSE(QFileInfo::exists(appDir() + "Error.log"));
     // The rest of the first run is done.
@@ -398,4 +564,26 @@ TEST_F(StartupTest, ErrorLogLinesGoToTheProgramFolder)
     const QString date = QDate::currentDate().toString("dd.MM.yyyy");
     EXPECT_EQ(QString::fromUtf8(readAll(appDir() + "Error.log")),
               date + ": Disk full @ Module.SaveSendTos\n" + date + ": Second @ form_Main.Form_Load\n");
+}
+
+TEST_F(StartupTest, AStartRemovesTemporaryFilesAKilledRunLeftBeside)
+{
+    ASSERT_TRUE(start());
+    const QString films = path("films/");
+    QDir().mkpath(films);
+    {
+        platform::SettingsStore s;
+        s.save("File2", films + "Horror.twdb");
+    }
+    // An export and an import killed half-way, with the engine's journals.
+    const QStringList left = {appDir() + ".Test.twdb.scenecase-Ab12Cd", appDir() + ".Test.twdb.scenecase-Ab12Cd-journal",
+                              films + ".Export.mdb.scenecase-Q1w2E3", films + ".Export.mdb.scenecase-Q1w2E3-journal"};
+    const QStringList kept = {appDir() + ".hidden.backup", films + "Horror.twdb", path("elsewhere/.x.scenecase-Ab12Cd")};
+    for (const QString& f : left + kept)
+        writeAll(f, QByteArray(1000, 'x'));
+    ASSERT_TRUE(start());
+    for (const QString& f : left)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }

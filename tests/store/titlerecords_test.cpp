@@ -247,6 +247,38 @@ TEST_F(TitleRecordsTest, OnlyCollectionsOfThisVersionAreOpenedForACopy)
     }
 }
 
+TEST_F(TitleRecordsTest, ACollectionWithTriggersOrViewsIsRefusedForACopy)
+{
+    open(makeCollection("Own.twdb", {{{"ID", "1"}}}, {}, {{{"ID", "1"}, {"Title", "Alien"}}}));
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON DVD BEGIN DELETE FROM Tape; DELETE FROM LD; END"},
+        {"view", "CREATE VIEW Everything AS SELECT * FROM Tape"},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QString("films/%1.twdb").arg(c.name));
+        QFile::copy(makeCollection("Plain.twdb", {{{"ID", "5"}}}, {{{"ID", "6"}}}), file);
+        openFile(file)->execute(c.sql);
+        const QByteArray before = readAll(file);
+        // A Send To target (read-write) and a drag source (read-only).
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? " read-only" : " read-write"));
+            sc::OtherCollection other;
+            try {
+                sc::OpenOtherCollection(*m, file, readOnly, other);
+                ADD_FAILURE() << "opened";
+            } catch (const platform::Error& e) {
+                EXPECT_EQ(e.text(), "'" + file + "' is not a Scenecase Database.");
+            }
+            EXPECT_FALSE(other.db);
+        }
+        EXPECT_EQ(readAll(file), before);
+        QFile::remove(path("films/Plain.twdb"));
+    }
+}
+
 TEST_F(TitleRecordsTest, AProtectedCollectionOpensForACopyOnlyWithItsPassword)
 {
     open(makeCollection("Own.twdb"));

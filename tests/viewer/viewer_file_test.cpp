@@ -222,6 +222,7 @@ TEST_F(ViewerTest, AFailedSaveSaysSoKeepsTheOldFileAndTheEdits)
     platform::setAtomicWriteHook({});
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
     EXPECT_TRUE(Dialogs::shownTexts()[0].contains("could not be saved")) << Dialogs::shownTexts()[0].toStdString();
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Critical);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(text("txt_Title"), "Heat");

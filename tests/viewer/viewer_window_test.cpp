@@ -349,6 +349,7 @@ TEST_F(ViewerTest, TheUrlButtonOpensOnlyWebAndMailAddresses)
     type("txt_URL", "https://example.org/alien", true);
     input::click(w->tlb_ButtonURL, visit);
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Internet Connection could not be established."});
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Critical);
     EXPECT_TRUE(w->isVisible());
 }
@@ -391,6 +392,7 @@ TEST_F(ViewerPictureTest, ThePageShowsThePictureThePlaceholderOrAsksAboutAMissin
     showPage(4);
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
     EXPECT_TRUE(Dialogs::shownTexts()[0].startsWith("Picture '" + pictures + "cafe.jpg' does not exist."));
+    ASSERT_FALSE(Dialogs::shown().empty());
     EXPECT_EQ(Dialogs::shown()[0].buttons, Dialogs::Buttons::OkCancel);
     EXPECT_EQ(w->img_Picture->toolTip(), "No Picture assigned");
     EXPECT_FALSE(button("Remove")->isEnabled());

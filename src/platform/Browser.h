@@ -10,12 +10,16 @@ class QWebEngineView;
 
 namespace platform {
 
+class WebPane;
+
 // The program's embedded web-browser control: shows local pages (reports,
 // error pages) with JavaScript off. A page never leaves the local files:
 // a click on an http, https or mailto link is handed to the desktop
 // (platform::openUrl) and every other navigation away from local content
 // is refused. One web site may be let in (the shop page): its own pages
 // then show inside too, still without JavaScript.
+// The web engine itself is a module loaded when the first Browser is made
+// (webModuleLoaded), so a run that shows no web page never loads it.
 class Browser : public QWidget {
     Q_OBJECT
 public:
@@ -55,10 +59,17 @@ public:
     // A4 upright with margins a printer can print.
     static QPageLayout defaultPageLayout();
 
-    QWebEngineView* view() const { return view_; }
+    // The engine's view; null when the web module could not be loaded.
+    QWebEngineView* view() const;
 
     // True for the URL schemes the view shows itself.
     static bool isLocalUrl(const QUrl& url);
+
+    // Loads the web module once; false, with why in *error, when it cannot
+    // be loaded (the Browser then shows that text in place of pages).
+    static bool loadWebModule(QString* error = nullptr);
+    // True once the web module is loaded in this process.
+    static bool webModuleLoaded();
 
 signals:
     void loadStarted();
@@ -71,7 +82,7 @@ signals:
     void pdfPrinted(const QString& filePath, bool ok);
 
 private:
-    QWebEngineView* view_ = nullptr;
+    WebPane* pane_ = nullptr;   // owned by its widget, a child of this
     QUrl site_;
     bool loading_ = false;
     bool lastLoadOk_ = true;

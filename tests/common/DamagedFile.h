@@ -1,0 +1,39 @@
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <sqlite3.h>
+#include <vector>
+
+// Damages a database file as a bad sector or a torn copy can: the second
+// leaf page of `table` gets the bytes of its first one, so a walk over the
+// table meets the first page's row keys twice, the second time after higher
+// ones. The table must span at least two leaf pages. False when it does not.
+inline bool repeatFirstLeafPage(const QString& file, const QString& table)
+{
+    sqlite3* db = nullptr;
+    std::vector<int> leaves;
+    int pageSize = 0;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        const QByteArray sql = "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                leaves.push_back(sqlite3_column_int(s, 0));
+        }
+        sqlite3_finalize(s);
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            pageSize = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    if (leaves.size() < 2 || pageSize <= 0)
+        return false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(leaves[0] - 1) * pageSize))
+        return false;
+    const QByteArray page = f.read(pageSize);
+    return page.size() == pageSize && f.seek(qint64(leaves[1] - 1) * pageSize) && f.write(page) == pageSize;
+}
