@@ -26,6 +26,19 @@ void holdLock(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
 // The engine's companions of a database file.
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The temporary name carries the start of the file's name, so a leftover
+// says whose it was, yet stays within the file system's 255 bytes.
+QString temporaryTemplate(const QFileInfo& info)
+{
+    QString name = info.fileName();
+    if (name.size() > 64) {
+        name.truncate(64);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return info.absolutePath() + QStringLiteral("/.") + name + kTemporaryMark + QStringLiteral("XXXXXX");
+}
+
 void removeJournals(const QString& path)
 {
     for (const char* suffix : kJournalSuffixes)
@@ -224,8 +237,7 @@ bool AtomicFileWriter::fail(QString* error, const QString& why)
 bool AtomicFileWriter::open(QString* error)
 {
     const QFileInfo info(path_);
-    temp_ = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                             kTemporaryMark + QStringLiteral("XXXXXX"));
+    temp_ = std::make_unique<QTemporaryFile>(temporaryTemplate(info));
     if (!temp_->open()) {
         const QString why = temp_->errorString();
         temp_.reset();

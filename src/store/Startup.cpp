@@ -267,7 +267,9 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
     platform::ErrorTrap::setLogFolder(m.AppDir);
     // What a killed run left behind where collections are written.
     QStringList folders{m.AppDir};
-    for (const QString& key : recentFileKeys() << QStringLiteral("DefaultDatabase"))
+    QStringList keys = recentFileKeys();
+    keys << QStringLiteral("DefaultDatabase");
+    for (const QString& key : std::as_const(keys))
         if (const QString file = m.Settings.get(key); !file.isEmpty())
             folders << QFileInfo(file).absolutePath();
     folders.removeDuplicates();

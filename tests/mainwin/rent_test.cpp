@@ -327,12 +327,14 @@ TEST_F(RentTest, AFailedRentOrReturnLeavesEveryTitleAndTheHistoryAsTheyWere)
     addTitle('L', 3, "Casablanca", {{"Customer", "Anna Berg"}});
     addTitle('D', 4, "Dune", {{"Customer", "Anna Berg"}});
     // The engine refuses to change the DVD 2 and to add a History row of Dune.
-    collection()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON DVD WHEN NEW.ID = 2 "
-                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    // The collection's trigger comes after the open, which refuses a file
+    // that holds one.
     customers()->execute("CREATE TRIGGER refuse BEFORE INSERT ON History WHEN NEW.Title = 'Dune' "
                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     m->Settings.save("AskRentHistory", "0");
     open();
+    collection()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON DVD WHEN NEW.ID = 2 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     ListView* all = f->lst_All;
     ASSERT_TRUE(ui::clickKey(all, "T1"));
     ASSERT_TRUE(ui::clickKey(all, "D2", Qt::ControlModifier));

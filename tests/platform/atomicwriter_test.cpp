@@ -148,6 +148,7 @@ TEST_F(AtomicWriterTest, AFullDiskFailsTheWriteAndKeepsTheOldFile)
 TEST_F(AtomicWriterTest, AFailedWriteTakesTheEngineJournalAlong)
 {
     const QString target = path("out/Films.mdb");
+    QDir().mkpath(path("out"));
     QString temporary;
     {
         AtomicFileWriter w(target);
