@@ -804,12 +804,6 @@ void TitleEditor::tab_Main_Click()
 
 bool TitleEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            keyOnce_.pressed(key);
-        return false;
-    }
     if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
         // The window sees each key once, at the control that has the focus,
         // and leaves the key to that control as well.
@@ -817,11 +811,8 @@ bool TitleEditor::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* focus = QApplication::focusWidget();
         const bool focusHere = focus && focus->window() == this;
-        if (w->window() == this && (w == focus || (!focusHere && w == this)) && !key->isAutoRepeat() &&
-            keyOnce_.fresh(event)) {
-            Form_KeyUp(key->key(), keyOnce_.modifiers(key));
-            keyOnce_.served(event);
-        }
+        if (w->window() == this && (w == focus || (!focusHere && w == this)) && !key->isAutoRepeat())
+            Form_KeyUp(key->key(), key->modifiers());
         return false;
     }
     if (watched == img_Picture && event->type() == QEvent::MouseButtonDblClick) {

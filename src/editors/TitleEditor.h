@@ -6,7 +6,6 @@
 
 #include "editors/EditorFields.h"
 #include "editors/EditorParts.h"
-#include "platform/KeyOnce.h"
 #include "platform/FocusWatch.h"
 
 #include <QDialog>
@@ -190,8 +189,6 @@ private:
     int stars_ = 8;   // "Stars" as read at the load
     bool loaded_ = false;
     bool unloaded_ = false;
-    // Each release served once, with the modifiers held at its press.
-    platform::KeyOnce keyOnce_;
     enum class PicturePending { Fill, Refresh, None } picturePending_ = PicturePending::Fill;
     platform::FocusWatch focusWatch_;   // last: it goes first
 };

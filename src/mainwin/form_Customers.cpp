@@ -372,14 +372,14 @@ bool form_Customers::eventFilter(QObject* watched, QEvent* event)
         if (key->isAutoRepeat() || w->window() != this)
             return false;
         if (t == QEvent::KeyPress) {
-            keyOnce_.pressed(key);
+            servedRelease_ = nullptr;
             return false;
         }
         QWidget* focus = QApplication::focusWidget();
         const bool focusHere = focus && focus->window() == this;
-        if (keyOnce_.fresh(event) && (w == focus || (!focusHere && w == this))) {
-            Form_KeyUp(key->key(), keyOnce_.modifiers(key));
-            keyOnce_.served(event);
+        if (event != servedRelease_ && (w == focus || (!focusHere && w == this))) {
+            Form_KeyUp(key->key(), key->modifiers());
+            servedRelease_ = event;
         }
         return false;
     }

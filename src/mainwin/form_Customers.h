@@ -1,5 +1,4 @@
 #pragma once
-#include "platform/KeyOnce.h"
 #include "platform/FocusWatch.h"
 
 #include <QDialog>
@@ -73,9 +72,8 @@ private:
     sc::Module& m_;
     form_Main& f_;
     bool centred_ = false;
-    // The key release served last is not served again on its way up through
-    // the parents (a message box may have taken the focus meanwhile); a
-    // key's modifiers are those held when it went down.
-    platform::KeyOnce keyOnce_;
+    // The key release served last: on its way up through the parents it is
+    // not served again (a message box may have taken the focus meanwhile).
+    const QEvent* servedRelease_ = nullptr;
     platform::FocusWatch focusWatch_;   // last: it goes first
 };

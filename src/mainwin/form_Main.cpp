@@ -84,9 +84,6 @@ QToolBar* makeToolbar(QWidget* parent, const char* name)
     t->setObjectName(QLatin1String(name));
     t->setIconSize(QSize(16, 16));
     t->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // Packed as the designed 330 twips strips are: the style's own padding
-    // would squeeze the buttons and draw their pictures smaller.
-    t->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
     return t;
 }
 
@@ -1315,8 +1312,9 @@ void form_Main::buildToolbar()
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    // Buttons of the designed 330 twips and packed separators (makeToolbar),
-    // so the 21 buttons fit between the menu button and the quick-search box.
+    // Buttons of the designed 330 twips and packed separators, so the 21
+    // buttons fit between the menu button and the quick-search box.
+    tlb_Main->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
     for (QAction* a : tlb_Main->actions())
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)); button && !a->menu())
             button->setFixedWidth(px(330));

@@ -225,9 +225,8 @@ QWidget* form_Main::buildPage(int page)
             place->addWidget(buildMediumFrame(i, w), 0, 0);
         box->addLayout(place);
     }
-    // A page with a memo box gives it the room the tallest page leaves,
-    // rather than an empty band under it.
-    box->addLayout(foot, 1);
+    box->addLayout(foot);
+    box->addStretch(1);
 
     std::vector<EditorControl> boxes;
     for (const EditorControl& c : sc::editorControls()) {

@@ -148,13 +148,6 @@ TEST_F(EditorEventsTest, ApplyOkAndCancelButtonsAndEscape)
     EXPECT_EQ(stored('D', 2, "Year"), "19857");
     ASSERT_TRUE(input::key(Qt::Key_S, Qt::ControlModifier));
     EXPECT_EQ(stored('D', 2, "Year"), "198579");
-    // Ctrl let go before the S is still Ctrl+S; Shift let go first still
-    // keeps a Ctrl+Shift+S from applying.
-    ASSERT_TRUE(append("txt_Year", "1"));
-    ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, input::Release::ModifiersFirst));
-    EXPECT_EQ(stored('D', 2, "Year"), "198579");
-    ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, input::Release::ModifiersFirst));
-    EXPECT_EQ(stored('D', 2, "Year"), "1985791");
     // Enter in the title box is OK.
     line("txt_Title")->setFocus();
     ASSERT_TRUE(input::key(Qt::Key_Return));

@@ -1,7 +1,6 @@
 #include "lending_fixture.h"
 
 #include "DatabaseFault.h"
-#include "input.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,26 +106,6 @@ TEST_F(CustomersTest, ANewCustomerIsTypedInAndStoredOnceWhateverTheApplies)
     EXPECT_EQ(f->lst_Customers->text(2, 0), "Carla Diaz");
     EXPECT_EQ(comboItems(f->cmb_Customers), (QStringList{"Anna Berg", "Bob O'Neil", "Carla Diaz"}));
     EXPECT_EQ(f->lab_Count->text(), "3");
-}
-
-// Ctrl+S stores once whichever key is let go first.
-TEST_F(CustomersTest, CtrlSAppliesOnceInEitherReleaseOrder)
-{
-    open();
-    showRentPage(form_Main::RentCustomers);
-    withDialog("New", [&](form_Customers* d) {
-        ui::type(d->box(0), "Dora");
-        ui::type(d->box(4), "Lund");
-        ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, input::Release::ModifiersFirst));
-        EXPECT_EQ(customerIDs(), QList<qint64>{1});
-        EXPECT_EQ(m->DialogMode, "Edit");
-        ui::type(d->box(4), "a");
-        ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, input::Release::KeyFirst));
-        EXPECT_EQ(customerIDs(), QList<qint64>{1});
-        auto rs = customers()->openRecordset("Customers");
-        ASSERT_TRUE(rs->findKey(1));
-        EXPECT_EQ(rs->field("City"), "Lunda");
-    });
 }
 
 TEST_F(CustomersTest, TheFirstCustomerOfAnEmptyTableGetsIDOne)

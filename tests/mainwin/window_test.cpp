@@ -23,9 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QToolBar>
-#include <QToolButton>
 
 using sc::ColumnArray;
 
@@ -270,45 +268,6 @@ TEST_F(MainStartTest, ResizeKeepsTheMinimumAndLaysOutInTwips)
     EXPECT_NEAR(counter.x() + counter.width(), tab.x() + tab.width() - 120, 15);
     EXPECT_GE(counter.width(), f->lab_Text[1]->sizeHint().width() * 15 + 480);
     EXPECT_LE(counter.y() + counter.height(), tab.y() + tab.height());
-}
-
-// Every toolbar of the window draws its pictures at one size: no button is
-// squeezed below the room its picture needs.
-TEST_F(MainStartTest, EveryToolbarShowsItsPicturesAtOneSize)
-{
-    open();
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    const struct {
-        QToolBar* bar;
-        int page;   // shown first; -1: always shown
-    } bars[] = {{f->tlb_Main, -1}, {f->tlb_Search, form_Main::PageSearch}, {f->tlb_Customers, form_Main::PageRent}};
-    for (const auto& b : bars) {
-        SCOPED_TRACE(b.bar->objectName().toStdString());
-        if (b.page >= 0) {
-            f->tab_Main->setTabVisible(b.page, true);
-            f->tab_Main->setCurrentIndex(b.page);
-        }
-        if (b.bar == f->tlb_Customers)
-            f->tab_Rent->setCurrentIndex(form_Main::RentCustomers);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(b.bar->isVisible());
-        EXPECT_EQ(b.bar->iconSize(), QSize(16, 16));
-        int buttons = 0;
-        for (QAction* a : b.bar->actions()) {
-            auto* button = qobject_cast<QToolButton*>(b.bar->widgetForAction(a));
-            if (!button || a->icon().isNull() || !button->isVisible())
-                continue;
-            ++buttons;
-            SCOPED_TRACE(a->objectName().toStdString());
-            EXPECT_EQ(button->iconSize(), QSize(16, 16));
-            // The style draws the picture inside the button's content
-            // rectangle, scaled down when the button is lower than its hint.
-            EXPECT_GE(button->height(), button->sizeHint().height());
-            EXPECT_TRUE(b.bar->rect().contains(button->geometry()));
-        }
-        EXPECT_GE(buttons, 2);
-    }
 }
 
 TEST_F(MainStartTest, PageChangesSetCounterAndCurrentTitle)

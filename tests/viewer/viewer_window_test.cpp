@@ -505,25 +505,3 @@ TEST_F(ViewerPictureTest, EveryControlOfEveryPageIsShownWhole)
         w.reset();
     }
 }
-
-// A page with a memo box gives it the page's free room: no empty band is
-// left under the last box of a page.
-TEST_F(ViewerPictureTest, MemoBoxesFillTheirPagesToTheFoot)
-{
-    ASSERT_NE(start(put("DVD.twd", viewerLayout("DVD.twd"))), nullptr);
-    const struct {
-        int page;
-        const char* memo;
-    } memos[] = {{1, "txt_Extras"}};
-    for (const auto& c : memos) {
-        SCOPED_TRACE(c.memo);
-        showPage(c.page);
-        QWidget* page = w->tab_Main->currentWidget();
-        QWidget* memo = w->control(QLatin1String(c.memo));
-        ASSERT_NE(memo, nullptr);
-        ASSERT_TRUE(memo->isVisible());
-        const int below = page->height() - memo->mapTo(page, QPoint(0, memo->height())).y();
-        EXPECT_LE(below, 2 * page->style()->pixelMetric(QStyle::PM_LayoutBottomMargin) + 4);
-        EXPECT_GT(memo->height(), memo->sizeHint().height() / 2);
-    }
-}
