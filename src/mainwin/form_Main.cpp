@@ -84,6 +84,10 @@ QToolBar* makeToolbar(QWidget* parent, const char* name)
     t->setObjectName(QLatin1String(name));
     t->setIconSize(QSize(16, 16));
     t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Packed: each toolbar is one button high (330 twips), and the style's own
+    // padding and handle would squeeze the buttons and shrink their pictures.
+    t->setMovable(false);
+    t->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
     return t;
 }
 
@@ -1312,9 +1316,8 @@ void form_Main::buildToolbar()
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    // Buttons of the designed 330 twips and packed separators, so the 21
-    // buttons fit between the menu button and the quick-search box.
-    tlb_Main->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"));
+    // Buttons of the designed 330 twips, so the 21 buttons fit between the
+    // menu button and the quick-search box.
     for (QAction* a : tlb_Main->actions())
         if (auto* button = qobject_cast<QToolButton*>(tlb_Main->widgetForAction(a)); button && !a->menu())
             button->setFixedWidth(px(330));

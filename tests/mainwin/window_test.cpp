@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 using sc::ColumnArray;
@@ -408,4 +410,44 @@ TEST_F(MainStartTest, ClosingMaximizedKeepsTheSizeAndWithoutSaveColumnWidthNoWid
     EXPECT_EQ(sc::settingText(*m, "WindowState"), "2");
     EXPECT_EQ(sc::settingText(*m, "Width"), "10005");
     EXPECT_EQ(readAll(m->AppDir + "Data01.kll"), columns);
+}
+
+// The page toolbars stood 22 px high but kept the style's padding and handle,
+// so their buttons were 14 px and the pictures shrank to about 10 px.
+TEST_F(MainStartTest, EveryToolbarOfTheWindowShowsItsPicturesAtOneSize)
+{
+    open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const QWidget* reference = f->tlb_Main->widgetForAction(f->tlb_Main->findChild<QAction*>("New"));
+    ASSERT_NE(reference, nullptr);
+    const int high = reference->height();
+    EXPECT_GE(high, f->tlb_Main->iconSize().height() + 6);
+
+    const struct {
+        int page;
+        QToolBar* bar;
+        QStringList buttons;
+    } pages[] = {{form_Main::PageRent, f->tlb_Customers, {"New", "Edit"}},
+                 {form_Main::PageSearch, f->tlb_Search, {"New", "Remove"}}};
+    for (const auto& p : pages) {
+        QTest::mouseClick(f->tab_Main->tabBar(), Qt::LeftButton, {},
+                          f->tab_Main->tabBar()->tabRect(p.page).center());
+        ASSERT_EQ(f->tab_Main->currentIndex(), p.page);
+        if (p.page == form_Main::PageRent)
+            QTest::mouseClick(f->tab_Rent->tabBar(), Qt::LeftButton, {},
+                              f->tab_Rent->tabBar()->tabRect(form_Main::RentCustomers).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(p.bar->isVisible()) << qPrintable(p.bar->objectName());
+        EXPECT_EQ(p.bar->iconSize(), f->tlb_Main->iconSize());
+        for (const QString& key : p.buttons) {
+            const QWidget* b = p.bar->widgetForAction(p.bar->findChild<QAction*>(key));
+            ASSERT_NE(b, nullptr) << qPrintable(key);
+            EXPECT_EQ(b->height(), high) << qPrintable(p.bar->objectName() + " " + key);
+            EXPECT_GE(b->width(), high) << qPrintable(p.bar->objectName() + " " + key);
+            // Whole inside its toolbar, and the toolbar inside its page.
+            EXPECT_TRUE(p.bar->rect().contains(b->geometry())) << qPrintable(key);
+            EXPECT_TRUE(p.bar->parentWidget()->rect().contains(p.bar->geometry()));
+        }
+    }
 }
