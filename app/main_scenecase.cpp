@@ -11,7 +11,7 @@
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
 #include "online/form_UPCSearch.h"
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"

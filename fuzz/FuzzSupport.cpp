@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // they hold no trigger or view; everything they hold can then be read.
 #include "CollectionGen.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 #include "store/TitleRecords.h"

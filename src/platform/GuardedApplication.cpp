@@ -1,7 +1,7 @@
 #include "platform/GuardedApplication.h"
 
-#include "platform/Error.h"
-#include "platform/ErrorTrap.h"
+#include "core/Error.h"
+#include "core/ErrorTrap.h"
 
 #include <QMetaEnum>
 #include <QScopedValueRollback>

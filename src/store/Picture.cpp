@@ -1,11 +1,11 @@
 #include "store/Picture.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/dao.h"
+#include "core/AtomicFile.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/Settings.h"
 

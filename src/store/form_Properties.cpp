@@ -1,9 +1,9 @@
 #include "store/form_Properties.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/CollectionPassword.h"
 #include "store/Common.h"
 #include "store/MainWindowHooks.h"

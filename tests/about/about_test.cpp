@@ -7,9 +7,9 @@
 
 #include "about/About.h"
 #include "about/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
-#include "platform/Shell.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
+#include "core/Shell.h"
 #include "store/Module.h"
 
 #include <QDrag>

@@ -1,8 +1,8 @@
 #include "testutil.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/ErrorTrap.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/PrefRecords.h"
 #include "store/Schema.h"

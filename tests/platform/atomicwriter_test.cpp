@@ -2,7 +2,7 @@
 
 #include "DiskFull.h"
 
-#include "platform/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "platform/dao.h"
+#include "core/dao.h"
 
 using dao::Database;
 

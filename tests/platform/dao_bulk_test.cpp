@@ -1,8 +1,8 @@
 #include "testutil.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/DaoCriteria.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 
 #include <QRandomGenerator>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 
 #include "DamagedFile.h"
 #include "DatabaseFault.h"
-#include "platform/Error.h"
-#include "platform/dao.h"
+#include "core/Error.h"
+#include "core/dao.h"
 
 using dao::Database;
 

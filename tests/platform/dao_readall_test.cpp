@@ -1,7 +1,7 @@
 #include "testutil.h"
 
-#include "platform/Error.h"
-#include "platform/dao.h"
+#include "core/Error.h"
+#include "core/dao.h"
 
 using dao::Database;
 using dao::Recordset;

@@ -1,8 +1,8 @@
 #include "testutil.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/Error.h"
-#include "platform/dao.h"
+#include "core/DaoCriteria.h"
+#include "core/Error.h"
+#include "core/dao.h"
 
 #include <QCryptographicHash>
 #include <QFile>

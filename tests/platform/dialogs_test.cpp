@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QFile>

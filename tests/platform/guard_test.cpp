@@ -1,9 +1,9 @@
 #include "testutil.h"
 
 #include "UserInput.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/ErrorTrap.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "platform/RecordIO.h"
+#include "core/RecordIO.h"
 
 #include <gtest/gtest.h>
 

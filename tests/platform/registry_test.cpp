@@ -1,7 +1,7 @@
 #include "testutil.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Registry.h"
+#include "core/AtomicFile.h"
+#include "core/Registry.h"
 
 #include <QDir>
 #include <QFile>

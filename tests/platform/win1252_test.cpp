@@ -1,4 +1,4 @@
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "../mainwin/mainwin_fixture.h"
 #include "UserInput.h"
 
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "settings/SettingsCommands.h"
 #include "settings/form_Settings.h"
 #include "store/Settings.h"

@@ -1,6 +1,6 @@
 #include "opendb_support.h"
 
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/Schema.h"
 
 #include <QDir>

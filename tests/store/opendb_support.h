@@ -6,7 +6,7 @@
 #include "modal_guard.h"
 #include "testutil.h"
 
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 #include "store/form_Password.h"

@@ -1,8 +1,8 @@
 #include "opendb_support.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/AtomicFile.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
 #include "store/Schema.h"

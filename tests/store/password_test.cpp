@@ -1,7 +1,7 @@
 #include "input.h"
 #include "opendb_support.h"
 
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
 #include "store/form_Properties.h"

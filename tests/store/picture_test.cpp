@@ -2,8 +2,8 @@
 
 #include "DiskFull.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/dao.h"
+#include "core/BusyCursor.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/Picture.h"
 #include "store/Schema.h"

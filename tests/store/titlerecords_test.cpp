@@ -1,8 +1,8 @@
 #include "opendb_support.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/SettingsStore.h"
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
 #include "store/Schema.h"

@@ -2,8 +2,8 @@
 #include "testutil.h"
 #include "UserInput.h"
 
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "store/PrefRecords.h"
 #include "viewer/Viewer.h"
 #include "viewer/form_Main.h"

@@ -1,6 +1,6 @@
-#include "platform/Http.h"
+#include "core/Http.h"
 
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

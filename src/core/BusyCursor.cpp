@@ -1,4 +1,4 @@
-#include "platform/BusyCursor.h"
+#include "core/BusyCursor.h"
 
 #include <QApplication>
 #include <QGuiApplication>

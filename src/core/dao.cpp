@@ -1,7 +1,7 @@
-#include "platform/dao.h"
+#include "core/dao.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/Error.h"
+#include "core/DaoCriteria.h"
+#include "core/Error.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/RecordIO.h"
+#include "core/RecordIO.h"
 
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 #include <QStringDecoder>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "platform/Registry.h"
+#include "core/Registry.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "core/AtomicFile.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QByteArrayView>
 #include <QString>

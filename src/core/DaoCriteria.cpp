@@ -1,6 +1,6 @@
-#include "platform/DaoCriteria.h"
+#include "core/DaoCriteria.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QChar>
 #include <cstring>

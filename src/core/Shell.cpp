@@ -1,4 +1,4 @@
-#include "platform/Shell.h"
+#include "core/Shell.h"
 
 #include <QDesktopServices>
 

@@ -1,6 +1,6 @@
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
-#include "platform/Paths.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>

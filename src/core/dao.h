@@ -5,7 +5,7 @@
 // against. Failures throw platform::Error with the engine's kind of text
 // ("No current record.", "Not a valid password.").
 
-#include "platform/Error.h"
+#include "core/Error.h"
 
 #include <QByteArrayView>
 #include <QString>

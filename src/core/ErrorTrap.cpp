@@ -1,7 +1,7 @@
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Paths.h"
+#include "core/Dialogs.h"
+#include "core/Paths.h"
 
 #include <QDate>
 #include <QFile>
