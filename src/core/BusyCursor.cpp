@@ -1,6 +1,6 @@
 #include "core/BusyCursor.h"
 
-#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace platform {

@@ -1,13 +1,6 @@
 #include "core/Dialogs.h"
 
-#include <QColorDialog>
 #include <QList>
-#include <QFileDialog>
-#include <QHeaderView>
-#include <QTreeView>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <variant>
 
 namespace platform {
 namespace {
@@ -28,42 +21,7 @@ Script& script()
     return s;
 }
 
-QString filterText(const QStringList& pairs)
-{
-    QStringList parts;
-    for (int i = 0; i + 1 < pairs.size(); i += 2) {
-        QString pat = pairs[i + 1];
-        pat.replace(';', ' ');
-        parts << QStringLiteral("%1 (%2)").arg(pairs[i], pat);
-    }
-    return parts.join(QStringLiteral(";;"));
-}
-
-QMessageBox::StandardButtons toButtons(Dialogs::Buttons b)
-{
-    switch (b) {
-    case Dialogs::Buttons::Ok: return QMessageBox::Ok;
-    case Dialogs::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Dialogs::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Dialogs::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Dialogs::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case Dialogs::Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    }
-    return QMessageBox::Ok;
-}
-
-Dialogs::Answer fromButton(int b)
-{
-    switch (b) {
-    case QMessageBox::Ok: return Dialogs::Answer::Ok;
-    case QMessageBox::Yes: return Dialogs::Answer::Yes;
-    case QMessageBox::No: return Dialogs::Answer::No;
-    case QMessageBox::Retry: return Dialogs::Answer::Retry;
-    case QMessageBox::Abort: return Dialogs::Answer::Abort;
-    case QMessageBox::Ignore: return Dialogs::Answer::Ignore;
-    default: return Dialogs::Answer::Cancel;
-    }
-}
+Dialogs::Presenter* g_presenter = nullptr;
 
 // What an unscripted question gets in a test: the answer that changes nothing.
 Dialogs::Answer safeAnswer(Dialogs::Buttons b)
@@ -78,6 +36,9 @@ Dialogs::Answer safeAnswer(Dialogs::Buttons b)
 
 } // namespace
 
+void Dialogs::setPresenter(Presenter* presenter) { g_presenter = presenter; }
+Dialogs::Presenter* Dialogs::presenter() { return g_presenter; }
+
 Dialogs::Answer Dialogs::message(QWidget* owner, const QString& text, Icon icon, Buttons buttons,
                                  const QString& title)
 {
@@ -88,16 +49,9 @@ Dialogs::Answer Dialogs::message(QWidget* owner, const QString& text, Icon icon,
             return s.answers.takeFirst();
         return safeAnswer(buttons);
     }
-    QMessageBox::Icon qi = QMessageBox::NoIcon;
-    switch (icon) {
-    case Icon::Information: qi = QMessageBox::Information; break;
-    case Icon::Warning: qi = QMessageBox::Warning; break;
-    case Icon::Critical: qi = QMessageBox::Critical; break;
-    case Icon::Question: qi = QMessageBox::Question; break;
-    case Icon::None: break;
-    }
-    QMessageBox box(qi, title, text, toButtons(buttons), owner);
-    return fromButton(box.exec());
+    if (!g_presenter)
+        return safeAnswer(buttons);
+    return g_presenter->message(owner, text, icon, buttons, title);
 }
 
 QStringList Dialogs::openFiles(QWidget* owner, const QStringList& filterPairs, const QString& title,
@@ -109,16 +63,9 @@ QStringList Dialogs::openFiles(QWidget* owner, const QStringList& filterPairs, c
             {QStringLiteral("open"), title, filterPairs.join('|'), Icon::None, Buttons::Ok, startFolder, proposed});
         return s.files.isEmpty() ? QStringList() : s.files.takeFirst();
     }
-    QFileDialog dlg(owner, title, startFolder, filterText(filterPairs));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dlg.setOption(QFileDialog::ReadOnly, false);
-    if (!proposed.isEmpty())
-        dlg.selectFile(proposed);
-    fitFileDialogColumns(dlg);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!g_presenter)
         return {};
-    return dlg.selectedFiles();
+    return g_presenter->openFiles(owner, filterPairs, title, startFolder, multiSelect, proposed);
 }
 
 QString Dialogs::saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
@@ -132,15 +79,9 @@ QString Dialogs::saveFile(QWidget* owner, const QStringList& filterPairs, const 
         const QStringList f = s.files.takeFirst();
         return f.isEmpty() ? QString() : f.first();
     }
-    QFileDialog dlg(owner, title, startFolder, filterText(filterPairs));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    // The callers add the extension and check for an existing file.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    fitFileDialogColumns(dlg);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (!g_presenter)
         return {};
-    return dlg.selectedFiles().first();
+    return g_presenter->saveFile(owner, filterPairs, title, startFolder);
 }
 
 QString Dialogs::folder(QWidget* owner, const QString& title)
@@ -150,7 +91,9 @@ QString Dialogs::folder(QWidget* owner, const QString& title)
         s.shown.push_back({QStringLiteral("folder"), title, {}, Icon::None, Buttons::Ok, {}, {}});
         return s.folders.isEmpty() ? QString() : s.folders.takeFirst();
     }
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    if (!g_presenter)
+        return {};
+    return g_presenter->folder(owner, title);
 }
 
 std::optional<QColor> Dialogs::color(QWidget* owner, const QColor& initial, std::vector<QColor>* customColors)
@@ -160,17 +103,9 @@ std::optional<QColor> Dialogs::color(QWidget* owner, const QColor& initial, std:
         s.shown.push_back({QStringLiteral("color"), QString(), initial.name(), Icon::None, Buttons::Ok, {}, {}});
         return s.colors.isEmpty() ? std::nullopt : s.colors.takeFirst();
     }
-    if (customColors)
-        for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(customColors->size()); ++i)
-            QColorDialog::setCustomColor(i, (*customColors)[static_cast<size_t>(i)]);
-    QColorDialog dlg(initial, owner);
-    const bool ok = dlg.exec() == QDialog::Accepted;
-    if (customColors)
-        for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(customColors->size()); ++i)
-            (*customColors)[static_cast<size_t>(i)] = QColorDialog::customColor(i);
-    if (!ok)
+    if (!g_presenter)
         return std::nullopt;
-    return dlg.selectedColor();
+    return g_presenter->color(owner, initial, customColors);
 }
 
 std::optional<QString> Dialogs::text(QWidget* owner, const QString& title, const QString& label, bool password,
@@ -181,21 +116,9 @@ std::optional<QString> Dialogs::text(QWidget* owner, const QString& title, const
         s.shown.push_back({QStringLiteral("text"), title, label, Icon::None, Buttons::OkCancel, {}, {}});
         return s.texts.isEmpty() ? std::nullopt : s.texts.takeFirst();
     }
-    bool ok = false;
-    const QString t = QInputDialog::getText(owner, title, label, password ? QLineEdit::Password : QLineEdit::Normal,
-                                            initial, &ok);
-    if (!ok)
+    if (!g_presenter)
         return std::nullopt;
-    return t;
-}
-
-void Dialogs::fitFileDialogColumns(QFileDialog& dialog)
-{
-    // The detail view's columns: name, size, type, date.
-    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-        view->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    }
+    return g_presenter->text(owner, title, label, password, initial);
 }
 
 void Dialogs::beginScript()

@@ -13,7 +13,10 @@ namespace platform {
 // Every message box and common dialog of the program goes through here.
 // Tests script the answers beforehand and read back what was shown; a
 // scripted run never opens a real dialog (an unscripted question is answered
-// with Cancel, or No where there is no Cancel).
+// with Cancel, or No where there is no Cancel). The real dialogs come from a
+// presenter the widget layer installs; without one, an unscripted question
+// gets the same answer as in a script, so a program without windows never
+// waits on one.
 class Dialogs {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
@@ -29,6 +32,26 @@ public:
         QString startFolder;
         QString proposed;   // file name proposed by an open dialog
     };
+
+    // Shows the dialogs for real; the calls mean what Dialogs' own do.
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        virtual Answer message(QWidget* owner, const QString& text, Icon icon, Buttons buttons,
+                               const QString& title) = 0;
+        virtual QStringList openFiles(QWidget* owner, const QStringList& filterPairs, const QString& title,
+                                      const QString& startFolder, bool multiSelect, const QString& proposed) = 0;
+        virtual QString saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
+                                 const QString& startFolder) = 0;
+        virtual QString folder(QWidget* owner, const QString& title) = 0;
+        virtual std::optional<QColor> color(QWidget* owner, const QColor& initial,
+                                            std::vector<QColor>* customColors) = 0;
+        virtual std::optional<QString> text(QWidget* owner, const QString& title, const QString& label,
+                                            bool password, const QString& initial) = 0;
+    };
+    // Not owned; nullptr takes it away again.
+    static void setPresenter(Presenter* presenter);
+    static Presenter* presenter();
 
     static QString appTitle() { return QStringLiteral("Korvel Scenecase"); }
 
@@ -50,6 +73,7 @@ public:
 
     // Qt's own file dialog with its columns wide enough for what they show
     // (the dates whole); the system's native dialogs lay out themselves.
+    // Defined with the widget dialogs (platform/WidgetDialogs.cpp).
     static void fitFileDialogColumns(QFileDialog& dialog);
 
     // --- test seam ---
