@@ -15,12 +15,14 @@
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"
+#include "store/form_Password.h"
 
 int main(int argc, char** argv)
 {
     StartupProbe::startClock();
     platform::GuardedApplication app(argc, argv);
     StartupProbe::installIfAsked();
+    sc::InstallPasswordPrompt();
     sc::Module module;
     online::InstallLookup(module);
     online::InstallUPCSearch(module);

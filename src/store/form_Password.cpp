@@ -1,6 +1,7 @@
 #include "store/form_Password.h"
 
 #include "store/CollectionPassword.h"
+#include "store/OpenDatabase.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -99,4 +100,12 @@ void form_Password::showMatch(bool ok)
     cmd_OK->setEnabled(ok);
     cmd_OK->setDefault(ok);
     img_Lock->setVisible(!ok);
+}
+
+void sc::InstallPasswordPrompt()
+{
+    SetPasswordPrompt([](QWidget* owner, const QString& stored) {
+        form_Password prompt(stored, owner);
+        return prompt.exec() == QDialog::Accepted;
+    });
 }

@@ -29,3 +29,9 @@ private:
 
     QString stored_;
 };
+
+namespace sc {
+// Serves the collections' password prompt (SetPasswordPrompt) with this
+// dialog, opened modally over the given owner.
+void InstallPasswordPrompt();
+}

@@ -9,6 +9,7 @@
 #include "core/dao.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
+#include "store/OpenDatabase.h"
 #include "store/form_Password.h"
 
 #include <QApplication>
@@ -48,10 +49,14 @@ public:
 
     PromptDriver()
     {
+        sc::InstallPasswordPrompt();
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start();
     }
+    ~PromptDriver() { sc::SetPasswordPrompt({}); }
+    PromptDriver(const PromptDriver&) = delete;
+    PromptDriver& operator=(const PromptDriver&) = delete;
     void then(Action a) { queue_.push_back(std::move(a)); }
     void thenType(const QString& password)
     {

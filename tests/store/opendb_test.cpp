@@ -6,6 +6,7 @@
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
 #include "store/Schema.h"
+#include "store/TitleRecords.h"
 
 #include <QDir>
 #include <algorithm>
@@ -346,6 +347,33 @@ TEST_F(OpenDbTest, EscapeAtThePromptQuitsAtStartUpAndKeepsDuringASwitch)
     EXPECT_EQ(m->CurrentDatabasePath, open);
     EXPECT_EQ(hooks.quits, 1);
     EXPECT_EQ(prompts.shown, 2);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// A program without windows has no password prompt: a protected collection
+// stays closed as after Escape (the start-up ends, a switch keeps the open
+// one, a copy source is refused), and nothing waits for an answer.
+TEST_F(OpenDbTest, WithoutAPromptAProtectedCollectionStaysClosed)
+{
+    sc::SetPasswordPrompt({});
+    const QString open = makeCollection("Open.twdb");
+    const QString locked = makeCollection("Locked.twdb", {}, {}, {}, {{"Password", sc::password::makeDigest("x")}});
+    m->CurrentDatabasePath = locked;
+    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Quit);
+    EXPECT_EQ(hooks.quits, 1);
+    EXPECT_FALSE(m->CollectionDatabase);
+
+    m->CurrentDatabasePath = open;
+    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
+    const auto db = m->CollectionDatabase;
+    m->CurrentDatabasePath = locked;
+    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Kept);
+    EXPECT_EQ(m->CollectionDatabase, db);
+    EXPECT_EQ(m->CurrentDatabasePath, open);
+
+    sc::OtherCollection other;
+    EXPECT_FALSE(sc::OpenOtherCollection(*m, locked, true, other));
+    EXPECT_FALSE(other.db);
     EXPECT_TRUE(messages().isEmpty());
 }
 
