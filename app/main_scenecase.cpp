@@ -15,7 +15,7 @@
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"
-#include "store/form_Password.h"
+#include "storewin/form_Password.h"
 
 int main(int argc, char** argv)
 {

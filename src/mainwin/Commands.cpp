@@ -17,7 +17,7 @@
 #include "store/OpenDatabase.h"
 #include "store/Picture.h"
 #include "store/Settings.h"
-#include "store/form_Properties.h"
+#include "storewin/form_Properties.h"
 
 #include <QAction>
 #include <QApplication>

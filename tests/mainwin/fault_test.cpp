@@ -12,7 +12,7 @@
 #include "store/Module.h"
 #include "store/Schema.h"
 #include "store/Startup.h"
-#include "store/form_Properties.h"
+#include "storewin/form_Properties.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
-#include "store/form_Password.h"
+#include "storewin/form_Password.h"
 
 #include <QApplication>
 #include <QKeyEvent>

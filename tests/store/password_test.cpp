@@ -4,7 +4,7 @@
 #include "core/Dialogs.h"
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
-#include "store/form_Properties.h"
+#include "storewin/form_Properties.h"
 
 #include <QFile>
 #include <QLabel>

@@ -37,8 +37,8 @@
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Startup.h"
-#include "store/form_Password.h"
-#include "store/form_Properties.h"
+#include "storewin/form_Password.h"
+#include "storewin/form_Properties.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,4 +1,4 @@
-#include "store/form_Password.h"
+#include "storewin/form_Password.h"
 
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"

@@ -1,4 +1,4 @@
-#include "store/form_Properties.h"
+#include "storewin/form_Properties.h"
 
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
@@ -8,7 +8,7 @@
 #include "store/Common.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
-#include "store/form_Password.h"
+#include "storewin/form_Password.h"
 
 #include <QDateTime>
 #include <QEvent>
