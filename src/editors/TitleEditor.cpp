@@ -17,6 +17,7 @@
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 #include "store/Picture.h"
+#include "storewin/PictureDisplay.h"
 #include "store/PrefRecords.h"
 
 #include <QAction>

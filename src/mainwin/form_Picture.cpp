@@ -7,6 +7,7 @@
 #include "store/Common.h"
 #include "store/Module.h"
 #include "store/Picture.h"
+#include "storewin/PictureDisplay.h"
 #include "store/Settings.h"
 
 #include <QAction>

@@ -16,6 +16,7 @@
 #include "store/Common.h"
 #include "store/DateFormat.h"
 #include "store/Picture.h"
+#include "storewin/PictureDisplay.h"
 #include "store/Settings.h"
 #include "viewer/Viewer.h"
 

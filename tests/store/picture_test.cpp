@@ -6,6 +6,7 @@
 #include "core/dao.h"
 #include "store/Module.h"
 #include "store/Picture.h"
+#include "storewin/PictureDisplay.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 
