@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::init(fuzz::App::Widgets);
+    fuzz::init(fuzz::App::Gui);
     fuzz::collectionTemplate(QStringLiteral("0"));
     return 0;
 }
