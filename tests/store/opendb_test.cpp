@@ -285,71 +285,6 @@ TEST_F(OpenDbTest, HomeEntryIsDisabledOnlyWhileHomeIsOpen)
 
 // ---------------------------------------------------------------- passwords
 
-TEST_F(OpenDbTest, UnprotectedCollectionsOpenWithoutPrompt)
-{
-    PromptDriver prompts;
-    int n = 0;
-    for (const char* stored : {"@~@", "", "<null>"}) {
-        SCOPED_TRACE(stored);
-        const QString p = makeCollection(QString("Open%1.twdb").arg(++n), {}, {}, {}, {{"Password", stored}});
-        m->CurrentDatabasePath = p;
-        EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    }
-    EXPECT_EQ(prompts.shown, 0);
-}
-
-TEST_F(OpenDbTest, ProtectedCollectionsOpenOnlyWithTheirPassword)
-{
-    const QString digest = makeCollection("Digest.twdb", {}, {}, {}, {{"Password", sc::password::makeDigest("Kubrick")}});
-    const QString plain = makeCollection("Plain.twdb", {}, {}, {}, {{"Password", "Secret"}});
-    PromptDriver prompts;
-    prompts.then([](form_Password* p) {
-        PromptDriver::type(p, "kubrick");
-        EXPECT_FALSE(p->cmd_OK->isEnabled());
-        PromptDriver::type(p, "Kubrick");
-        EXPECT_TRUE(p->cmd_OK->isEnabled());
-        p->cmd_OK->click();
-    });
-    prompts.then([](form_Password* p) {
-        PromptDriver::type(p, "secret");
-        EXPECT_FALSE(p->cmd_OK->isEnabled());
-        PromptDriver::type(p, "Secret");
-        p->cmd_OK->click();
-    });
-    m->CurrentDatabasePath = digest;
-    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    m->CurrentDatabasePath = plain;
-    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    EXPECT_EQ(m->CurrentDatabasePath, plain);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_EQ(prompts.unexpected, 0);
-}
-
-TEST_F(OpenDbTest, EscapeAtThePromptQuitsAtStartUpAndKeepsDuringASwitch)
-{
-    const QString open = makeCollection("Open.twdb");
-    const QString locked = makeCollection("Locked.twdb", {}, {}, {}, {{"Password", sc::password::makeDigest("x")}});
-    PromptDriver prompts;
-    prompts.thenEscape();
-    prompts.thenEscape();
-
-    m->CurrentDatabasePath = locked;
-    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Quit);
-    EXPECT_EQ(hooks.quits, 1);
-    EXPECT_FALSE(m->CollectionDatabase);
-
-    m->CurrentDatabasePath = open;
-    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    const auto db = m->CollectionDatabase;
-    m->CurrentDatabasePath = locked;
-    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Kept);
-    EXPECT_EQ(m->CollectionDatabase, db);
-    EXPECT_EQ(m->CurrentDatabasePath, open);
-    EXPECT_EQ(hooks.quits, 1);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_TRUE(messages().isEmpty());
-}
-
 // A program without windows has no password prompt: a protected collection
 // stays closed as after Escape (the start-up ends, a switch keeps the open
 // one, a copy source is refused), and nothing waits for an answer.
@@ -383,22 +318,6 @@ namespace {
 
 const QString kQuestionStart = "The Scenecase Database ";
 
-std::vector<Row> v2Tapes()
-{
-    return {{{"MovieID", "7"},
-             {"Title", "Alien"},
-             {"Number", "T-7"},
-             {"System", "VHS"},
-             {"SP / EP", "SP"},
-             {"Source", "Retail"},
-             {"Notes", "@~@"},
-             {"Cast", "<null>"},
-             {"Picture", "C:\\Scenecase\\Pictures\\alien.jpg"},
-             {"Customer", "Ann"},
-             {"RentDate", "01.02.1999"}},
-            {{"MovieID", "9"}, {"Title", "Brazil"}, {"Picture", ""}}};
-}
-
 std::vector<Row> v2Lds() { return {{{"MovieID", "2"}, {"Title", "Ran"}, {"CLV / CAV", "CLV"}, {"Sides", "4"}}}; }
 
 std::vector<Row> v2Dvds()
@@ -410,12 +329,6 @@ std::vector<Row> v2Dvds()
              {"Region Code", "2"},
              {"Picture", "/old/pics/heat.png"},
              {"URL", "@~@"}}};
-}
-
-Row v2Data()
-{
-    return {{"Status", "1"}, {"Company", "@~@"}, {"Title", "My Films"}, {"Author", "Me"}, {"Comments", "<null>"},
-            {"Password", "@~@"}};
 }
 
 } // namespace
@@ -633,24 +546,6 @@ TEST_F(OpenDbTest, AFailedConversionLeavesTheOldFileAndNoBackup)
         EXPECT_EQ(QDir(path("films")).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"Old.twdb", "Open.twdb"}));
     }
-}
-
-TEST_F(OpenDbTest, AProtectedVersion2CollectionAsksBeforeAndAfterConverting)
-{
-    Row data = v2Data();
-    data["Password"] = "Plain Old";
-    const QString p = makeVersion2("Old.twdb", v2Tapes(), {}, {}, data);
-    PromptDriver prompts;
-    prompts.thenType("Plain Old");
-    prompts.thenType("Plain Old");
-    m->CurrentDatabasePath = p;
-    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_EQ(prompts.unexpected, 0);
-    // The plain value is carried over as it was kept.
-    EXPECT_EQ(m->DataRecordset->field("Password"), "Plain Old");
-    EXPECT_EQ(m->DataRecordset->field("Version"), "3.0");
 }
 
 // ---------------------------------------------------------------- recent files

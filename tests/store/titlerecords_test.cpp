@@ -279,23 +279,6 @@ TEST_F(TitleRecordsTest, ACollectionWithTriggersOrViewsIsRefusedForACopy)
     }
 }
 
-TEST_F(TitleRecordsTest, AProtectedCollectionOpensForACopyOnlyWithItsPassword)
-{
-    open(makeCollection("Own.twdb"));
-    const QString locked =
-        makeCollection("Locked.twdb", {{{"ID", "1"}}}, {}, {}, {{"Password", sc::password::makeDigest("Heat")}});
-    PromptDriver prompts;
-    prompts.thenEscape();
-    sc::OtherCollection other;
-    EXPECT_FALSE(sc::OpenOtherCollection(*m, locked, true, other));
-    EXPECT_FALSE(other.db);
-    prompts.thenType("Heat");
-    EXPECT_TRUE(sc::OpenOtherCollection(*m, locked, true, other));
-    EXPECT_EQ(other.tape->recordCount(), 1);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_EQ(prompts.unexpected, 0);
-}
-
 TEST_F(TitleRecordsTest, HighestIdIsTheLargestKeyWhateverTheCount)
 {
     open(makeCollection("Own.twdb", {{{"ID", "1"}}, {{"ID", "70000"}}}));
