@@ -2,7 +2,7 @@
 // label, and one running program per user.
 
 #include "testutil.h"
-#include "UserInput.h"
+#include "input.h"
 #include "WholeControls.h"
 
 #include "about/About.h"
@@ -30,6 +30,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 
 using platform::Dialogs;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "testutil.h"
 
-#include "UserInput.h"
+#include "input.h"
 #include "exchange/ExportImportCommands.h"
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
+#include <QAction>
+#include <QTimer>
 
 // The program after its first run with the main window shown over the home
 // collection, which holds titles of all three media, and the export and

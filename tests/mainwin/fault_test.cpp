@@ -4,7 +4,7 @@
 #include "testutil.h"
 
 #include "DatabaseFault.h"
-#include "UserInput.h"
+#include "input.h"
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
 #include "core/Dialogs.h"
@@ -20,6 +20,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 using platform::Dialogs;
 

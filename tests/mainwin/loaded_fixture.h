@@ -4,7 +4,7 @@
 // uses: clicks on list rows, the list pop-up and its submenus, toolbar
 // buttons and keys.
 
-#include "UserInput.h"
+#include "input.h"
 #include "testutil.h"
 
 #include "mainwin/ListView.h"
@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <QAbstractButton>
+#include <QTimer>
 
 class LoadedWindowTest : public TempHome {
 protected:

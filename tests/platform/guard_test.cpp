@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "UserInput.h"
+#include "input.h"
 #include "core/Dialogs.h"
 #include "core/Error.h"
 #include "core/ErrorTrap.h"
@@ -12,6 +12,13 @@
 #include <QWidget>
 #include <functional>
 #include <stdexcept>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 using platform::Dialogs;
 using platform::GuardedApplication;

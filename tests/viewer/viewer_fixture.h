@@ -1,6 +1,6 @@
 #pragma once
 #include "testutil.h"
-#include "UserInput.h"
+#include "input.h"
 
 #include "core/Dialogs.h"
 #include "core/SettingsStore.h"
@@ -20,6 +20,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
 
 // A program folder as the main program's first run leaves it (settings,
 // pick lists, standards, the no-picture image, a picture folder) and a
