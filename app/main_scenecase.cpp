@@ -11,16 +11,18 @@
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
 #include "online/form_UPCSearch.h"
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"
+#include "storewin/form_Password.h"
 
 int main(int argc, char** argv)
 {
     StartupProbe::startClock();
     platform::GuardedApplication app(argc, argv);
     StartupProbe::installIfAsked();
+    sc::InstallPasswordPrompt();
     sc::Module module;
     online::InstallLookup(module);
     online::InstallUPCSearch(module);

@@ -9,9 +9,9 @@
 #include "bench_home.h"
 #include "exchange/ExportCollection.h"
 #include "exchange/ImportText.h"
-#include "platform/Paths.h"
-#include "platform/Win1252.h"
-#include "platform/dao.h"
+#include "core/Paths.h"
+#include "core/Win1252.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>

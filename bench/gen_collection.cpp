@@ -2,8 +2,8 @@
 //   bench_gen_collection <N> <path> [engine password]
 // Titles are spread over the three media (DVD most), every field filled the
 // way a person fills it, some titles lent, statuses set, long cast and notes.
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QElapsedTimer>

@@ -10,9 +10,9 @@
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
 #include "mainwin/form_Rent.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/Startup.h"
 

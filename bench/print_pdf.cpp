@@ -8,8 +8,8 @@
 #include "bench_home.h"
 #include "print_floor.h"
 
-#include "platform/Paths.h"
-#include "platform/dao.h"
+#include "core/Paths.h"
+#include "core/dao.h"
 #include "reports/PrintDocument.h"
 #include "reports/PrintLayout.h"
 #include "reports/PrintSource.h"

@@ -7,9 +7,9 @@
 #include "bench_home.h"
 #include "print_floor.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Paths.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/Paths.h"
+#include "core/dao.h"
 #include "reports/PrintPreview.h"
 #include "reports/PrintSource.h"
 #include "store/Schema.h"

@@ -12,8 +12,8 @@
 #include "mainwin/Lists.h"
 #include "mainwin/QuickSearch.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 #include "store/Startup.h"
 

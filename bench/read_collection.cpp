@@ -6,8 +6,8 @@
 // backwards; plus a find loop over a Like criterion. Beside each pass stands
 // the raw engine's read of the same rows and fields.
 #include "bench_util.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 // The installation's report styles are taken from the build's share folder
 // (or $SCENECASE_INSTALL_DIR).
 #include "bench_util.h"
-#include "platform/Paths.h"
-#include "platform/dao.h"
+#include "core/Paths.h"
+#include "core/dao.h"
 #include "reports/Report.h"
 #include "store/Module.h"
 #include "store/Schema.h"

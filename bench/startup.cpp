@@ -10,7 +10,7 @@
 // BENCH_PROGRAM names another build of the program to time.
 #include "bench_home.h"
 #include "bench_util.h"
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 #include "store/PrefRecords.h"
 #include "store/Startup.h"

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,8 @@
 #include "FuzzSupport.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,7 +35,6 @@ void init(App kind)
     switch (kind) {
     case App::Core: new QCoreApplication(argc, argv); break;
     case App::Gui: new QGuiApplication(argc, argv); break;
-    case App::Widgets: new QApplication(argc, argv); break;
     }
     platform::Dialogs::beginScript();
     platform::ErrorTrap::setLogFolder(QString());

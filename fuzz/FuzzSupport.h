@@ -13,7 +13,7 @@
 
 namespace fuzz {
 
-enum class App { Core, Gui, Widgets };
+enum class App { Core, Gui };
 
 // Creates the application object once (offscreen), points the program's
 // folders at a fresh temporary folder and scripts every dialog.

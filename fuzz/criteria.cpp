@@ -3,8 +3,8 @@
 // and nothing of a value may reach the SQL text.
 #include "FuzzSupport.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/Error.h"
+#include "core/DaoCriteria.h"
+#include "core/Error.h"
 
 #include <sqlite3.h>
 

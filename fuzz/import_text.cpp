@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "exchange/ImportText.h"
-#include "platform/Error.h"
+#include "core/Error.h"
 
 using namespace sc::exchange;
 

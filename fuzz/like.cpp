@@ -2,8 +2,8 @@
 // text, and patterns made from a text must match it.
 #include "FuzzSupport.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/Error.h"
+#include "core/DaoCriteria.h"
+#include "core/Error.h"
 
 namespace {
 

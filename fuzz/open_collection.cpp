@@ -4,14 +4,14 @@
 // they hold no trigger or view; everything they hold can then be read.
 #include "CollectionGen.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 #include "store/TitleRecords.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::init(fuzz::App::Widgets);
+    fuzz::init(fuzz::App::Gui);
     fuzz::collectionTemplate(QStringLiteral("0"));
     return 0;
 }

@@ -12,7 +12,7 @@ using namespace sc;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::init(fuzz::App::Widgets);
+    fuzz::init(fuzz::App::Gui);
     return 0;
 }
 

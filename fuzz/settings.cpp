@@ -4,7 +4,7 @@
 // file that store takes as it is.
 #include "FuzzSupport.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QFile>
 #include <cmath>

@@ -2,7 +2,7 @@
 // sets of the main lists ("Data01.kll"), the pick lists ("Data02.kll") and
 // the standards of new titles ("data03.kll"), into the folder given.
 
-#include "platform/AtomicFile.h"
+#include "core/AtomicFile.h"
 #include "store/PrefRecords.h"
 
 #include <QDir>

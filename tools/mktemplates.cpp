@@ -2,7 +2,7 @@
 // argument: the empty collection "data06.kll", the export template
 // "data07.kll", the customers database "data04.kll" and the home collection
 // "My Collection.twdb" (an empty collection like data06.kll).
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "store/Schema.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "about/About.h"
 
 #include "about/form_Main.h"
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -7,9 +7,9 @@
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 

@@ -2,8 +2,8 @@
 
 #include "editors/TitleEditor.h"
 #include "mainwin/form_Main.h"
-#include "platform/ErrorTrap.h"
-#include "platform/SettingsStore.h"
+#include "core/ErrorTrap.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 
 #include <QAction>

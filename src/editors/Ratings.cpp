@@ -1,7 +1,7 @@
 #include "editors/Ratings.h"
 
 #include "mainwin/Images.h"
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "store/Module.h"
 #include "store/Settings.h"
 

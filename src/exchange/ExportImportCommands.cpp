@@ -3,8 +3,8 @@
 #include "exchange/form_Export.h"
 #include "exchange/form_Import.h"
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/ErrorTrap.h"
+#include "core/BusyCursor.h"
+#include "core/ErrorTrap.h"
 #include "store/Module.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "exchange/ImportText.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Error.h"
-#include "platform/Win1252.h"
-#include "platform/dao.h"
+#include "core/AtomicFile.h"
+#include "core/Error.h"
+#include "core/Win1252.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QDir>

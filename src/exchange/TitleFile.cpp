@@ -1,6 +1,6 @@
 #include "exchange/TitleFile.h"
 
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 #include "store/Picture.h"
 
 namespace sc::titlefile {

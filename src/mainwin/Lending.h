@@ -3,7 +3,7 @@
 // list and rent history, and the writing of loans and returns.
 
 #include "mainwin/ListView.h"
-#include "platform/dao.h"
+#include "core/dao.h"
 
 #include <QChar>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 #include "store/Module.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,10 +4,10 @@
 #include "mainwin/ListView.h"
 #include "mainwin/QuickSearch.h"
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/Module.h"
 
 #include <QAction>

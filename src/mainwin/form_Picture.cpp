@@ -1,12 +1,13 @@
 #include "mainwin/form_Picture.h"
 
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 #include "store/Common.h"
 #include "store/Module.h"
 #include "store/Picture.h"
+#include "storewin/PictureDisplay.h"
 #include "store/Settings.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "online/ImdbLookup.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
+#include "core/AtomicFile.h"
+#include "core/Dialogs.h"
 #include "store/Common.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 #include "online/ImdbParsers.h"
 #include "online/OnlineHosts.h"
-#include "platform/Http.h"
+#include "core/Http.h"
 
 #include <QString>
 #include <functional>

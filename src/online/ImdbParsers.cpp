@@ -1,7 +1,7 @@
 #include "online/ImdbParsers.h"
 
-#include "platform/SettingsStore.h"
-#include "platform/Win1252.h"
+#include "core/SettingsStore.h"
+#include "core/Win1252.h"
 #include "store/Common.h"
 #include "store/PrefRecords.h"
 

@@ -1,6 +1,6 @@
 #include "online/OnlineHosts.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QRegularExpression>
 

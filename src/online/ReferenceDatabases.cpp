@@ -1,7 +1,7 @@
 #include "online/ReferenceDatabases.h"
 
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QFile>

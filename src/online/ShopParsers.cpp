@@ -1,7 +1,7 @@
 #include "online/ShopParsers.h"
 
 #include "online/PageText.h"
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "online/WebLinks.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "store/Common.h"
 
 namespace online {

@@ -5,10 +5,10 @@
 #include "online/CovershotsPage.h"
 #include "online/DatabasesPage.h"
 #include "online/ImdbLookup.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/SettingsStore.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "online/ImdbParsers.h"
 #include "online/OnlineHosts.h"
 #include "online/ShopParsers.h"
-#include "platform/Http.h"
+#include "core/Http.h"
 
 #include <QDialog>
 #include <QHash>

@@ -5,7 +5,7 @@
 
 #include "online/Barcode.h"
 #include "online/OnlineHosts.h"
-#include "platform/Http.h"
+#include "core/Http.h"
 
 #include <QDialog>
 #include <QPointer>

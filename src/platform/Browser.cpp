@@ -1,6 +1,6 @@
 #include "platform/Browser.h"
 
-#include "platform/Shell.h"
+#include "core/Shell.h"
 #include "platform/WebPane.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,8 @@
 #include "platform/GuardedApplication.h"
 
-#include "platform/Error.h"
-#include "platform/ErrorTrap.h"
+#include "core/Error.h"
+#include "core/ErrorTrap.h"
+#include "platform/WidgetDialogs.h"
 
 #include <QMetaEnum>
 #include <QScopedValueRollback>
@@ -53,7 +54,11 @@ bool stillThere(const QObject* o)
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The questions of the layers below are shown in real windows from now on.
+    installWidgetDialogs();
+}
 
 QString GuardedApplication::placeOf(const QObject* receiver)
 {

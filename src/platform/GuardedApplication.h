@@ -9,6 +9,8 @@ namespace platform {
 // to "Error.log" and shown, and the event loop goes on, so the windows and the
 // edits in them survive. Handlers still catch their own failures: once an
 // exception has left a handler, Qt's own part of that event is cut short.
+// It also installs the widget dialogs, so the dialog seam's questions are
+// shown in real windows.
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);

@@ -1,6 +1,6 @@
 #include "reports/PrintDocument.h"
 
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "reports/PrintFormat.h"
 
 #include <QCollator>

@@ -1,7 +1,7 @@
 #include "reports/PrintLayout.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Win1252.h"
+#include "core/AtomicFile.h"
+#include "core/Win1252.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "reports/PrintPreview.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "reports/PrintSource.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/dao.h"
+#include "core/DaoCriteria.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 namespace sc::print {

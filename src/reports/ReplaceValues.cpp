@@ -1,6 +1,6 @@
 #include "reports/ReplaceValues.h"
 
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "store/Common.h"
 
 #include <optional>

@@ -1,11 +1,11 @@
 #include "reports/Report.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/BusyCursor.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/Win1252.h"
-#include "platform/dao.h"
+#include "core/AtomicFile.h"
+#include "core/BusyCursor.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/Win1252.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/Settings.h"
 

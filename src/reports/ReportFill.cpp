@@ -1,7 +1,7 @@
 #include "reports/ReportFill.h"
 
-#include "platform/Win1252.h"
-#include "platform/dao.h"
+#include "core/Win1252.h"
+#include "core/dao.h"
 
 #include <QDir>
 #include <QUrl>

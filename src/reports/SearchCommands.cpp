@@ -1,9 +1,9 @@
 #include "reports/SearchCommands.h"
 
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 #include "reports/Replace.h"
 #include "reports/Search.h"
 #include "store/Module.h"

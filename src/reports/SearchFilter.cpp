@@ -1,7 +1,7 @@
 #include "reports/SearchFilter.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/Error.h"
+#include "core/DaoCriteria.h"
+#include "core/Error.h"
 #include "store/PrefRecords.h"
 
 namespace sc::search {

@@ -1,9 +1,9 @@
 #include "reports/form_Print.h"
 
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/BusyCursor.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "reports/PrintDocument.h"
 #include "reports/PrintPreview.h"
 #include "reports/PrintSource.h"

@@ -4,7 +4,7 @@
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "settings/SettingsUi.h"
 #include "settings/form_Settings.h"
 

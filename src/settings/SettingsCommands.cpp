@@ -1,7 +1,7 @@
 #include "settings/SettingsCommands.h"
 
 #include "mainwin/form_Main.h"
-#include "platform/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "settings/form_Settings.h"
 #include "store/Module.h"
 

@@ -3,8 +3,8 @@
 
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 #include "settings/SettingsUi.h"
 #include "settings/form_Settings.h"
 #include "store/Common.h"

@@ -1,8 +1,8 @@
 #include "settings/form_Splash.h"
 
 #include "mainwin/form_Main.h"
-#include "platform/BusyCursor.h"
-#include "platform/ErrorTrap.h"
+#include "core/BusyCursor.h"
+#include "core/ErrorTrap.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "store/Common.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Shell.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/Registry.h"
+#include "core/Shell.h"
 #include "store/Module.h"
 
 #include <QDir>

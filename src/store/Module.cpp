@@ -1,6 +1,6 @@
 #include "store/Module.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 namespace sc {
 

@@ -1,11 +1,11 @@
 #include "store/OpenDatabase.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
-#include "platform/dao.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/SettingsStore.h"
+#include "core/dao.h"
 #include "store/Common.h"
 #include "store/ConvertDatabase.h"
 #include "store/MainWindowHooks.h"
@@ -14,10 +14,10 @@
 #include "store/Settings.h"
 #include "store/CollectionPassword.h"
 #include "store/TitleRecords.h"
-#include "store/form_Password.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCursor>
 #include <QGuiApplication>
 #include <filesystem>
 #include <optional>
@@ -101,12 +101,20 @@ void swapIn(Module& m, CollectionHandles& h)
     m.CollectionDatabase = std::move(h.db);
 }
 
+PasswordPrompt& passwordPrompt()
+{
+    static PasswordPrompt prompt;
+    return prompt;
+}
+
 // The password prompt over the hourglass. False after Escape.
 bool askPassword(Module& m, const QString& stored)
 {
+    const PasswordPrompt prompt = passwordPrompt();
+    if (!prompt)
+        return false;
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    form_Password prompt(stored, m.MainWindow);
-    const bool ok = prompt.exec() == QDialog::Accepted;
+    const bool ok = prompt(m.MainWindow, stored);
     QGuiApplication::restoreOverrideCursor();
     return ok;
 }
@@ -401,5 +409,7 @@ bool IsReferenceCollection(const Module& m)
     const QString status = data->field(QStringLiteral("Status"));
     return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
 }
+
+void SetPasswordPrompt(PasswordPrompt prompt) { passwordPrompt() = std::move(prompt); }
 
 } // namespace sc

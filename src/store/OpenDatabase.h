@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <functional>
+
+class QWidget;
 
 namespace sc {
 
@@ -13,6 +16,14 @@ enum class OpenResult {
     Kept,     // nothing changed: the previous collection stays open
     Quit      // the person chose to end the program (Cancel at start-up, Escape at a password)
 };
+
+// The prompt that holds a protected collection until its password is typed
+// (stored: the Data row's Password as kept in the file): true once the right
+// one was typed, false when the person escaped it. The window layer serves it
+// (InstallPasswordPrompt); without one a protected collection stays closed,
+// as after Escape, so a program without windows never waits on a prompt.
+using PasswordPrompt = std::function<bool(QWidget* owner, const QString& stored)>;
+void SetPasswordPrompt(PasswordPrompt prompt);
 
 // Opens the collection at m.CurrentDatabasePath and replaces the shared
 // handles only on success. Any mode but "0" prepares the progress bar.

@@ -1,6 +1,6 @@
 #include "store/PickListEditing.h"
 
-#include "platform/BusyCursor.h"
+#include "core/BusyCursor.h"
 #include "store/PrefRecords.h"
 
 #include <algorithm>

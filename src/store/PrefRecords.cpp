@@ -1,10 +1,10 @@
 #include "store/PrefRecords.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/BusyCursor.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/RecordIO.h"
+#include "core/AtomicFile.h"
+#include "core/BusyCursor.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/RecordIO.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 

@@ -1,9 +1,9 @@
 #include "store/Schema.h"
 
-#include "platform/DaoCriteria.h"
-#include "platform/Error.h"
-#include "platform/SettingsStore.h"
-#include "platform/dao.h"
+#include "core/DaoCriteria.h"
+#include "core/Error.h"
+#include "core/SettingsStore.h"
+#include "core/dao.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "store/Settings.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "store/Startup.h"
 
-#include "platform/AtomicFile.h"
+#include "core/AtomicFile.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 #include "store/PrefRecords.h"
 #include "store/Settings.h"

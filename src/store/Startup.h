@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Registry.h"
+#include "core/Registry.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "platform/BusyCursor.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Paths.h"
-#include "platform/dao.h"
+#include "core/BusyCursor.h"
+#include "core/ErrorTrap.h"
+#include "core/Paths.h"
+#include "core/dao.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 #include "store/Schema.h"

@@ -1,10 +1,10 @@
 #include "viewer/Viewer.h"
 
 #include "exchange/TitleFile.h"
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/Paths.h"
+#include "core/SettingsStore.h"
 #include "store/PrefRecords.h"
 #include "viewer/form_Main.h"
 

@@ -2,14 +2,14 @@
 // label, and one running program per user.
 
 #include "testutil.h"
-#include "UserInput.h"
+#include "input.h"
 #include "WholeControls.h"
 
 #include "about/About.h"
 #include "about/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
-#include "platform/Shell.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
+#include "core/Shell.h"
 #include "store/Module.h"
 
 #include <QDrag>
@@ -30,6 +30,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 
 using platform::Dialogs;
 

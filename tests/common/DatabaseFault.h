@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dao.h"
+#include "core/dao.h"
 
 #include <QString>
 #include <QStringList>

@@ -160,6 +160,28 @@ bool clickHeader(QAbstractItemView* view, int section)
     return true;
 }
 
+namespace {
+
+// The button of action on bar, when a person can press it.
+QToolButton* reachableButton(QToolBar* bar, QAction* action, const QString& label)
+{
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    // Buttons that do not fit are hidden behind the toolbar's overflow.
+    if (!button || !button->isVisible() || !bar->rect().contains(button->geometry())) {
+        ADD_FAILURE() << "button " << label.toStdString() << " of " << describe(bar).toStdString()
+                      << " is not shown on the toolbar";
+        return nullptr;
+    }
+    if (!button->isEnabled()) {
+        ADD_FAILURE() << "button " << label.toStdString() << " of " << describe(bar).toStdString()
+                      << " is disabled";
+        return nullptr;
+    }
+    return button;
+}
+
+} // namespace
+
 QToolButton* toolButton(QToolBar* bar, const QString& actionName)
 {
     if (!reachable(bar, "toolbar")) {
@@ -173,19 +195,22 @@ QToolButton* toolButton(QToolBar* bar, const QString& actionName)
         ADD_FAILURE() << describe(bar).toStdString() << " has no button " << actionName.toStdString();
         return nullptr;
     }
-    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-    // Buttons that do not fit are hidden behind the toolbar's overflow.
-    if (!button || !button->isVisible() || !bar->rect().contains(button->geometry())) {
-        ADD_FAILURE() << "button " << actionName.toStdString() << " of " << describe(bar).toStdString()
-                      << " is not shown on the toolbar";
-        return nullptr;
+    return reachableButton(bar, action, actionName);
+}
+
+bool click(QToolBar* bar, QAction* action)
+{
+    if (!reachable(bar, "toolbar"))
+        return false;
+    if (!action) {
+        ADD_FAILURE() << describe(bar).toStdString() << ": no such action";
+        return false;
     }
-    if (!button->isEnabled()) {
-        ADD_FAILURE() << "button " << actionName.toStdString() << " of " << describe(bar).toStdString()
-                      << " is disabled";
-        return nullptr;
-    }
-    return button;
+    QToolButton* button = reachableButton(bar, action, describe(action));
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 bool pressToolButton(QToolBar* bar, const QString& actionName)
@@ -240,6 +265,29 @@ bool clickMenuItem(QMenu* menu, QAction* item)
     }
     QTest::mouseMove(menu, r.center());
     QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());
+    return true;
+}
+
+bool choose(QMenu* menu, const QStringList& path)
+{
+    for (const QString& name : path) {
+        if (!menu || !waitFor([menu] { return menu->isVisible(); }, 2000)) {
+            ADD_FAILURE() << "no menu shown for " << name.toStdString();
+            return false;
+        }
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
+                item = a;
+        if (!item) {
+            ADD_FAILURE() << describe(menu).toStdString() << " has no item " << name.toStdString();
+            return false;
+        }
+        QMenu* sub = item->menu();
+        if (!clickMenuItem(menu, item))
+            return false;
+        menu = sub;
+    }
     return true;
 }
 
@@ -320,6 +368,16 @@ bool keyAt(QWidget* w, int k, Qt::KeyboardModifiers mods)
         return false;
     w->setFocus(Qt::OtherFocusReason);
     return key(k, mods);
+}
+
+bool key(QWidget* w, int k, Qt::KeyboardModifiers mods)
+{
+    if (!w) {
+        ADD_FAILURE() << "key: no such control";
+        return false;
+    }
+    QTest::keyClick(w, Qt::Key(k), mods);
+    return true;
 }
 
 void whenShown(const QString& name, std::function<void(QWidget*)> action, int ms)

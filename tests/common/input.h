@@ -6,10 +6,14 @@
 // helper adds a test failure and returns false when the control cannot be
 // reached the way a person would reach it (hidden, disabled, scrolled away).
 
+#include "modal_guard.h"
+
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <functional>
+#include <memory>
 
 class QAbstractItemView;
 class QAction;
@@ -35,6 +39,10 @@ bool doubleClick(QWidget* w, QPoint pos = QPoint(-1, -1));
 bool press(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = QPoint(-1, -1));
 bool release(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = QPoint(-1, -1));
 
+// The button of a toolbar action: clicked only when it is shown inside the
+// toolbar (not in the overflow) and enabled.
+bool click(QToolBar* bar, QAction* action);
+
 // A click on row (column 0) of a list or tree at the centre of its visual
 // rectangle in the viewport; the row is scrolled into view first, as a
 // person scrolls to it.
@@ -56,6 +64,9 @@ bool pressToolButtonArrow(QToolBar* bar, const QString& actionName);
 bool triggerAction(QObject* root, const QString& name);
 // Clicks an item of a menu that is shown (popup or exec).
 bool clickMenuItem(QMenu* menu, QAction* item);
+// Clicks through a menu that pops up: each name is an item's or a submenu's
+// object name, the last one the item to choose.
+bool choose(QMenu* menu, const QStringList& path);
 // The popup menu shown now, if any.
 QMenu* shownMenu();
 
@@ -67,6 +78,9 @@ bool type(QWidget* w, const QString& text);
 bool key(int key, Qt::KeyboardModifiers mods = {});
 // The same at a given widget, which is given the focus first.
 bool keyAt(QWidget* w, int key, Qt::KeyboardModifiers mods = {});
+// A key pressed and released at a control, sent to it whether or not it has
+// the focus (the keys a window's filter sees).
+bool key(QWidget* w, int key, Qt::KeyboardModifiers mods = {});
 // A chord as a person types it: the modifier keys go down, then the key;
 // then either the key is let go before the modifiers, or (fast typing) the
 // modifiers before the key, whose release then carries none.
@@ -78,5 +92,22 @@ bool chord(int key, Qt::KeyboardModifiers mods, Release order);
 // stops looking. For answering a dialog or menu that a click opens with
 // its own event loop.
 void whenShown(const QString& name, std::function<void(QWidget*)> action, int ms = 5000);
+
+// Runs act on the modal dialog of class T once it is shown and has the
+// focus (a command that opens one waits in it); the dialog is expected
+// meanwhile, and a failure is added when it never shows.
+template <class T>
+void whenModal(std::function<void(T*)> act, int ms = 5000)
+{
+    const QString name = QString::fromLatin1(T::staticMetaObject.className());
+    auto expected = std::make_shared<modal_guard::ExpectModal>(name);
+    whenShown(
+        name,
+        [act, expected](QWidget* w) {
+            if (T* dialog = qobject_cast<T*>(w))
+                act(dialog);
+        },
+        ms);
+}
 
 } // namespace input

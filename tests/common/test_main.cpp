@@ -1,27 +1,20 @@
 #include "modal_guard.h"
 #include "platform/GuardedApplication.h"
+#include "testutil.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The main of the tests of windows: the guarded application, whose real
+// dialogs no scripted test reaches, and the guard against unexpected modal
+// windows.
 int main(int argc, char** argv)
 {
-    // Widgets run offscreen, and no test may touch the user's real folders:
-    // every program folder and settings file lives below one temporary dir.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The web engine runs as root in CI and has no GPU here.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QTemporaryDir home;
-    qputenv("SCENECASE_HOME", (home.path() + "/app").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("HOME", (home.path() + "/home").toUtf8());
+    prepareTestProgram(home);
     platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    setCaughtSource(&platform::GuardedApplication::takeCaught);
     // A modal window no test asked for fails that test instead of hanging it.
     modal_guard::install();
     return RUN_ALL_TESTS();

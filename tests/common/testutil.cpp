@@ -1,12 +1,36 @@
 #include "testutil.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/ErrorTrap.h"
-#include "platform/GuardedApplication.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/ErrorTrap.h"
 
 #include <QDir>
 #include <QFile>
+
+namespace {
+std::function<QStringList()>& caughtSource()
+{
+    static std::function<QStringList()> take;
+    return take;
+}
+} // namespace
+
+void setCaughtSource(std::function<QStringList()> take) { caughtSource() = std::move(take); }
+
+void prepareTestProgram(const QTemporaryDir& home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine runs as root in CI and has no GPU here.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qputenv("SCENECASE_HOME", (home.path() + "/app").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("HOME", (home.path() + "/home").toUtf8());
+}
 
 void TempHome::SetUp()
 {
@@ -24,7 +48,7 @@ void TempHome::TearDown()
 {
     // An exception that reached the application's guard left a handler
     // without its own trap.
-    const QStringList caught = platform::GuardedApplication::takeCaught();
+    const QStringList caught = caughtSource() ? caughtSource()() : QStringList();
     EXPECT_TRUE(caught.isEmpty()) << caught.join('\n').toStdString();
     platform::Dialogs::endScript();
     platform::ErrorTrap::setLogFolder(QString());

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,6 +28,15 @@ protected:
 private:
     QTemporaryDir dir_;
 };
+
+// Run by a test program's main before its application object: windows
+// offscreen, and every program folder and settings file below home, so no
+// test touches the user's real folders.
+void prepareTestProgram(const QTemporaryDir& home);
+
+// Where TearDown finds the exceptions that reached the application's guard
+// (the widget tests' main sets it); unset, there are none.
+void setCaughtSource(std::function<QStringList()> take);
 
 // The text of the program error a call throws, or "" when it throws nothing.
 QString errorOf(const std::function<void()>& f);

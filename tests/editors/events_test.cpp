@@ -8,7 +8,7 @@
 #include "editors/Ratings.h"
 #include "editors/form_Value.h"
 #include "mainwin/Images.h"
-#include "platform/Shell.h"
+#include "core/Shell.h"
 
 #include <QAction>
 #include <QDate>

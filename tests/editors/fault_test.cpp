@@ -4,11 +4,16 @@
 #include "editor_fixture.h"
 
 #include "DatabaseFault.h"
-#include "UserInput.h"
+#include "input.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QToolBar>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 using platform::Dialogs;
 

@@ -2,7 +2,7 @@
 
 #include "editors/Ratings.h"
 #include "mainwin/Images.h"
-#include "platform/Shell.h"
+#include "core/Shell.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #pragma once
 #include "testutil.h"
 
-#include "UserInput.h"
+#include "input.h"
 #include "exchange/ExportImportCommands.h"
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/Schema.h"
 #include "store/Startup.h"
@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
+#include <QAction>
+#include <QTimer>
 
 // The program after its first run with the main window shown over the home
 // collection, which holds titles of all three media, and the export and

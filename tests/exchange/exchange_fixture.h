@@ -1,7 +1,7 @@
 #pragma once
 #include "testutil.h"
 
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "exchange/ExportCollection.h"
 #include "exchange/form_Export.h"
-#include "platform/AtomicFile.h"
-#include "platform/SettingsStore.h"
+#include "core/AtomicFile.h"
+#include "core/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

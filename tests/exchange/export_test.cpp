@@ -6,8 +6,8 @@
 #include "DatabaseFault.h"
 #include "exchange/ExportCollection.h"
 #include "exchange/ImportText.h"
-#include "platform/AtomicFile.h"
-#include "platform/Win1252.h"
+#include "core/AtomicFile.h"
+#include "core/Win1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "exchange/ImportText.h"
 #include "exchange/form_Import.h"
-#include "platform/AtomicFile.h"
-#include "platform/SettingsStore.h"
+#include "core/AtomicFile.h"
+#include "core/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 
 #include "DatabaseFault.h"
 #include "exchange/ImportText.h"
-#include "platform/AtomicFile.h"
-#include "platform/dao.h"
+#include "core/AtomicFile.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "testutil.h"
 
 #include "exchange/TitleFile.h"
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 #include "store/Schema.h"
 
 #include <QFile>

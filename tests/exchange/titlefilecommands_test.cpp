@@ -1,7 +1,7 @@
 #include "../mainwin/loaded_fixture.h"
 
 #include "exchange/TitleFileCommands.h"
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 #include <QDir>
 #include <QDropEvent>

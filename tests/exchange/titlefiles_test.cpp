@@ -2,9 +2,9 @@
 
 #include "exchange/TitleFile.h"
 #include "exchange/TitleFiles.h"
-#include "platform/AtomicFile.h"
-#include "platform/ErrorTrap.h"
-#include "platform/dao.h"
+#include "core/AtomicFile.h"
+#include "core/ErrorTrap.h"
+#include "core/dao.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 #include "store/Schema.h"

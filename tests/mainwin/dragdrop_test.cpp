@@ -1,7 +1,7 @@
 #include "loaded_fixture.h"
 
 #include "mainwin/DragDrop.h"
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "store/Settings.h"
 
 #include <QDrag>

@@ -4,15 +4,15 @@
 #include "testutil.h"
 
 #include "DatabaseFault.h"
-#include "UserInput.h"
+#include "input.h"
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/Schema.h"
 #include "store/Startup.h"
-#include "store/form_Properties.h"
+#include "storewin/form_Properties.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +20,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 using platform::Dialogs;
 

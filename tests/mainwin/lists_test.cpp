@@ -1,6 +1,6 @@
 #include "mainwin_fixture.h"
 
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>

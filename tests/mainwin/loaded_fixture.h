@@ -4,13 +4,13 @@
 // uses: clicks on list rows, the list pop-up and its submenus, toolbar
 // buttons and keys.
 
-#include "UserInput.h"
+#include "input.h"
 #include "testutil.h"
 
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
-#include "platform/Dialogs.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/PrefRecords.h"
 #include "store/Schema.h"
@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <QAbstractButton>
+#include <QTimer>
 
 class LoadedWindowTest : public TempHome {
 protected:

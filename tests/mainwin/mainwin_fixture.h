@@ -5,7 +5,7 @@
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "store/Module.h"
 #include "store/PrefRecords.h"
 #include "store/Schema.h"

@@ -3,9 +3,9 @@
 
 #include "mainwin/Commands.h"
 #include "mainwin/form_Picture.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
-#include "platform/Shell.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
+#include "core/Shell.h"
 #include "store/Settings.h"
 
 #include <QAction>

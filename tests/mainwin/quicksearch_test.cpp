@@ -1,7 +1,7 @@
 #include "mainwin_fixture.h"
 
 #include "mainwin/QuickSearch.h"
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 
 #include "mainwin/Lending.h"
 #include "mainwin/Lists.h"
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "store/Settings.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "LoopbackServer.h"
-#include "platform/Http.h"
+#include "core/Http.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "LoopbackServer.h"
 #include "online/ImdbLookup.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "testutil.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "online/ImdbParsers.h"
-#include "platform/Http.h"
-#include "platform/SettingsStore.h"
+#include "core/Http.h"
+#include "core/SettingsStore.h"
 #include "testutil.h"
 
 #include <QFile>

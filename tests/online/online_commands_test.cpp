@@ -3,7 +3,7 @@
 #include "LoopbackServer.h"
 #include "online/OnlineCommands.h"
 #include "online_input.h"
-#include "platform/Shell.h"
+#include "core/Shell.h"
 #include "platform/Browser.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "online/ReferenceDatabases.h"
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 #include "testutil.h"
 

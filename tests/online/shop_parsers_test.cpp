@@ -1,5 +1,5 @@
 #include "online/ShopParsers.h"
-#include "platform/Http.h"
+#include "core/Http.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

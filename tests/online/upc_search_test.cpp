@@ -3,7 +3,7 @@
 #include "LoopbackServer.h"
 #include "online/form_UPCSearch.h"
 #include "online_input.h"
-#include "platform/Shell.h"
+#include "core/Shell.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "testutil.h"
 
-#include "UserInput.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/ErrorTrap.h"
+#include "input.h"
+#include "core/Dialogs.h"
+#include "core/Error.h"
+#include "core/ErrorTrap.h"
 #include "platform/GuardedApplication.h"
 
 #include <QDate>
@@ -12,6 +12,13 @@
 #include <QWidget>
 #include <functional>
 #include <stdexcept>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 using platform::Dialogs;
 using platform::GuardedApplication;

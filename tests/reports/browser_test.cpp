@@ -1,8 +1,8 @@
 // The browser control, offscreen: a filled report shown, read back and
 // printed to PDF; navigation kept to local pages.
-#include "platform/Shell.h"
+#include "core/Shell.h"
 #include "platform/Browser.h"
-#include "platform/dao.h"
+#include "core/dao.h"
 #include "reports/Report.h"
 #include "store/Module.h"
 #include "store/Schema.h"

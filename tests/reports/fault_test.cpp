@@ -4,7 +4,7 @@
 #include "search_fixture.h"
 
 #include "DatabaseFault.h"
-#include "UserInput.h"
+#include "input.h"
 #include "platform/Browser.h"
 #include "reports/Replace.h"
 #include "reports/Search.h"
@@ -20,6 +20,11 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 using platform::Dialogs;
 

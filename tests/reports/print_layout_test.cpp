@@ -1,7 +1,7 @@
 #include "testutil.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Win1252.h"
+#include "core/AtomicFile.h"
+#include "core/Win1252.h"
 #include "reports/PrintLayout.h"
 #include "store/Schema.h"
 

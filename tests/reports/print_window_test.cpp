@@ -1,7 +1,7 @@
 #include "../mainwin/mainwin_fixture.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
 #include "reports/PrintPreview.h"
 #include "reports/form_Print.h"
 #include "store/Startup.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include "../mainwin/mainwin_fixture.h"
 
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 
 #include <QLabel>
 #include <QPushButton>

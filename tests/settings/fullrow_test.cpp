@@ -1,7 +1,7 @@
 #include "../mainwin/loaded_fixture.h"
 #include "input.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "settings/SettingsCommands.h"
 #include "settings/form_Settings.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 #include "../mainwin/mainwin_fixture.h"
-#include "UserInput.h"
+#include "input.h"
 
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "settings/SettingsCommands.h"
 #include "settings/form_Settings.h"
 #include "store/Settings.h"
@@ -22,6 +22,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 // The main window fixture with the first run's settings, the Settings
 // command installed and the main window shown; dialogs open over it.

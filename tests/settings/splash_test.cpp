@@ -1,7 +1,7 @@
 #include "input.h"
 #include "testutil.h"
 
-#include "platform/BusyCursor.h"
+#include "core/BusyCursor.h"
 #include "settings/form_Splash.h"
 #include "store/Module.h"
 #include "store/Startup.h"

@@ -2,8 +2,8 @@
 
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
-#include "platform/dao.h"
-#include "platform/BusyCursor.h"
+#include "core/dao.h"
+#include "core/BusyCursor.h"
 #include "settings/form_Splash.h"
 #include "store/Module.h"
 #include "store/Startup.h"

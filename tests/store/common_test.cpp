@@ -1,10 +1,10 @@
 #include "testutil.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/Registry.h"
-#include "platform/Shell.h"
+#include "core/BusyCursor.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/Registry.h"
+#include "core/Shell.h"
 #include "store/Common.h"
 #include "store/Module.h"
 

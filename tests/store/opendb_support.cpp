@@ -1,6 +1,6 @@
 #include "opendb_support.h"
 
-#include "platform/Dialogs.h"
+#include "core/Dialogs.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -85,3 +85,25 @@ void CollectionTest::setHome(const QString& p)
 }
 
 QStringList CollectionTest::messages() { return platform::Dialogs::shownTexts(); }
+
+std::vector<Row> v2Tapes()
+{
+    return {{{"MovieID", "7"},
+             {"Title", "Alien"},
+             {"Number", "T-7"},
+             {"System", "VHS"},
+             {"SP / EP", "SP"},
+             {"Source", "Retail"},
+             {"Notes", "@~@"},
+             {"Cast", "<null>"},
+             {"Picture", "C:\\Scenecase\\Pictures\\alien.jpg"},
+             {"Customer", "Ann"},
+             {"RentDate", "01.02.1999"}},
+            {{"MovieID", "9"}, {"Title", "Brazil"}, {"Picture", ""}}};
+}
+
+Row v2Data()
+{
+    return {{"Status", "1"}, {"Company", "@~@"}, {"Title", "My Films"}, {"Author", "Me"}, {"Comments", "<null>"},
+            {"Password", "@~@"}};
+}

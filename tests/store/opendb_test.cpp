@@ -1,11 +1,12 @@
 #include "opendb_support.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/AtomicFile.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
 #include "store/Schema.h"
+#include "store/TitleRecords.h"
 
 #include <QDir>
 #include <algorithm>
@@ -284,54 +285,14 @@ TEST_F(OpenDbTest, HomeEntryIsDisabledOnlyWhileHomeIsOpen)
 
 // ---------------------------------------------------------------- passwords
 
-TEST_F(OpenDbTest, UnprotectedCollectionsOpenWithoutPrompt)
+// A program without windows has no password prompt: a protected collection
+// stays closed as after Escape (the start-up ends, a switch keeps the open
+// one, a copy source is refused), and nothing waits for an answer.
+TEST_F(OpenDbTest, WithoutAPromptAProtectedCollectionStaysClosed)
 {
-    PromptDriver prompts;
-    int n = 0;
-    for (const char* stored : {"@~@", "", "<null>"}) {
-        SCOPED_TRACE(stored);
-        const QString p = makeCollection(QString("Open%1.twdb").arg(++n), {}, {}, {}, {{"Password", stored}});
-        m->CurrentDatabasePath = p;
-        EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    }
-    EXPECT_EQ(prompts.shown, 0);
-}
-
-TEST_F(OpenDbTest, ProtectedCollectionsOpenOnlyWithTheirPassword)
-{
-    const QString digest = makeCollection("Digest.twdb", {}, {}, {}, {{"Password", sc::password::makeDigest("Kubrick")}});
-    const QString plain = makeCollection("Plain.twdb", {}, {}, {}, {{"Password", "Secret"}});
-    PromptDriver prompts;
-    prompts.then([](form_Password* p) {
-        PromptDriver::type(p, "kubrick");
-        EXPECT_FALSE(p->cmd_OK->isEnabled());
-        PromptDriver::type(p, "Kubrick");
-        EXPECT_TRUE(p->cmd_OK->isEnabled());
-        p->cmd_OK->click();
-    });
-    prompts.then([](form_Password* p) {
-        PromptDriver::type(p, "secret");
-        EXPECT_FALSE(p->cmd_OK->isEnabled());
-        PromptDriver::type(p, "Secret");
-        p->cmd_OK->click();
-    });
-    m->CurrentDatabasePath = digest;
-    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    m->CurrentDatabasePath = plain;
-    EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    EXPECT_EQ(m->CurrentDatabasePath, plain);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_EQ(prompts.unexpected, 0);
-}
-
-TEST_F(OpenDbTest, EscapeAtThePromptQuitsAtStartUpAndKeepsDuringASwitch)
-{
+    sc::SetPasswordPrompt({});
     const QString open = makeCollection("Open.twdb");
     const QString locked = makeCollection("Locked.twdb", {}, {}, {}, {{"Password", sc::password::makeDigest("x")}});
-    PromptDriver prompts;
-    prompts.thenEscape();
-    prompts.thenEscape();
-
     m->CurrentDatabasePath = locked;
     EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Quit);
     EXPECT_EQ(hooks.quits, 1);
@@ -344,8 +305,10 @@ TEST_F(OpenDbTest, EscapeAtThePromptQuitsAtStartUpAndKeepsDuringASwitch)
     EXPECT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Kept);
     EXPECT_EQ(m->CollectionDatabase, db);
     EXPECT_EQ(m->CurrentDatabasePath, open);
-    EXPECT_EQ(hooks.quits, 1);
-    EXPECT_EQ(prompts.shown, 2);
+
+    sc::OtherCollection other;
+    EXPECT_FALSE(sc::OpenOtherCollection(*m, locked, true, other));
+    EXPECT_FALSE(other.db);
     EXPECT_TRUE(messages().isEmpty());
 }
 
@@ -354,22 +317,6 @@ TEST_F(OpenDbTest, EscapeAtThePromptQuitsAtStartUpAndKeepsDuringASwitch)
 namespace {
 
 const QString kQuestionStart = "The Scenecase Database ";
-
-std::vector<Row> v2Tapes()
-{
-    return {{{"MovieID", "7"},
-             {"Title", "Alien"},
-             {"Number", "T-7"},
-             {"System", "VHS"},
-             {"SP / EP", "SP"},
-             {"Source", "Retail"},
-             {"Notes", "@~@"},
-             {"Cast", "<null>"},
-             {"Picture", "C:\\Scenecase\\Pictures\\alien.jpg"},
-             {"Customer", "Ann"},
-             {"RentDate", "01.02.1999"}},
-            {{"MovieID", "9"}, {"Title", "Brazil"}, {"Picture", ""}}};
-}
 
 std::vector<Row> v2Lds() { return {{{"MovieID", "2"}, {"Title", "Ran"}, {"CLV / CAV", "CLV"}, {"Sides", "4"}}}; }
 
@@ -382,12 +329,6 @@ std::vector<Row> v2Dvds()
              {"Region Code", "2"},
              {"Picture", "/old/pics/heat.png"},
              {"URL", "@~@"}}};
-}
-
-Row v2Data()
-{
-    return {{"Status", "1"}, {"Company", "@~@"}, {"Title", "My Films"}, {"Author", "Me"}, {"Comments", "<null>"},
-            {"Password", "@~@"}};
 }
 
 } // namespace
@@ -605,24 +546,6 @@ TEST_F(OpenDbTest, AFailedConversionLeavesTheOldFileAndNoBackup)
         EXPECT_EQ(QDir(path("films")).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"Old.twdb", "Open.twdb"}));
     }
-}
-
-TEST_F(OpenDbTest, AProtectedVersion2CollectionAsksBeforeAndAfterConverting)
-{
-    Row data = v2Data();
-    data["Password"] = "Plain Old";
-    const QString p = makeVersion2("Old.twdb", v2Tapes(), {}, {}, data);
-    PromptDriver prompts;
-    prompts.thenType("Plain Old");
-    prompts.thenType("Plain Old");
-    m->CurrentDatabasePath = p;
-    Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    ASSERT_EQ(sc::OpenDatabase(*m, ""), OpenResult::Opened);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_EQ(prompts.unexpected, 0);
-    // The plain value is carried over as it was kept.
-    EXPECT_EQ(m->DataRecordset->field("Password"), "Plain Old");
-    EXPECT_EQ(m->DataRecordset->field("Version"), "3.0");
 }
 
 // ---------------------------------------------------------------- recent files

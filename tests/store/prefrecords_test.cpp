@@ -1,7 +1,7 @@
 #include "testutil.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
+#include "core/AtomicFile.h"
+#include "core/Dialogs.h"
 #include "store/MainWindowHooks.h"
 #include "store/Module.h"
 #include "store/PrefRecords.h"

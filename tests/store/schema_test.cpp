@@ -1,8 +1,8 @@
 #include "testutil.h"
 
-#include "platform/Error.h"
-#include "platform/SettingsStore.h"
-#include "platform/dao.h"
+#include "core/Error.h"
+#include "core/SettingsStore.h"
+#include "core/dao.h"
 #include "store/Schema.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "platform/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "store/Module.h"
 #include "store/Settings.h"
 

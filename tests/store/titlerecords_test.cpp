@@ -1,8 +1,8 @@
 #include "opendb_support.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ErrorTrap.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/SettingsStore.h"
 #include "store/CollectionPassword.h"
 #include "store/OpenDatabase.h"
 #include "store/Schema.h"
@@ -277,23 +277,6 @@ TEST_F(TitleRecordsTest, ACollectionWithTriggersOrViewsIsRefusedForACopy)
         EXPECT_EQ(readAll(file), before);
         QFile::remove(path("films/Plain.twdb"));
     }
-}
-
-TEST_F(TitleRecordsTest, AProtectedCollectionOpensForACopyOnlyWithItsPassword)
-{
-    open(makeCollection("Own.twdb"));
-    const QString locked =
-        makeCollection("Locked.twdb", {{{"ID", "1"}}}, {}, {}, {{"Password", sc::password::makeDigest("Heat")}});
-    PromptDriver prompts;
-    prompts.thenEscape();
-    sc::OtherCollection other;
-    EXPECT_FALSE(sc::OpenOtherCollection(*m, locked, true, other));
-    EXPECT_FALSE(other.db);
-    prompts.thenType("Heat");
-    EXPECT_TRUE(sc::OpenOtherCollection(*m, locked, true, other));
-    EXPECT_EQ(other.tape->recordCount(), 1);
-    EXPECT_EQ(prompts.shown, 2);
-    EXPECT_EQ(prompts.unexpected, 0);
 }
 
 TEST_F(TitleRecordsTest, HighestIdIsTheLargestKeyWhateverTheCount)

@@ -3,7 +3,7 @@
 #include "viewer_fixture.h"
 
 #include "exchange/TitleFile.h"
-#include "platform/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <QFrame>
 #include <QLabel>

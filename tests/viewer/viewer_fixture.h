@@ -1,9 +1,9 @@
 #pragma once
 #include "testutil.h"
-#include "UserInput.h"
+#include "input.h"
 
-#include "platform/Dialogs.h"
-#include "platform/SettingsStore.h"
+#include "core/Dialogs.h"
+#include "core/SettingsStore.h"
 #include "store/PrefRecords.h"
 #include "viewer/Viewer.h"
 #include "viewer/form_Main.h"
@@ -20,6 +20,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
 
 // A program folder as the main program's first run leaves it (settings,
 // pick lists, standards, the no-picture image, a picture folder) and a

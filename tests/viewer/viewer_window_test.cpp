@@ -5,8 +5,8 @@
 #include "WholeControls.h"
 
 #include "exchange/TitleFile.h"
-#include "platform/Paths.h"
-#include "platform/Shell.h"
+#include "core/Paths.h"
+#include "core/Shell.h"
 
 #include <QDate>
 #include <QFrame>

@@ -24,8 +24,8 @@
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
 #include "online/form_UPCSearch.h"
-#include "platform/Dialogs.h"
-#include "platform/dao.h"
+#include "core/Dialogs.h"
+#include "core/dao.h"
 #include "reports/Replace.h"
 #include "reports/Search.h"
 #include "reports/SearchCommands.h"
@@ -37,8 +37,8 @@
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Startup.h"
-#include "store/form_Password.h"
-#include "store/form_Properties.h"
+#include "storewin/form_Password.h"
+#include "storewin/form_Properties.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

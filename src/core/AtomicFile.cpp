@@ -1,0 +1,351 @@
+#include "core/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+std::function<bool(const QString&)> g_hook;
+
+const QLatin1String kTemporaryMark(".scenecase-");
+
+// A running copy holds this lock on its temporary file until the file is
+// renamed or removed; the lock goes with the process.
+void holdLock(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+
+// The engine's companions of a database file.
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The temporary name carries the start of the file's name, so a leftover
+// says whose it was, yet stays within the file system's 255 bytes.
+QString temporaryTemplate(const QFileInfo& info)
+{
+    QString name = info.fileName();
+    if (name.size() > 64) {
+        name.truncate(64);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return info.absolutePath() + QStringLiteral("/.") + name + kTemporaryMark + QStringLiteral("XXXXXX");
+}
+
+void removeJournals(const QString& path)
+{
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+}
+} // namespace
+
+void setAtomicWriteHook(std::function<bool(const QString&)> hook) { g_hook = std::move(hook); }
+
+namespace {
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Writes every byte or says why not. A full disk shows as a write that
+// takes fewer bytes than it was given and then one that fails (ENOSPC);
+// a write that takes nothing is taken as the same.
+bool writeAll(int fd, const char* data, qsizetype size, QString* why)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ENOSPC;
+        if (why)
+            *why = lastError();
+        return false;
+    }
+    return true;
+}
+
+// Makes the data durable and checks that the file holds exactly `size`
+// bytes (when size >= 0) before it may take a name.
+bool syncAndCheck(int fd, qint64 size, QString* why)
+{
+    if (::fsync(fd) != 0) {
+        *why = lastError();
+        return false;
+    }
+    if (size >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            *why = lastError();
+            return false;
+        }
+        if (qint64(st.st_size) != size) {
+            *why = QStringLiteral("Only %1 of %2 bytes could be written.").arg(qint64(st.st_size)).arg(size);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder's entry of a renamed file survives a power cut.
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+mode_t modeOf(QFileDevice::Permissions p)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& [perm, bit] : bits)
+        if (p.testFlag(perm))
+            mode |= bit;
+    return mode;
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error,
+                     std::optional<QFileDevice::Permissions> permissions)
+{
+    // A link is followed: the file it names is replaced, the link stays.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        target = info.canonicalFilePath();
+    AtomicFileWriter w(target);
+    if (!w.open(error))
+        return false;
+    std::optional<mode_t> mode;
+    if (permissions) {
+        mode = modeOf(*permissions);
+    } else {
+        struct stat st {};
+        if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+            mode = st.st_mode & 07777;
+    }
+    if (mode && !w.setMode(*mode)) {
+        if (error)
+            *error = w.errorString();
+        return false;
+    }
+    if (!w.write(data)) {
+        if (error)
+            *error = w.errorString();
+        return false;
+    }
+    return w.commit(error);
+}
+
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return NewFileResult::Failed;
+    };
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return NewFileResult::Exists;
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.scenecase-XXXXXX"));
+    if (!temp.open())
+        return fail(temp.errorString());
+    holdLock(temp.handle());
+    // A temporary file is private; the new file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(temp.handle(), 0666 & ~mask) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QString why;
+    if (!writeAll(temp.handle(), data.constData(), data.size(), &why) || !syncAndCheck(temp.handle(), data.size(), &why))
+        return fail(why);
+    if (g_hook && !g_hook(path))
+        return fail(QStringLiteral("No space left on device"));
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    // Never over an existing file: rename only when the name is free, or
+    // give the data a second name where the file system cannot do that.
+    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc == 0) {
+        temp.setAutoRemove(false);
+        return NewFileResult::Written;
+    }
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        rc = ::link(from.constData(), to.constData());
+        if (rc == 0)
+            return NewFileResult::Written;   // the temporary name goes with temp
+    }
+    if (errno == EEXIST)
+        return NewFileResult::Exists;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // A file system with neither (a memory stick): write the new name
+    // itself, created only when it does not exist, and remove it on failure.
+    temp.close();
+    temp.remove();
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? NewFileResult::Exists : fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QString reason;
+    bool ok = writeAll(fd, data.constData(), data.size(), &reason) && syncAndCheck(fd, data.size(), &reason);
+    if (::close(fd) != 0 && ok) {
+        reason = lastError();
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(to.constData());
+        return fail(reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason);
+    }
+    return NewFileResult::Written;
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    // Without a commit the temporary file goes with temp_; a database
+    // written into it may have left its journal.
+    if (temp_)
+        removeJournals(temp_->fileName());
+}
+
+bool AtomicFileWriter::fail(QString* error, const QString& why)
+{
+    error_ = why;
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool AtomicFileWriter::open(QString* error)
+{
+    const QFileInfo info(path_);
+    temp_ = std::make_unique<QTemporaryFile>(temporaryTemplate(info));
+    if (!temp_->open()) {
+        const QString why = temp_->errorString();
+        temp_.reset();
+        return fail(error, why);
+    }
+    holdLock(temp_->handle());
+    // A temporary file is private; the finished file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(temp_->handle(), 0666 & ~mask) != 0)
+        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
+}
+
+QString AtomicFileWriter::temporaryPath() const
+{
+    // Another writer fills the file by its name: its size is that writer's.
+    filledByName_ = true;
+    return temp_ ? temp_->fileName() : QString();
+}
+
+bool AtomicFileWriter::setMode(unsigned mode)
+{
+    if (!temp_)
+        return fail(nullptr, QStringLiteral("The file is not open."));
+    if (::fchmod(temp_->handle(), mode_t(mode)) != 0)
+        return fail(nullptr, lastError());
+    return true;
+}
+
+bool AtomicFileWriter::write(const char* data, qsizetype size)
+{
+    if (!temp_)
+        return fail(nullptr, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
+    if (!error_.isEmpty())
+        return false;   // nothing more after a failed write
+    QString why;
+    if (!writeAll(temp_->handle(), data, size, &why))
+        return fail(nullptr, why);
+    written_ += size;
+    return true;
+}
+
+bool AtomicFileWriter::flush()
+{
+    // Writes go straight to the file; what is left is an earlier failure.
+    if (!temp_ || !error_.isEmpty())
+        return fail(nullptr, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
+    return true;
+}
+
+QString AtomicFileWriter::errorString() const { return error_; }
+
+bool AtomicFileWriter::commit(QString* error)
+{
+    if (!temp_ || !error_.isEmpty())
+        return fail(error, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
+    QString why;
+    if (!syncAndCheck(temp_->handle(), filledByName_ ? -1 : written_, &why))
+        return fail(error, why);
+    temp_->close();
+    if (g_hook && !g_hook(path_))
+        return fail(error, QStringLiteral("No space left on device"));
+    if (std::rename(QFile::encodeName(temp_->fileName()).constData(), QFile::encodeName(path_).constData()) != 0)
+        return fail(error, lastError());
+    temp_->setAutoRemove(false);
+    temp_.reset();
+    syncFolder(path_);
+    return true;
+}
+
+int removeTemporaryLeftovers(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+\\.)?scenecase-[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    int removed = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        QString main = name;
+        for (const char* suffix : kJournalSuffixes)
+            if (name.endsWith(QLatin1String(suffix)))
+                main.chop(qsizetype(std::strlen(suffix)));
+        if (!ours.match(main).hasMatch() || QFileInfo(path).isSymLink())
+            continue;
+        if (main != name) {
+            // A journal goes with its file, or alone when the file is gone.
+            if (!QFileInfo::exists(dir.filePath(main)) && QFile::remove(path))
+                ++removed;
+            continue;
+        }
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // Held: a running copy is writing it.
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (free) {
+            for (const char* suffix : kJournalSuffixes)
+                if (QFile::remove(path + QLatin1String(suffix)))
+                    ++removed;
+            if (QFile::remove(path))
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
+} // namespace platform

@@ -1,0 +1,202 @@
+#include "testutil.h"
+
+#include "DamagedFile.h"
+#include "DatabaseFault.h"
+#include "core/Error.h"
+#include "core/dao.h"
+
+using dao::Database;
+
+class DaoFaultTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        db = Database::create(path("films.twdb"));
+        db->execute(R"(CREATE TABLE "DVD" ("ID" INTEGER PRIMARY KEY, "Title" TEXT))");
+        db->execute(R"(INSERT INTO "DVD" VALUES (1, 'Alien'), (2, 'Heat'))");
+        rs = db->openRecordset("DVD");
+    }
+    void TearDown() override
+    {
+        rs.reset();
+        db.reset();
+        TempHome::TearDown();
+    }
+
+    QString title(qint64 id)
+    {
+        auto fresh = db->openRecordset("DVD");
+        return fresh->findKey(id) ? fresh->field("Title") : QStringLiteral("<missing>");
+    }
+
+    std::shared_ptr<Database> db;
+    std::unique_ptr<dao::Recordset> rs;
+};
+
+TEST_F(DaoFaultTest, AFailingStatementThrowsTheEnginesTextAndChangesNothing)
+{
+    const struct {
+        int code;
+        QString text;
+    } cases[] = {{SQLITE_IOERR, "Disk or network error."},
+                 {SQLITE_FULL, "Disk or network error."},
+                 {SQLITE_BUSY, "Couldn't update; currently locked."},
+                 {SQLITE_READONLY, "Cannot update. Database or object is read-only."},
+                 {SQLITE_CORRUPT, "Unrecognized database format '" + path("films.twdb") + "'."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        DatabaseFault fault({"UPDATE"}, -1, c.code);
+        ASSERT_TRUE(rs->findKey(1));
+        rs->edit();
+        rs->setField("Title", "Changed");
+        EXPECT_EQ(errorOf([&] { rs->update(); }), c.text);
+        rs->cancelUpdate();
+        EXPECT_EQ(title(1), "Alien");   // reads are not named by the fault
+        EXPECT_EQ(fault.failures(), 1);
+    }
+    // Without the fault the same store goes through.
+    rs->findKey(1);
+    rs->edit();
+    rs->setField("Title", "Changed");
+    rs->update();
+    EXPECT_EQ(title(1), "Changed");
+}
+
+TEST_F(DaoFaultTest, ReadsTransactionsAndCommitsFailWhereTheFaultNamesThem)
+{
+    {
+        // Every statement: even finding a record fails.
+        DatabaseFault fault;
+        EXPECT_EQ(errorOf([&] { rs->findKey(2); }), "Disk or network error.");
+        EXPECT_EQ(errorOf([&] { db->beginTrans(); }), "Disk or network error.");
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
+    {
+        // A commit that fails keeps nothing of the transaction.
+        DatabaseFault fault({"COMMIT"});
+        dao::Transaction tx(*db);
+        rs->addNew();
+        rs->setField("ID", 3);
+        rs->setField("Title", "Brazil");
+        rs->update();
+        EXPECT_EQ(errorOf([&] { tx.commit(); }), "Disk or network error.");
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
+    EXPECT_EQ(title(3), "<missing>");
+    {
+        // A fault for one statement: the second attempt goes through.
+        DatabaseFault once({"INSERT"}, 1);
+        rs->addNew();
+        rs->setField("ID", 3);
+        rs->setField("Title", "Brazil");
+        EXPECT_FALSE(errorOf([&] { rs->update(); }).isEmpty());
+        rs->update();
+        EXPECT_EQ(once.failures(), 1);
+    }
+    EXPECT_EQ(title(3), "Brazil");
+    EXPECT_EQ(rs->recordCount(), 3);
+}
+
+// A file that may not grow (as on a full disk): the engine fails an insert
+// that needs a new page with SQLITE_FULL and undoes the whole transaction
+// by itself, savepoints and all.
+TEST_F(DaoFaultTest, AfterTheEngineUndidTheTransactionNothingMoreIsStoredUntilItEnds)
+{
+    db->execute("PRAGMA max_page_count = 1");   // never below the file's size: it may not grow
+    auto add = [&](qint64 id, const QString& title) {
+        rs->addNew();
+        rs->setField("ID", id);
+        rs->setField("Title", title);
+        rs->update();
+    };
+    auto cancel = [&] {
+        if (rs->editMode() != dao::Recordset::EditMode::None)
+            rs->cancelUpdate();
+    };
+    {
+        dao::Transaction outer(*db);
+        {
+            dao::Transaction item(*db);
+            add(3, "Brazil");   // fits the file's free room
+            item.commit();
+        }
+        {
+            dao::Transaction item(*db);
+            EXPECT_EQ(errorOf([&] { add(4, QString(20000, 'x')); }), "Disk or network error.");
+            cancel();
+        }
+        EXPECT_TRUE(db->rolledBackByEngine());
+        EXPECT_EQ(db->transactionDepth(), 1);
+        // Neither a new savepoint, nor a store, nor a read runs on its own.
+        const QString refused = "The transaction was rolled back; nothing was saved.";
+        EXPECT_EQ(errorOf([&] { db->beginTrans(); }), refused);
+        EXPECT_EQ(db->transactionDepth(), 1);
+        EXPECT_EQ(errorOf([&] { add(5, "Casablanca"); }), refused);
+        cancel();
+        EXPECT_EQ(errorOf([&] { rs->findKey(1); }), refused);
+        EXPECT_EQ(errorOf([&] { outer.commit(); }), refused);
+        EXPECT_EQ(db->transactionDepth(), 0);
+        EXPECT_FALSE(db->rolledBackByEngine());
+    }
+    // The rows of the undone transaction are gone, and none came after it.
+    for (qint64 id : {3, 4, 5})
+        EXPECT_EQ(title(id), "<missing>") << id;
+    // The file works again once the transaction ended.
+    add(6, "Dune");
+    EXPECT_EQ(title(6), "Dune");
+
+    // A rollback of the outermost level ends the refusal too.
+    db->beginTrans();
+    EXPECT_FALSE(errorOf([&] { add(7, QString(20000, 'y')); }).isEmpty());
+    cancel();
+    EXPECT_TRUE(db->rolledBackByEngine());
+    db->rollback();
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(title(1), "Alien");
+}
+
+// A damaged file whose table hands out row keys twice and out of order:
+// every walk, forward and backward, by moves and by finds, ends, and meets
+// each key once.
+TEST_F(DaoFaultTest, EveryWalkOverADamagedFileWithRepeatedKeysEnds)
+{
+    rs.reset();
+    db->execute(R"(CREATE TABLE "Customers" ("CustomerID" INTEGER PRIMARY KEY, "Name" TEXT))");
+    db->beginTrans();
+    auto customers = db->openRecordset("Customers");
+    for (int id = 1; id <= 60; ++id)
+        customers->addRecord({QByteArray::number(id), QByteArray("Customer ") + QByteArray(200, 'x')});
+    db->commitTrans();
+    customers.reset();
+    db->close();
+    ASSERT_TRUE(repeatFirstLeafPage(path("films.twdb"), "Customers"));
+    db = Database::open(path("films.twdb"));
+    customers = db->openRecordset("Customers");
+
+    const auto walk = [&](const std::function<void()>& first, const std::function<void()>& next,
+                          const std::function<bool()>& end) {
+        QList<qint64> seen;
+        first();
+        for (int guard = 0; !end() && guard < 1000; ++guard) {
+            seen << customers->bookmark();
+            next();
+        }
+        return seen;
+    };
+    const QList<qint64> forward = walk([&] { customers->moveFirst(); }, [&] { customers->moveNext(); },
+                                       [&] { return customers->eof(); });
+    const QList<qint64> backward = walk([&] { customers->moveLast(); }, [&] { customers->movePrevious(); },
+                                        [&] { return customers->bof(); });
+    const QList<qint64> found = walk([&] { customers->findFirst("[Name] Like 'Customer*'"); },
+                                     [&] { customers->findNext("[Name] Like 'Customer*'"); },
+                                     [&] { return customers->noMatch(); });
+    for (const QList<qint64>& keys : {forward, found}) {
+        ASSERT_FALSE(keys.isEmpty());
+        EXPECT_LT(keys.size(), 60);   // a page of rows is lost to the damage
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+        EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    }
+    EXPECT_EQ(QList<qint64>(backward.rbegin(), backward.rend()), forward);
+    EXPECT_EQ(customers->recordCount(), forward.size());
+}
