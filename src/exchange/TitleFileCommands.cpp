@@ -1,6 +1,6 @@
 #include "exchange/TitleFileCommands.h"
 
-#include "exchange/TitleFiles.h"
+#include "formats/TitleFiles.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/TitleBatch.h"

@@ -1,6 +1,6 @@
 #include "viewer/Viewer.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"

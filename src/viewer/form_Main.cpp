@@ -4,7 +4,7 @@
 #include "editors/Insertions.h"
 #include "editors/Money.h"
 #include "editors/Ratings.h"
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "mainwin/Lists.h"
 #include "platform/AtomicFile.h"
 #include "platform/BusyCursor.h"

@@ -4,7 +4,7 @@
 #include "viewer_fixture.h"
 #include "WholeControls.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 

@@ -1,6 +1,6 @@
-#include "exchange/TitleFiles.h"
+#include "formats/TitleFiles.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/BusyCursor.h"
 #include "platform/ErrorTrap.h"

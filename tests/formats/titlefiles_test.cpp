@@ -1,7 +1,7 @@
 #include "testutil.h"
 
-#include "exchange/TitleFile.h"
-#include "exchange/TitleFiles.h"
+#include "formats/TitleFile.h"
+#include "formats/TitleFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/ErrorTrap.h"
 #include "platform/dao.h"

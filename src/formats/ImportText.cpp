@@ -1,4 +1,4 @@
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"

@@ -3,7 +3,7 @@
 #include "testutil.h"
 
 #include "DatabaseFault.h"
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 #include "platform/AtomicFile.h"
 #include "platform/dao.h"
 #include "store/Schema.h"

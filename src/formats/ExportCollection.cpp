@@ -1,4 +1,4 @@
-#include "exchange/ExportCollection.h"
+#include "formats/ExportCollection.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
