@@ -4,6 +4,7 @@
 
 #include "editors/Insertions.h"
 #include "editors/Money.h"
+#include "editors/PickMenus.h"
 #include "editors/TitleEditor.h"
 #include "mainwin/form_Main.h"
 #include "platform/BusyCursor.h"
