@@ -1,6 +1,6 @@
 #include "editors/PickMenus.h"
 
-#include "editors/Insertions.h"
+#include "editorparts/Insertions.h"
 #include "editors/TitleEditor.h"
 #include "mainwin/form_Main.h"
 #include "platform/ErrorTrap.h"

@@ -1,7 +1,7 @@
 #include "editors/TitleEditor.h"
 
-#include "editors/EditorImages.h"
-#include "editors/Ratings.h"
+#include "editorparts/EditorImages.h"
+#include "editorparts/Ratings.h"
 #include "editors/Stepping.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"

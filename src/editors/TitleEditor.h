@@ -4,8 +4,8 @@
 // keys, stepping through the main window's list, the star ratings, the
 // status caption and the picture page.
 
-#include "editors/EditorFields.h"
-#include "editors/EditorParts.h"
+#include "editorparts/EditorFields.h"
+#include "editorparts/EditorParts.h"
 #include "platform/FocusWatch.h"
 
 #include <QDialog>

@@ -2,8 +2,8 @@
 // bar-code hand-offs), the captions that fill their fields and the savings
 // display.
 
-#include "editors/Insertions.h"
-#include "editors/Money.h"
+#include "editorparts/Insertions.h"
+#include "editorparts/Money.h"
 #include "editors/PickMenus.h"
 #include "editors/TitleEditor.h"
 #include "mainwin/form_Main.h"

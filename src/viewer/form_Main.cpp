@@ -1,9 +1,9 @@
 #include "viewer/form_Main.h"
 
-#include "editors/EditorImages.h"
-#include "editors/Insertions.h"
-#include "editors/Money.h"
-#include "editors/Ratings.h"
+#include "editorparts/EditorImages.h"
+#include "editorparts/Insertions.h"
+#include "editorparts/Money.h"
+#include "editorparts/Ratings.h"
 #include "formats/TitleFile.h"
 #include "mainwin/Lists.h"
 #include "platform/AtomicFile.h"

@@ -4,7 +4,7 @@
 // is shown, saving into the same file and stepping through the folder's
 // title files of that medium.
 
-#include "editors/EditorParts.h"
+#include "editorparts/EditorParts.h"
 #include "platform/FocusWatch.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "input.h"
 #include "modal_guard.h"
 
-#include "editors/Ratings.h"
+#include "editorparts/Ratings.h"
 #include "editors/form_Value.h"
 #include "mainwin/Images.h"
 #include "platform/Shell.h"

@@ -1,6 +1,6 @@
 #include "editor_fixture.h"
 
-#include "editors/Insertions.h"
+#include "editorparts/Insertions.h"
 #include "editors/PickMenus.h"
 #include "store/DateFormat.h"
 

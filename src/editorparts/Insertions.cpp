@@ -1,4 +1,4 @@
-#include "editors/Insertions.h"
+#include "editorparts/Insertions.h"
 
 #include "platform/SettingsStore.h"
 

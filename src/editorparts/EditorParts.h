@@ -3,7 +3,7 @@
 // as well: field controls and their texts, captions, toolbars, the rating
 // strip, the picture page, the status caption's look and the standards.
 
-#include "editors/EditorFields.h"
+#include "editorparts/EditorFields.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "editors/EditorImages.h"
+#include "editorparts/EditorImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

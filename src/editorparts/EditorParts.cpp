@@ -1,7 +1,7 @@
-#include "editors/EditorParts.h"
+#include "editorparts/EditorParts.h"
 
-#include "editors/EditorImages.h"
-#include "editors/Ratings.h"
+#include "editorparts/EditorImages.h"
+#include "editorparts/Ratings.h"
 #include "store/PrefRecords.h"
 
 #include <QAction>

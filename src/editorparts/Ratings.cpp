@@ -1,4 +1,4 @@
-#include "editors/Ratings.h"
+#include "editorparts/Ratings.h"
 
 #include "mainwin/Images.h"
 #include "platform/ErrorTrap.h"
