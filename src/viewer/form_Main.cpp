@@ -5,7 +5,6 @@
 #include "editorparts/Money.h"
 #include "editorparts/Ratings.h"
 #include "formats/TitleFile.h"
-#include "mainwin/Lists.h"
 #include "platform/AtomicFile.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
