@@ -153,7 +153,9 @@ bool EditorFrame::eventFilter(QObject* watched, QEvent* event)
         const bool focusHere = focus && focus->window() == this;
         if (!servedAlready(event, w) && (w == focus || (!focusHere && w == this))) {
             const QPointer<QWidget> at(w);
-            serveKey(key->key(), key->modifiers());
+            // The modifiers held when the key went down: a chord whose Ctrl
+            // is let go first still is the chord.
+            serveKey(key->key(), keyOnce_.modifiers(key));
             keyOnce_.served(event);
             servedRelease_ = event;
             servedKey_ = key->key();
