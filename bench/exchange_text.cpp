@@ -7,8 +7,8 @@
 // multi-line Cast) into a new DVD collection, against a plain SQLite insert of
 // the same values into a copy of the collection template.
 #include "bench_home.h"
-#include "exchange/ExportCollection.h"
-#include "exchange/ImportText.h"
+#include "formats/ExportCollection.h"
+#include "formats/ImportText.h"
 #include "core/Paths.h"
 #include "core/Win1252.h"
 #include "core/dao.h"

@@ -3,7 +3,7 @@
 // one, and values that put back together give the line.
 #include "FuzzSupport.h"
 
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 #include "core/Error.h"
 
 using namespace sc::exchange;

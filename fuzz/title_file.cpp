@@ -3,8 +3,8 @@
 // the picture a bare name, and the profile's own text round trip.
 #include "FuzzSupport.h"
 
-#include "exchange/ProfileDocument.h"
-#include "exchange/TitleFile.h"
+#include "formats/ProfileDocument.h"
+#include "formats/TitleFile.h"
 
 using namespace sc;
 

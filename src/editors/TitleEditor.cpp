@@ -1,7 +1,7 @@
 #include "editors/TitleEditor.h"
 
-#include "editors/EditorImages.h"
-#include "editors/Ratings.h"
+#include "editorparts/EditorImages.h"
+#include "editorparts/Ratings.h"
 #include "editors/Stepping.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <optional>
 
 using platform::BusyCursor;
 using platform::Dialogs;
@@ -82,110 +83,34 @@ QString firstField(int page)
     }
 }
 
-QString missingPictureText(const QString& path)
-{
-    return QStringLiteral("Picture '") + path + QStringLiteral("' does not exist.");
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ building
 
 TitleEditor::TitleEditor(Module& m, const EditorMedium& medium, QWidget* parent)
-    : QDialog(parent), m_(m), medium_(medium)
+    : TitleFrame(m, parent), m_(m), medium_(medium)
 {
     setObjectName(medium_.formName);
     setWindowTitle(medium_.caption);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
     setModal(true);
     buildControls();
     wireTools();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    qApp->installEventFilter(this);
-    // Enter in a memo box starts a new line rather than pressing OK.
-    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
-        auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
-        if (isMemo(old))
-            setOkDefault(cmd_Save->isEnabled());
-        if (isMemo(now))
-            setOkDefault(false);
-    });
 }
 
 TitleEditor::~TitleEditor()
 {
-    qApp->removeEventFilter(this);
     if (loaded_ && !unloaded_)
         Form_Unload();
 }
 
 void TitleEditor::buildControls()
 {
-    auto* outer = new QVBoxLayout(this);
+    openFrame();
+    addTitlePages([this](int page) { return buildPage(page); });
+    closeTitleFrame(
+        QStringLiteral("Cancel"), [this](QToolBar* bar) { addCommands(bar); }, [this] { cmd_Save_Click(); },
+        [this] { cmd_Apply_Click(); });
 
-    tab_Main = new QTabWidget(this);
-    tab_Main->setObjectName(QStringLiteral("tab_Main"));
-    // Every page caption whole: the window is at least as wide as the strip.
-    tab_Main->tabBar()->setUsesScrollButtons(false);
-    tab_Main->tabBar()->setElideMode(Qt::ElideNone);
-    const QStringList tabTexts = {"Properties ", " More Properties ", "Cast && Crew ", "Notes ", "Picture "};
-    for (int page = 0; page < kPages; ++page)
-        tab_Main->addTab(page == 4 ? buildPicturePage() : buildPage(page), tabTexts[page]);
-    outer->addWidget(tab_Main);
-
-    auto* bottom = new QHBoxLayout;
-    tlb_Buttons = makeToolBar(QStringLiteral("tlb_Buttons"), this);
-    addButton(tlb_Buttons, QStringLiteral("New"), medium_.newToolTip, editors::images::toolIcon("New"));
-    addButton(tlb_Buttons, QStringLiteral("Standards"), QStringLiteral("Insert Property Standards"),
-              editors::images::toolIcon("Standards"));
-    QAction* download = addButton(tlb_Buttons, QStringLiteral("Download"), QStringLiteral("Download Property Values"),
-                                  editors::images::toolIcon("Download"));
-    auto* sources = new QMenu(this);
-    static const QHash<QString, QString> sourceTexts = {{"IMDb", "Internet Movie Database"},
-                                                        {"IE", "Image Entertainment"},
-                                                        {"DVDE", "DVD Empire"}};
-    for (const QString& s : medium_.sources) {
-        QAction* a = sources->addAction(sourceTexts.value(s));
-        a->setObjectName(s);
-        a->setData(s);
-    }
-    download->setMenu(sources);
-    if (auto* b = qobject_cast<QToolButton*>(tlb_Buttons->widgetForAction(download)))
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-    if (medium_.hasUpcSearch)
-        addButton(tlb_Buttons, QStringLiteral("UPCSearch"), QStringLiteral("UPC Search (CueCat Barcode Reader enabled)"),
-                  editors::images::toolIcon("UPCSearch"));
-    bottom->addWidget(tlb_Buttons);
-
-    tlb_Step = makeToolBar(QStringLiteral("tlb_Step"), this);
-    connect(addButton(tlb_Step, QStringLiteral("Minus"), QStringLiteral("Step Back"),
-                      editors::images::toolIcon("StepBack")),
-            &QAction::triggered, this, [this] { tlb_Step_ButtonClick(QStringLiteral("Minus")); });
-    connect(addButton(tlb_Step, QStringLiteral("Plus"), QStringLiteral("Step Forward"),
-                      editors::images::toolIcon("StepForward")),
-            &QAction::triggered, this, [this] { tlb_Step_ButtonClick(QStringLiteral("Plus")); });
-    bottom->addWidget(tlb_Step);
-    bottom->addStretch(1);
-
-    auto button = [this, bottom](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-        return b;
-    };
-    cmd_Save = button("cmd_Save", QStringLiteral("OK"));
-    cmd_Apply = button("cmd_Apply", QStringLiteral("Apply"));
-    cmd_Close = button("cmd_Close", QStringLiteral("Cancel"));
-    cmd_Save->setEnabled(false);
-    cmd_Apply->setEnabled(false);
-    connect(cmd_Save, &QPushButton::clicked, this, [this] { cmd_Save_Click(); });
-    connect(cmd_Apply, &QPushButton::clicked, this, [this] { cmd_Apply_Click(); });
-    connect(cmd_Close, &QPushButton::clicked, this, [this] { cmd_Close_Click(); });
-    outer->addLayout(bottom);
-
-    connect(tab_Main, &QTabWidget::currentChanged, this, [this] { tab_Main_Click(); });
     if (auto* title = lineEdit(QStringLiteral("txt_Title"))) {
         connect(title, &QLineEdit::textChanged, this, [this] { txt_Title_Change(); });
         title->setAcceptDrops(medium_.titleAcceptsDrops);
@@ -196,20 +121,28 @@ void TitleEditor::buildControls()
     }
 }
 
-QToolBar* TitleEditor::makeToolBar(const QString& name, QWidget* parent) { return MakeToolBar(name, parent); }
-
-QAction* TitleEditor::addButton(QToolBar* bar, const QString& key, const QString& toolTip, const QIcon& icon)
+void TitleEditor::addCommands(QToolBar* bar)
 {
-    return AddToolButton(bar, key, toolTip, icon);
-}
-
-QAction* TitleEditor::buttonAction(QToolBar* bar, const QString& key) const { return ToolButtonAction(bar, key); }
-
-QWidget* TitleEditor::makeControl(const EditorControl& c, QWidget* parent)
-{
-    QWidget* w = fields_.makeControl(c, parent);
-    controls_.insert(c.control, w);
-    return w;
+    AddToolButton(bar, QStringLiteral("New"), medium_.newToolTip, editors::images::toolIcon("New"));
+    AddToolButton(bar, QStringLiteral("Standards"), QStringLiteral("Insert Property Standards"),
+                  editors::images::toolIcon("Standards"));
+    QAction* download = AddToolButton(bar, QStringLiteral("Download"), QStringLiteral("Download Property Values"),
+                                      editors::images::toolIcon("Download"));
+    auto* sources = new QMenu(this);
+    static const QHash<QString, QString> sourceTexts = {{"IMDb", "Internet Movie Database"},
+                                                        {"IE", "Image Entertainment"},
+                                                        {"DVDE", "DVD Empire"}};
+    for (const QString& s : medium_.sources) {
+        QAction* a = sources->addAction(sourceTexts.value(s));
+        a->setObjectName(s);
+        a->setData(s);
+    }
+    download->setMenu(sources);
+    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(download)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    if (medium_.hasUpcSearch)
+        AddToolButton(bar, QStringLiteral("UPCSearch"), QStringLiteral("UPC Search (CueCat Barcode Reader enabled)"),
+                      editors::images::toolIcon("UPCSearch"));
 }
 
 QWidget* TitleEditor::buildPage(int page)
@@ -228,60 +161,28 @@ QWidget* TitleEditor::buildPage(int page)
         });
     }
 
-    auto caption = [w](const QString& text, const char* name = nullptr, const QString& toolTip = QString()) {
-        return MakeCaption(text, w, name ? QString::fromLatin1(name) : QString(), toolTip);
-    };
     auto labelFor = [&](const EditorControl& c) -> QLabel* {
-        if (c.control == QLatin1String("cmb_Genre"))
-            return lab_Genre = caption("Genre", "lab_Genre", "Click to select Genres");
-        if (c.control == QLatin1String("cmb_Country"))
-            return lab_Country = caption("Country", "lab_Country", "Click to select Countries");
-        if (c.control == QLatin1String("txt_Language"))
-            return lab_Language = caption("Language", "lab_Language", "Click to select Languages");
-        if (c.control == QLatin1String("txt_Subtitles"))
-            return lab_Subtitles = caption("Subtitles", "lab_Subtitles", "Click to select Subtitles");
-        if (c.control == QLatin1String("txt_Extras"))
-            return lab_Extras = caption("Extras", "lab_Extras", "Click to select Extras");
         if (c.control == QLatin1String("txt_Number"))
-            return lab_Number = caption("Number", "lab_Number", "Click to insert next free Number");
-        if (c.control == QLatin1String("txt_Released"))
-            return lab_Date[0] = caption("Released", "lab_Date(0)", "Click to insert the current Date");
-        if (c.control == QLatin1String("txt_Date"))
-            return lab_Date[1] = caption("Date", "lab_Date(1)", "Click to insert the current Date");
+            return lab_Number = MakeCaption(QStringLiteral("Number"), w, QStringLiteral("lab_Number"),
+                                            QStringLiteral("Click to insert next free Number"));
         if (c.control == QLatin1String("cmb_Status"))
-            return lab_StatusCaption = caption("Status", "lab_Text(23)");
-        return caption(c.field);
-    };
-    auto makeForm = [] {
-        auto* form = new QFormLayout;
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return form;
+            return lab_StatusCaption = MakeCaption(QStringLiteral("Status"), w, QStringLiteral("lab_Text(23)"));
+        return fieldCaption(c, w);
     };
 
-    // The pages lay their boxes out in two columns, so the editor stays
-    // low enough for the screen at larger scale factors: a top row across
-    // (the title), the boxes in two columns, the yes/no boxes in a grid and
-    // the memo across the foot.
-    auto* page_ = new QVBoxLayout(w);
-    auto* top = makeForm();
-    auto* left = makeForm();
-    auto* right = makeForm();
+    // A top row across (the title), the boxes in two columns, the yes/no
+    // boxes in a grid and the memo across the foot.
+    const PageForms forms = pageForms(w);
+    QFormLayout *top = forms.top, *left = forms.left, *right = forms.right;
     auto* checks = new QGridLayout;
-    auto* foot = makeForm();
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addSpacing(12);
-    columns->addLayout(right, 1);
-    page_->addLayout(top);
-    page_->addLayout(columns);
-    page_->addLayout(checks);
-    page_->addLayout(foot, 1);
+    auto* foot = formLayout();
+    forms.box->addLayout(checks);
+    forms.box->addLayout(foot, 1);
 
     std::vector<const EditorControl*> boxes;
     int nChecks = 0;
     for (const EditorControl& c : onPage) {
-        QWidget* control = makeControl(c, w);
+        QWidget* control = addControl(c, w);
         if (c.kind == ControlKind::Check) {
             checks->addWidget(control, nChecks / 3, nChecks % 3);
             ++nChecks;
@@ -309,7 +210,7 @@ QWidget* TitleEditor::buildPage(int page)
         QFormLayout* form = i < split ? left : right;
         form->addRow(label, control);
         if (c.control == QLatin1String("txt_PricePaid")) {
-            auto* savingsCaption = caption("Savings:");
+            auto* savingsCaption = MakeCaption(QStringLiteral("Savings:"), w);
             QFont bold = savingsCaption->font();
             bold.setBold(true);
             savingsCaption->setFont(bold);
@@ -322,61 +223,9 @@ QWidget* TitleEditor::buildPage(int page)
         }
     }
 
-    if (page == 3) {
-        foot->addRow(QString(), buildStars(w));
-        auto* url = lineEdit(QStringLiteral("txt_URL"));
-        url->setText(QStringLiteral("http://"));
-        // The URL box and its button share one row of their own height.
-        int row = -1;
-        QFormLayout::ItemRole role;
-        top->getWidgetPosition(url, &row, &role);
-        QWidget* label = top->labelForField(url);
-        // The row's widgets move on; its layout items are ours to delete.
-        const QFormLayout::TakeRowResult taken = top->takeRow(row);
-        delete taken.labelItem;
-        delete taken.fieldItem;
-        auto* holder = new QWidget(w);
-        holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 0, 0, 0);
-        url->setParent(holder);
-        line->addWidget(url, 1);
-        tlb_ButtonURL = makeToolBar(QStringLiteral("tlb_ButtonURL"), holder);
-        connect(addButton(tlb_ButtonURL, QStringLiteral("URL"), QStringLiteral("Visit URL"),
-                          editors::images::toolIcon("URL")),
-                &QAction::triggered, this, [this] { tlb_ButtonURL_ButtonClick(); });
-        line->addWidget(tlb_ButtonURL);
-        foot->addRow(label, holder);
-    }
+    if (page == 3)
+        addNotesFoot(w, top, foot);
     return w;
-}
-
-QWidget* TitleEditor::buildStars(QWidget* parent)
-{
-    const RatingFrame r = BuildRatingFrame(parent);
-    frm_Stars = r.frame;
-    img_Star = r.stars;
-    tlb_RatingSwitch = r.switcher;
-    cmb_Stars = r.category;
-    for (const char* key : {"Minus", "Plus"})
-        connect(buttonAction(tlb_RatingSwitch, QLatin1String(key)), &QAction::triggered, this,
-                [this, key] { tlb_RatingSwitch_ButtonClick(QLatin1String(key)); });
-    connect(cmb_Stars, &QComboBox::activated, this, [this] { cmb_Stars_Click(); });
-    return frm_Stars;
-}
-
-QWidget* TitleEditor::buildPicturePage()
-{
-    const EditorControl* captionSpec = controlByKey(QStringLiteral("PictureCaption"));
-    const PicturePage p = BuildPicturePage(static_cast<QLineEdit*>(makeControl(*captionSpec, nullptr)));
-    pic_Picture = p.frame;
-    img_Picture = p.image;
-    tlb_ButtonPicture = p.buttons;
-    img_Picture->installEventFilter(this);
-    for (const char* key : {"Browse", "Remove"})
-        connect(buttonAction(tlb_ButtonPicture, QLatin1String(key)), &QAction::triggered, this,
-                [this, key] { tlb_ButtonPicture_ButtonClick(QLatin1String(key)); });
-    return p.page;
 }
 
 // ------------------------------------------------------------------ controls
@@ -407,13 +256,6 @@ QCheckBox* TitleEditor::checkBox(const QString& objectName) const
     return qobject_cast<QCheckBox*>(control(objectName));
 }
 
-QString TitleEditor::controlText(const QString& objectName) const { return fields_.text(control(objectName)); }
-
-void TitleEditor::setControlText(const QString& objectName, const QString& text)
-{
-    fields_.setText(control(objectName), text);
-}
-
 bool TitleEditor::setPropertyValue(const QString& key, const QString& value)
 {
     const EditorControl* c = controlByKey(key);
@@ -422,8 +264,6 @@ bool TitleEditor::setPropertyValue(const QString& key, const QString& value)
     setControlText(c->control, value);
     return true;
 }
-
-QString TitleEditor::pictureName() const { return pic_Picture->toolTip(); }
 
 form_Main* TitleEditor::mainWindow() const { return qobject_cast<form_Main*>(m_.MainWindow); }
 
@@ -574,12 +414,6 @@ void TitleEditor::loadRecord(dao::Recordset& rs)
         setWindowTitle(medium_.caption + kMiddleDot + title);
 }
 
-void TitleEditor::drawRating(bool reposition)
-{
-    const int category = std::max(0, cmb_Stars->currentIndex());
-    GetStars(m_, stars_, m_.Ratings[size_t(category)], this, reposition);
-}
-
 // ------------------------------------------------------------------ storing
 
 void TitleEditor::writeRecord(dao::Recordset& rs) const
@@ -701,8 +535,6 @@ void TitleEditor::cmd_Save_Click()
         accept();
 }
 
-void TitleEditor::cmd_Close_Click() { reject(); }
-
 void TitleEditor::done(int r)
 {
     if (loaded_ && !unloaded_)
@@ -728,57 +560,12 @@ void TitleEditor::txt_Title_Change()
     const QString title = lineEdit(QStringLiteral("txt_Title"))->text();
     const bool any = !title.isEmpty();
     setWindowTitle(any ? medium_.caption + kMiddleDot + title : medium_.caption);
-    cmd_Apply->setEnabled(any);
-    cmd_Save->setEnabled(any);
-    setOkDefault(any);
+    enableStore(any);
 }
-
-void TitleEditor::setOkDefault(bool on) { cmd_Save->setDefault(on); }
-
 
 bool TitleEditor::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
 {
-    bool handled = true;
-    switch (key) {
-    case Qt::Key_F2:
-    case Qt::Key_F3:
-    case Qt::Key_F4: {
-        static const char* const keys[] = {"New", "Standards", "Download"};
-        if (QAction* a = buttonAction(tlb_Buttons, QString::fromLatin1(keys[key - Qt::Key_F2])); a && a->isEnabled())
-            a->trigger();
-        break;
-    }
-    case Qt::Key_F5:
-        lab_Genre_Click();
-        break;
-    case Qt::Key_F6:
-        lab_Country_Click();
-        break;
-    case Qt::Key_F7:
-        lab_Language_Click();
-        break;
-    case Qt::Key_F8:
-        lab_Subtitles_Click();
-        break;
-    case Qt::Key_F9:
-        lab_Extras_Click();
-        break;
-    case Qt::Key_F11:
-        tab_Main->setCurrentIndex(tab_Main->currentIndex() == 0 ? kPages - 1 : tab_Main->currentIndex() - 1);
-        break;
-    case Qt::Key_F12:
-        tab_Main->setCurrentIndex(tab_Main->currentIndex() == kPages - 1 ? 0 : tab_Main->currentIndex() + 1);
-        break;
-    case Qt::Key_PageUp:
-        tlb_Step_ButtonClick(QStringLiteral("Minus"));
-        break;
-    case Qt::Key_PageDown:
-        tlb_Step_ButtonClick(QStringLiteral("Plus"));
-        break;
-    default:
-        handled = false;
-        break;
-    }
+    bool handled = TitleKeyUp(key);
     const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
     if (key == Qt::Key_S && mods == Qt::ControlModifier) {
         if (cmd_Apply->isEnabled())
@@ -787,6 +574,8 @@ bool TitleEditor::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
     }
     return handled;
 }
+
+void TitleEditor::serveKey(int key, Qt::KeyboardModifiers modifiers) { Form_KeyUp(key, modifiers); }
 
 void TitleEditor::focusFirstField(int page)
 {
@@ -801,26 +590,6 @@ void TitleEditor::tab_Main_Click()
     if (page == 4)
         ErrorTrap::run(medium_.formName.toLatin1().constData(), "tab_Main_Click", [this] { showPicturePage(); },
                        true);
-}
-
-bool TitleEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
-        // The window sees each key once, at the control that has the focus,
-        // and leaves the key to that control as well.
-        auto* w = static_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* focus = QApplication::focusWidget();
-        const bool focusHere = focus && focus->window() == this;
-        if (w->window() == this && (w == focus || (!focusHere && w == this)) && !key->isAutoRepeat())
-            Form_KeyUp(key->key(), key->modifiers());
-        return false;
-    }
-    if (watched == img_Picture && event->type() == QEvent::MouseButtonDblClick) {
-        img_Picture_DblClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 ListView* TitleEditor::stepList() const
@@ -871,26 +640,6 @@ void TitleEditor::tlb_Step_ButtonClick(const QString& key)
 
 // ------------------------------------------------------------------ ratings and status
 
-void TitleEditor::cmb_Stars_Click() { drawRating(false); }
-
-void TitleEditor::tlb_RatingSwitch_ButtonClick(const QString& key)
-{
-    const int category = std::max(0, cmb_Stars->currentIndex());
-    int& rating = m_.Ratings[size_t(category)];
-    if (key == QLatin1String("Minus")) {
-        if (rating <= 0)
-            return;
-        --rating;
-    } else if (key == QLatin1String("Plus")) {
-        if (rating >= stars_)
-            return;
-        ++rating;
-    } else {
-        return;
-    }
-    drawRating(false);
-}
-
 void TitleEditor::cmb_Status_Change()
 {
     if (QComboBox* status = comboBox(QStringLiteral("cmb_Status")))
@@ -898,8 +647,6 @@ void TitleEditor::cmb_Status_Change()
 }
 
 // ------------------------------------------------------------------ picture page
-
-QString TitleEditor::placeholder() const { return m_.AppDir + QStringLiteral("data05.kll"); }
 
 QString TitleEditor::pictureFolder() const
 {
@@ -924,8 +671,7 @@ void TitleEditor::showPicture(const QString& path)
 {
     // The picture page must not be filled from the record afterwards.
     picturePending_ = PicturePending::None;
-    displayPicture(path);
-    buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
+    showChosenPicture(path);
 }
 
 void TitleEditor::showPicturePage()
@@ -940,110 +686,35 @@ void TitleEditor::showPicturePage()
 
 void TitleEditor::fillPicturePage()
 {
-    QAction* remove = buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"));
-    const QString name = m_.DialogMode == QLatin1String("New") ? QString() : pictureName();
-    const QString path = PicturePathFor(m_, name);
-    if (path.isEmpty()) {
-        displayPicture(placeholder());
-        remove->setEnabled(false);
-    } else if (QFileInfo(path).isFile()) {
-        displayPicture(path);
-        remove->setEnabled(true);
-    } else {
-        const Dialogs::Answer a = Dialogs::message(
-            this,
-            missingPictureText(path) +
-                QStringLiteral("\n\nClick the 'OK'-Button to remove the Picture permanently from your Database or "
-                               "click the 'Cancel'-Button and move the Picture to its original location."),
-            Dialogs::Icon::Information, Dialogs::Buttons::OkCancel);
-        QLineEdit* caption = lineEdit(QStringLiteral("txt_PictureCaption"));
-        const QString keptCaption = caption->text();
-        displayPicture(placeholder());
-        if (a == Dialogs::Answer::Ok) {
-            pic_Picture->setToolTip(QString());
-            remove->setEnabled(false);
-        } else {
-            // The title keeps its picture, and so its caption.
-            setControlText(QStringLiteral("txt_PictureCaption"), keptCaption);
-        }
-    }
-    if (cmd_Save->isEnabled())
-        setOkDefault(true);
+    TitleFrame::fillPicturePage(m_.DialogMode == QLatin1String("New") ? QString() : pictureName(), false);
 }
 
 void TitleEditor::refreshPicture()
 {
     picturePending_ = PicturePending::None;
-    QAction* remove = buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"));
-    const QString path = PicturePathFor(m_, pictureName());
-    if (path.isEmpty()) {
-        displayPicture(placeholder());
-        remove->setEnabled(false);
-    } else if (QFileInfo(path).isFile()) {
-        displayPicture(path);
-        remove->setEnabled(true);
-    } else {
-        Dialogs::message(this, missingPictureText(path), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
-        QLineEdit* caption = lineEdit(QStringLiteral("txt_PictureCaption"));
-        const QString keptCaption = caption->text();
-        const QString keptName = pictureName();
-        displayPicture(placeholder());
-        pic_Picture->setToolTip(keptName);
-        setControlText(QStringLiteral("txt_PictureCaption"), keptCaption);
-        if (medium_.refreshEnablesRemove)
-            remove->setEnabled(true);
-    }
+    TitleFrame::refreshPicture(medium_.refreshEnablesRemove);
 }
 
 bool TitleEditor::browsePicture()
 {
-    const FileDialogResult r =
-        BrowseOpen(m_, this,
-                   {"All Picture Files", "*.bmp;*.gif;*.jpg;*.jpeg", "JPEG Files", "*.jpg;*.jpeg", "GIF Files",
-                    "*.gif", "Bitmaps", "*.bmp"},
-                   QStringLiteral("Choose a Picture File"), pictureFolder(), false);
-    if (r.Cancelled || r.Files.isEmpty())
+    const std::optional<PictureChoice> chosen = choosePicture(pictureFolder());
+    if (!chosen)
         return false;
-    const QString source = r.Folder + r.Files.first();
-    QString target = PicturePathFor(m_, r.Files.first());
+    const QString target = PlacePictureFile(this, chosen->source, chosen->target);
     if (target.isEmpty())
         return false;
-    target = PlacePictureFile(this, source, target);
-    if (target.isEmpty())
-        return false;
-    displayPicture(target);
-    buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
+    showChosenPicture(target);
     return true;
 }
 
 void TitleEditor::tlb_ButtonPicture_ButtonClick(const QString& key)
 {
     ErrorTrap::run(medium_.formName.toLatin1().constData(), "tlb_ButtonPicture_ButtonClick", [&] {
-        if (key == QLatin1String("Browse")) {
+        if (key == QLatin1String("Browse"))
             browsePicture();
-        } else if (key == QLatin1String("Remove")) {
-            if (Dialogs::message(this, QStringLiteral("Do you really want to Remove this Picture?"),
-                                 Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
-                return;
-            displayPicture(placeholder());
-            pic_Picture->setToolTip(QString());
-            buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(false);
-        }
+        else if (key == QLatin1String("Remove"))
+            removePicture();
     });
-}
-
-void TitleEditor::img_Picture_DblClick()
-{
-    const QString name = pictureName();
-    if (name.isEmpty())
-        return;
-    const QString path = PicturePathFor(m_, name);
-    if (path.isEmpty())
-        return;
-    // Only a picture in the picture folder is handed to the desktop.
-    if (QFileInfo(path).isFile() && !IsPictureFile(path))
-        return;
-    RunFile(QFileInfo(path).fileName(), QFileInfo(path).absolutePath(), 1);
 }
 
 void TitleEditor::tlb_ButtonURL_ButtonClick()

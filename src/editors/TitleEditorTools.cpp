@@ -2,8 +2,9 @@
 // bar-code hand-offs), the captions that fill their fields and the savings
 // display.
 
-#include "editors/Insertions.h"
-#include "editors/Money.h"
+#include "editorparts/Insertions.h"
+#include "editorparts/Money.h"
+#include "editors/PickMenus.h"
 #include "editors/TitleEditor.h"
 #include "mainwin/form_Main.h"
 #include "core/BusyCursor.h"
@@ -113,14 +114,8 @@ void TitleEditor::wireTools()
     if (QAction* a = buttonAction(tlb_Buttons, QStringLiteral("UPCSearch")))
         a->setEnabled(bool(m_.OpenUPCSearch));
 
-    OnClick(lab_Genre, [this] { lab_Genre_Click(); });
-    OnClick(lab_Country, [this] { lab_Country_Click(); });
-    OnClick(lab_Language, [this] { lab_Language_Click(); });
-    OnClick(lab_Subtitles, [this] { lab_Subtitles_Click(); });
-    OnClick(lab_Extras, [this] { lab_Extras_Click(); });
+    // The pick and date captions act through the frame.
     OnClick(lab_Number, [this] { lab_Number_Click(); });
-    OnClick(lab_Date[0], [this] { lab_Date_Click(0); });
-    OnClick(lab_Date[1], [this] { lab_Date_Click(1); });
 
     for (const char* name : {"txt_Price", "txt_PricePaid"})
         if (QLineEdit* e = lineEdit(QLatin1String(name)))
@@ -302,33 +297,20 @@ void TitleEditor::popPickMenu(PickField field)
     }
 }
 
-void TitleEditor::lab_Genre_Click()
+void TitleEditor::pickCaption_Click(const QString& field)
 {
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "lab_Genre_Click", [this] { popPickMenu(PickField::Genre); });
-}
-
-void TitleEditor::lab_Country_Click()
-{
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "lab_Country_Click",
-                   [this] { popPickMenu(PickField::Country); });
-}
-
-void TitleEditor::lab_Language_Click()
-{
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "lab_Language_Click",
-                   [this] { popPickMenu(PickField::Language); });
-}
-
-void TitleEditor::lab_Subtitles_Click()
-{
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "lab_Subtitles_Click",
-                   [this] { popPickMenu(PickField::Subtitles); });
-}
-
-void TitleEditor::lab_Extras_Click()
-{
-    ErrorTrap::run(medium_.formName.toLatin1().constData(), "lab_Extras_Click",
-                   [this] { popPickMenu(PickField::Extras); });
+    static const struct {
+        const char* field;
+        const char* proc;
+        PickField pick;
+    } kFields[] = {{"Genre", "lab_Genre_Click", PickField::Genre},
+                   {"Country", "lab_Country_Click", PickField::Country},
+                   {"Language", "lab_Language_Click", PickField::Language},
+                   {"Subtitles", "lab_Subtitles_Click", PickField::Subtitles},
+                   {"Extras", "lab_Extras_Click", PickField::Extras}};
+    for (const auto& f : kFields)
+        if (field == QLatin1String(f.field))
+            ErrorTrap::run(medium_.formName.toLatin1().constData(), f.proc, [this, &f] { popPickMenu(f.pick); });
 }
 
 void TitleEditor::lab_Number_Click()

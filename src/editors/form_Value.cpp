@@ -1,6 +1,6 @@
 #include "editors/form_Value.h"
 
-#include "editors/Money.h"
+#include "editorparts/Money.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"

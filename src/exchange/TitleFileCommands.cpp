@@ -1,6 +1,6 @@
 #include "exchange/TitleFileCommands.h"
 
-#include "exchange/TitleFiles.h"
+#include "formats/TitleFiles.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/TitleBatch.h"
@@ -107,7 +107,10 @@ void InstallTitleFileCommands(Module& m, form_Main& f)
 {
     f.setCommand(QStringLiteral("ExportTitles"), [&m, &f] { ExportTitlesCommand(m, f); });
     f.setCommand(QStringLiteral("ImportTitles"), [&m, &f] { ImportTitlesCommand(m, f); });
-    m.ImportTitleFile = [&m](const QString& path) { return ImportTitle(m, path); };
+    m.ImportTitleFile = [&m](const QString& path) {
+        BusyCursor busy;
+        return ImportTitle(m, path);
+    };
 }
 
 } // namespace sc

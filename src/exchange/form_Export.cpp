@@ -2,7 +2,7 @@
 
 #include "exchange/ExchangeImages.h"
 #include "exchange/ExchangeWidgets.h"
-#include "exchange/ExportCollection.h"
+#include "formats/ExportCollection.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"
 #include "mainwin/form_Main.h"

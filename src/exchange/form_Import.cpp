@@ -2,7 +2,7 @@
 
 #include "exchange/ExchangeImages.h"
 #include "exchange/ExchangeWidgets.h"
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 #include "mainwin/Commands.h"
 #include "mainwin/ListView.h"
 #include "mainwin/Lists.h"

@@ -101,27 +101,6 @@ QList<QIcon> listIcons()
             make(3, false)};
 }
 
-QPixmap starHalf(bool left, bool ghost)
-{
-    QPixmap pm = canvas(8, 15);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A five-pointed star of 15 pixels, cut at its middle.
-    QPolygonF star;
-    for (int i = 0; i < 10; ++i) {
-        const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        const double r = (i % 2) ? 3.0 : 7.3;
-        star << QPointF(7.5 + r * std::cos(a), 7.8 + r * std::sin(a));
-    }
-    if (!left)
-        p.translate(-7, 0);
-    p.setPen(ghost ? QColor(0xb0, 0xb0, 0xb0) : QColor(0xa0, 0x6c, 0x00));
-    p.setBrush(ghost ? QColor(0xe6, 0xe6, 0xe6) : QColor(0xff, 0xc8, 0x2a));
-    p.drawPolygon(star);
-    p.end();
-    return pm;
-}
-
 QPixmap menuFace(bool down)
 {
     QPixmap pm = canvas(28, 16);

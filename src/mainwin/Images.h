@@ -1,4 +1,6 @@
 #pragma once
+#include "editorparts/EditorImages.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -11,8 +13,8 @@ namespace mainwin::images {
 // The title lists' row icons, 16 x 16: Tape, LaserDisc, DVD, the same three
 // lent (with a small arrow), customer.
 QList<QIcon> listIcons();
-// Half stars of the rating display, full and "ghost" (not reached).
-QPixmap starHalf(bool left, bool ghost);
+// Half stars of the rating display, drawn as the editors draw them.
+using editors::images::starHalf;
 // The two faces of the menu button.
 QPixmap menuFace(bool down);
 QIcon windowIcon();

@@ -1,5 +1,6 @@
 #include "mainwin/Lists.h"
 
+#include "editorparts/EditorParts.h"
 #include "mainwin/form_Main.h"
 #include "core/BusyCursor.h"
 #include "core/ErrorTrap.h"
@@ -770,43 +771,6 @@ void RefreshPopup(Module& m, form_Main& f)
 {
     ErrorTrap::run(kFile, "RefreshPopup",
                    [&] { RefreshPickMenus(m.Values, f.mnu_Language, f.mnu_Extra, f.mnu_Genre, f.mnu_Country); });
-}
-
-void RefreshPickMenus(const ValuesRecord& values, std::vector<QAction*>& language, std::vector<QAction*>& extra,
-                      std::vector<QAction*>& genre, std::vector<QAction*>& country)
-{
-    const struct {
-        const char* list;
-        std::vector<QAction*>& items;
-    } menus[] = {{"Language", language}, {"Extras", extra}, {"Genre", genre}, {"Country", country}};
-    for (const auto& menu : menus) {
-        const QString list = QLatin1String(menu.list);
-        bool anyShown = false;
-        for (int i = 1; i <= ValuesRecord::LastSlot && i < int(menu.items.size()); ++i) {
-            QAction* item = menu.items[size_t(i)];
-            if (values.isEmpty(list, i)) {
-                item->setVisible(false);
-                continue;
-            }
-            // A menu takes "&" as the mark of an access key; doubled it shows.
-            QString caption = values.value(list, i);
-            ReplaceChar(caption, QStringLiteral("&"), QStringLiteral("&&"));
-            item->setText(caption);
-            item->setVisible(true);
-            item->setEnabled(true);
-            anyShown = true;
-        }
-        QAction* none = menu.items.empty() ? nullptr : menu.items[0];
-        if (!none)
-            continue;
-        if (anyShown) {
-            none->setVisible(false);
-        } else {
-            none->setText(QStringLiteral("(none)"));
-            none->setVisible(true);
-            none->setEnabled(false);
-        }
-    }
 }
 
 void RefreshSendTosMenu(Module& m, form_Main& f)

@@ -128,11 +128,6 @@ void ReselectTitles(Module& m, form_Main& f);
 void ShowPopup(Module& m, form_Main& f, const QString& kind);
 
 void RefreshPopup(Module& m, form_Main& f);
-// The pick menus' items 1..30 from the Values lists Language, Extras, Genre
-// and Country: an item per value ("&" doubled), hidden for an empty slot;
-// item 0 shows a disabled "(none)" only when a menu has no value.
-void RefreshPickMenus(const ValuesRecord& values, std::vector<QAction*>& language, std::vector<QAction*>& extra,
-                      std::vector<QAction*>& genre, std::vector<QAction*>& country);
 void RefreshSendTosMenu(Module& m, form_Main& f);
 
 // Selects row 1 alone (multi-selection off and on again); nothing on an

@@ -1,5 +1,6 @@
 #include "mainwin/form_Customers.h"
 
+#include "editorparts/EditorParts.h"
 #include "mainwin/Lending.h"
 #include "mainwin/ListView.h"
 #include "mainwin/QuickSearch.h"
@@ -78,53 +79,22 @@ QIcon toolIcon(const QString& key)
     return QIcon(pm);
 }
 
-QToolBar* makeToolBar(const char* name, QWidget* parent)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(QLatin1String(name));
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return bar;
-}
-
-QAction* addButton(QToolBar* bar, const char* key, const char* toolTip)
-{
-    QAction* a = bar->addAction(toolIcon(QLatin1String(key)), QLatin1String(toolTip));
-    a->setObjectName(QLatin1String(key));
-    a->setToolTip(QLatin1String(toolTip));
-    return a;
-}
-
 } // namespace
 
-form_Customers::form_Customers(sc::Module& m, form_Main& f) : QDialog(&f), m_(m), f_(f)
+form_Customers::form_Customers(sc::Module& m, form_Main& f) : EditorFrame(&f), m_(m), f_(f)
 {
     setObjectName(QStringLiteral("form_Customers"));
     setWindowTitle(QStringLiteral("Customer Properties"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
     setModal(true);
     buildControls();
-    // The dialog sees every key of its controls first.
-    qApp->installEventFilter(this);
-    // Enter in the notes starts a new line rather than pressing OK.
-    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
-        if (old && old == txt_CustomerProperty[NotesBox])
-            setOkDefault(cmd_OK->isEnabled());
-        if (now && now == txt_CustomerProperty[NotesBox])
-            setOkDefault(false);
-    });
     Form_Load();
 }
 
-form_Customers::~form_Customers() { qApp->removeEventFilter(this); }
+form_Customers::~form_Customers() = default;
 
 void form_Customers::buildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    tab_Main = new QTabWidget(this);
-    tab_Main->setObjectName(QStringLiteral("tab_Main"));
-    outer->addWidget(tab_Main);
+    openFrame();
 
     auto page = [this](const QString& caption) {
         auto* w = new QWidget;
@@ -184,38 +154,18 @@ void form_Customers::buildControls()
     txt_CustomerProperty[NotesBox] = notes;
     notesPage->addRow(notes);
 
-    auto* bottom = new QHBoxLayout;
-    tlb_Buttons = makeToolBar("tlb_Buttons", this);
-    connect(addButton(tlb_Buttons, "New", "New Customer"), &QAction::triggered, this,
-            [this] { tlb_Buttons_ButtonClick(QStringLiteral("New")); });
-    bottom->addWidget(tlb_Buttons);
-    tlb_Step = makeToolBar("tlb_Step", this);
-    connect(addButton(tlb_Step, "Minus", "Step Back"), &QAction::triggered, this,
-            [this] { tlb_Step_ButtonClick(QStringLiteral("Minus")); });
-    connect(addButton(tlb_Step, "Plus", "Step Forward"), &QAction::triggered, this,
-            [this] { tlb_Step_ButtonClick(QStringLiteral("Plus")); });
-    bottom->addWidget(tlb_Step);
-    bottom->addStretch(1);
-    auto button = [this, bottom](const char* name, const char* text) {
-        auto* b = new QPushButton(QLatin1String(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-        return b;
-    };
-    cmd_OK = button("cmd_OK", "OK");
-    cmd_Apply = button("cmd_Apply", "Apply");
-    cmd_Cancel = button("cmd_Cancel", "Cancel");
-    cmd_OK->setEnabled(false);
-    cmd_Apply->setEnabled(false);
-    outer->addLayout(bottom);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(cmd_OK, &QPushButton::clicked, this, &form_Customers::cmd_OK_Click);
-    connect(cmd_Apply, &QPushButton::clicked, this, [this] { cmd_Apply_Click(); });
-    connect(cmd_Cancel, &QPushButton::clicked, this, &form_Customers::cmd_Cancel_Click);
+    closeFrame({"cmd_OK", "cmd_Apply", "cmd_Cancel", QStringLiteral("Cancel"), [this] { cmd_OK_Click(); },
+                [this] { cmd_Apply_Click(); }, [this] { cmd_Cancel_Click(); }},
+               [this](QToolBar* bar) {
+                   connect(sc::AddToolButton(bar, QStringLiteral("New"), QStringLiteral("New Customer"),
+                                             toolIcon(QStringLiteral("New"))),
+                           &QAction::triggered, this, [this] { tlb_Buttons_ButtonClick(QStringLiteral("New")); });
+               },
+               toolIcon(QStringLiteral("Minus")), toolIcon(QStringLiteral("Plus")));
+    cmd_OK = okButton();
+    cmd_Apply = applyButton();
+    cmd_Cancel = closeButton();
     connect(box(0), &QLineEdit::textChanged, this, [this] { txt_CustomerProperty_Change(0); });
-    connect(tab_Main, &QTabWidget::currentChanged, this, &form_Customers::tab_Main_Click);
 }
 
 QLineEdit* form_Customers::box(int index) const
@@ -247,12 +197,6 @@ void form_Customers::setBoxText(int index, const QString& text)
         e->setMaxLength(std::max<int>(kLimits[index], int(text.size())));
         e->setText(text);
     }
-}
-
-void form_Customers::setOkDefault(bool on)
-{
-    cmd_OK->setAutoDefault(on);
-    cmd_OK->setDefault(on);
 }
 
 // ------------------------------------------------------------------ loading
@@ -301,9 +245,7 @@ void form_Customers::txt_CustomerProperty_Change(int index)
     const QString name = boxText(0);
     const bool named = !name.isEmpty();
     setWindowTitle(named ? QStringLiteral("Customer Properties \u00B7 ") + name : QStringLiteral("Customer Properties"));
-    cmd_Apply->setEnabled(named);
-    cmd_OK->setEnabled(named);
-    setOkDefault(named && QApplication::focusWidget() != txt_CustomerProperty[NotesBox]);
+    enableStore(named);
 }
 
 void form_Customers::tab_Main_Click()
@@ -363,26 +305,6 @@ void form_Customers::tlb_Step_ButtonClick(const QString& key)
 
 bool form_Customers::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type t = event->type();
-    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease) && watched->isWidgetType()) {
-        // Each key once, at the control that has the focus; the control
-        // gets the key as well.
-        auto* w = static_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat() || w->window() != this)
-            return false;
-        if (t == QEvent::KeyPress) {
-            servedRelease_ = nullptr;
-            return false;
-        }
-        QWidget* focus = QApplication::focusWidget();
-        const bool focusHere = focus && focus->window() == this;
-        if (event != servedRelease_ && (w == focus || (!focusHere && w == this))) {
-            Form_KeyUp(key->key(), key->modifiers());
-            servedRelease_ = event;
-        }
-        return false;
-    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int i : {5, 6, 8, 9}) {
             if (watched == lab_CustomerProperty[size_t(i)]) {
@@ -391,29 +313,15 @@ bool form_Customers::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return EditorFrame::eventFilter(watched, event);
 }
+
+void form_Customers::serveKey(int key, Qt::KeyboardModifiers modifiers) { Form_KeyUp(key, modifiers); }
 
 bool form_Customers::Form_KeyUp(int key, Qt::KeyboardModifiers shift)
 {
-    switch (key) {
-    case Qt::Key_F2:
-        tlb_Buttons_ButtonClick(QStringLiteral("New"));
+    if (FrameKeyUp(key))
         return true;
-    case Qt::Key_F11:
-        tab_Main->setCurrentIndex(tab_Main->currentIndex() == 0 ? kPages - 1 : tab_Main->currentIndex() - 1);
-        return true;
-    case Qt::Key_F12:
-        tab_Main->setCurrentIndex(tab_Main->currentIndex() == kPages - 1 ? 0 : tab_Main->currentIndex() + 1);
-        return true;
-    case Qt::Key_PageUp:
-        tlb_Step_ButtonClick(QStringLiteral("Minus"));
-        return true;
-    case Qt::Key_PageDown:
-        tlb_Step_ButtonClick(QStringLiteral("Plus"));
-        return true;
-    default: break;
-    }
     if (key == Qt::Key_S && (shift & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         cmd_Apply_Click();
         return true;

@@ -1,7 +1,6 @@
 #pragma once
-#include "platform/FocusWatch.h"
+#include "editorparts/EditorFrame.h"
 
-#include <QDialog>
 #include <array>
 
 class QLabel;
@@ -20,7 +19,7 @@ struct Module;
 // CurrentCustomerID ("Edit"), on three pages; stepping through the main
 // window's customer list; the Phone, Cellular, Email and Homepage captions
 // dial, mail and visit.
-class form_Customers : public QDialog {
+class form_Customers : public sc::EditorFrame {
     Q_OBJECT
 public:
     // Boxes 0..11 are one-line boxes, 12 the notes.
@@ -31,7 +30,6 @@ public:
     form_Customers(sc::Module& m, form_Main& f);
     ~form_Customers() override;
 
-    QTabWidget* tab_Main = nullptr;
     std::array<QWidget*, Boxes> txt_CustomerProperty{};
     // Captions of the boxes; 5 Phone, 6 Cellular, 8 Email and 9 Homepage
     // are the clickable ones.
@@ -39,8 +37,6 @@ public:
     QPushButton* cmd_OK = nullptr;
     QPushButton* cmd_Apply = nullptr;
     QPushButton* cmd_Cancel = nullptr;
-    QToolBar* tlb_Buttons = nullptr;
-    QToolBar* tlb_Step = nullptr;
 
     QLineEdit* box(int index) const;   // 0..11
     QPlainTextEdit* notesBox() const;
@@ -50,10 +46,10 @@ public:
     void Form_Load();
     void ShowCustomer();
     void txt_CustomerProperty_Change(int index);
-    void tab_Main_Click();
+    void tab_Main_Click() override;
     void lab_CustomerProperty_Click(int index);
     void tlb_Buttons_ButtonClick(const QString& key);
-    void tlb_Step_ButtonClick(const QString& key);
+    void tlb_Step_ButtonClick(const QString& key) override;
     // Returns false when the key was not one of the dialog's.
     bool Form_KeyUp(int key, Qt::KeyboardModifiers shift);
     // True when the customer was stored.
@@ -64,16 +60,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void serveKey(int key, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void buildControls();
-    void setOkDefault(bool on);
 
     sc::Module& m_;
     form_Main& f_;
     bool centred_ = false;
-    // The key release served last: on its way up through the parents it is
-    // not served again (a message box may have taken the focus meanwhile).
-    const QEvent* servedRelease_ = nullptr;
-    platform::FocusWatch focusWatch_;   // last: it goes first
 };

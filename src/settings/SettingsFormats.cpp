@@ -2,7 +2,7 @@
 // options, picture folder and star scale. They edit only their controls;
 // OK writes them.
 
-#include "editors/Ratings.h"
+#include "editorparts/Ratings.h"
 #include "mainwin/ListView.h"
 #include "mainwin/form_Main.h"
 #include "core/BusyCursor.h"

@@ -1,6 +1,6 @@
 #include "viewer/Viewer.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
 #include "core/Paths.h"

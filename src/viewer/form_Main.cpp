@@ -1,11 +1,10 @@
 #include "viewer/form_Main.h"
 
-#include "editors/EditorImages.h"
-#include "editors/Insertions.h"
-#include "editors/Money.h"
-#include "editors/Ratings.h"
-#include "exchange/TitleFile.h"
-#include "mainwin/Lists.h"
+#include "editorparts/EditorImages.h"
+#include "editorparts/Insertions.h"
+#include "editorparts/Money.h"
+#include "editorparts/Ratings.h"
+#include "formats/TitleFile.h"
 #include "core/AtomicFile.h"
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
@@ -43,6 +42,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 using platform::BusyCursor;
 using platform::Dialogs;
@@ -84,11 +84,6 @@ QString frameControlName(const EditorControl& c, int index)
     return isFrameArray(c) ? QStringLiteral("%1(%2)").arg(c.control).arg(index) : c.control;
 }
 
-QString missingPictureText(const QString& path)
-{
-    return QStringLiteral("Picture '") + path + QStringLiteral("' does not exist.");
-}
-
 QByteArray readWhole(const QString& path)
 {
     QFile f(path);
@@ -101,25 +96,13 @@ QByteArray readWhole(const QString& path)
 
 // ------------------------------------------------------------------ building
 
-form_Main::form_Main(Module& m, QWidget* parent) : QDialog(parent), m_(m)
+form_Main::form_Main(Module& m, QWidget* parent)
+    : TitleFrame(m.shared, parent, Qt::CustomizeWindowHint), m_(m)   // no minimise or maximise button
 {
     setObjectName(QStringLiteral("form_Main"));
     setWindowTitle(QStringLiteral("Properties"));
-    // A close box, but no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
     buildMenus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    qApp->installEventFilter(this);
-    // Enter in a memo box starts a new line rather than pressing OK.
-    focusWatch_.watch(this, [this](QWidget* old, QWidget* now) {
-        auto isMemo = [this](QWidget* w) { return w && qobject_cast<QPlainTextEdit*>(w) && w->window() == this; };
-        if (isMemo(old))
-            setOkDefault(cmd_Save->isEnabled());
-        if (isMemo(now))
-            setOkDefault(false);
-    });
 
     // Form load: no rating yet, drawn on the scale of "Stars".
     BusyCursor busy;
@@ -128,51 +111,20 @@ form_Main::form_Main(Module& m, QWidget* parent) : QDialog(parent), m_(m)
     sc::GetStars(m_.shared, stars_, 0, this, true);
 }
 
-form_Main::~form_Main() { qApp->removeEventFilter(this); }
+form_Main::~form_Main() = default;
 
 void form_Main::buildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    tab_Main = new QTabWidget(this);
-    tab_Main->setObjectName(QStringLiteral("tab_Main"));
-    const QStringList tabTexts = {"Properties ", " More Properties ", "Cast && Crew ", "Notes ", "Picture "};
-    for (int page = 0; page < kPages; ++page)
-        tab_Main->addTab(buildPage(page), tabTexts[page]);
-    outer->addWidget(tab_Main);
-
-    auto* bottom = new QHBoxLayout;
-    tlb_Buttons = sc::MakeToolBar(QStringLiteral("tlb_Buttons"), this);
-    connect(sc::AddToolButton(tlb_Buttons, QStringLiteral("Standards"), QStringLiteral("Insert Property Standards"),
-                              editors::images::toolIcon("Standards")),
-            &QAction::triggered, this, [this] { insertStandards(); });
-    bottom->addWidget(tlb_Buttons);
-    tlb_Step = sc::MakeToolBar(QStringLiteral("tlb_Step"), this);
-    connect(sc::AddToolButton(tlb_Step, QStringLiteral("Minus"), QStringLiteral("Step Back"),
-                              editors::images::toolIcon("StepBack")),
-            &QAction::triggered, this, [this] { tlb_Step_ButtonClick(QStringLiteral("Minus")); });
-    connect(sc::AddToolButton(tlb_Step, QStringLiteral("Plus"), QStringLiteral("Step Forward"),
-                              editors::images::toolIcon("StepForward")),
-            &QAction::triggered, this, [this] { tlb_Step_ButtonClick(QStringLiteral("Plus")); });
-    bottom->addWidget(tlb_Step);
-    bottom->addStretch(1);
-    auto button = [this, bottom](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-        return b;
-    };
-    cmd_Save = button("cmd_Save", QStringLiteral("OK"));
-    cmd_Apply = button("cmd_Apply", QStringLiteral("Apply"));
-    cmd_Close = button("cmd_Close", QStringLiteral("Close"));
-    cmd_Save->setEnabled(false);
-    cmd_Apply->setEnabled(false);
-    connect(cmd_Save, &QPushButton::clicked, this, [this] { cmd_Save_Click(); });
-    connect(cmd_Apply, &QPushButton::clicked, this, [this] { cmd_Apply_Click(); });
-    connect(cmd_Close, &QPushButton::clicked, this, [this] { cmd_Close_Click(); });
-    outer->addLayout(bottom);
-
-    connect(tab_Main, &QTabWidget::currentChanged, this, [this] { tab_Main_Click(); });
+    openFrame();
+    addTitlePages([this](int page) { return buildPage(page); });
+    closeTitleFrame(
+        QStringLiteral("Close"),
+        [this](QToolBar* bar) {
+            connect(sc::AddToolButton(bar, QStringLiteral("Standards"), QStringLiteral("Insert Property Standards"),
+                                      editors::images::toolIcon("Standards")),
+                    &QAction::triggered, this, [this] { insertStandards(); });
+        },
+        [this] { cmd_Save_Click(); }, [this] { cmd_Apply_Click(); });
     connect(qobject_cast<QLineEdit*>(control(QStringLiteral("txt_Title"))), &QLineEdit::textChanged, this,
             [this] { txt_Title_Change(); });
 }
@@ -180,43 +132,15 @@ void form_Main::buildControls()
 QWidget* form_Main::addControl(const EditorControl& c, QWidget* parent, int index)
 {
     const QString name = index >= 0 ? frameControlName(c, index) : c.control;
-    QWidget* w = fields_.makeControl(c, parent, name);
-    controls_.insert(name, w);
-    return w;
+    return TitleFrame::addControl(c, parent, name);
 }
 
 QWidget* form_Main::buildPage(int page)
 {
-    if (page == 4) {
-        const EditorControl* spec = sc::controlByKey(QStringLiteral("PictureCaption"));
-        const sc::PicturePage p = sc::BuildPicturePage(static_cast<QLineEdit*>(addControl(*spec, nullptr)));
-        pic_Picture = p.frame;
-        img_Picture = p.image;
-        tlb_ButtonPicture = p.buttons;
-        img_Picture->installEventFilter(this);
-        for (const char* key : {"Browse", "Remove"})
-            connect(buttonAction(tlb_ButtonPicture, QLatin1String(key)), &QAction::triggered, this,
-                    [this, key] { tlb_ButtonPicture_ButtonClick(QLatin1String(key)); });
-        return p.page;
-    }
-
     auto* w = new QWidget;
-    auto* box = new QVBoxLayout(w);
-    auto makeForm = [] {
-        auto* form = new QFormLayout;
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        return form;
-    };
-    auto* top = makeForm();
-    auto* left = makeForm();
-    auto* right = makeForm();
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addSpacing(12);
-    columns->addLayout(right, 1);
-    auto* foot = makeForm();
-    box->addLayout(top);
-    box->addLayout(columns);
+    const PageForms forms = pageForms(w);
+    QVBoxLayout* box = forms.box;
+    auto* foot = formLayout();
 
     if (page == 1) {
         // The three medium frames stand at one place; only one is shown.
@@ -234,28 +158,11 @@ QWidget* form_Main::buildPage(int page)
         if (c.page != page || (page == 1 && c.kind != ControlKind::Memo))
             continue;
         QWidget* control = addControl(c, w);
-        QLabel* label = nullptr;
-        if (c.control == QLatin1String("cmb_Genre"))
-            label = lab_Genre = sc::MakeCaption("Genre", w, "lab_Genre", "Click to select Genres");
-        else if (c.control == QLatin1String("cmb_Country"))
-            label = lab_Country = sc::MakeCaption("Country", w, "lab_Country", "Click to select Countries");
-        else if (c.control == QLatin1String("txt_Language"))
-            label = lab_Language = sc::MakeCaption("Language", w, "lab_Language", "Click to select Languages");
-        else if (c.control == QLatin1String("txt_Subtitles"))
-            label = lab_Subtitles = sc::MakeCaption("Subtitles", w, "lab_Subtitles", "Click to select Subtitles");
-        else if (c.control == QLatin1String("txt_Extras"))
-            label = lab_Extras = sc::MakeCaption("Extras", w, "lab_Extras", "Click to select Extras");
-        else if (c.control == QLatin1String("txt_Released"))
-            label = lab_Date[0] = sc::MakeCaption("Released", w, "lab_Date(0)", "Click to insert the current Date");
-        else if (c.control == QLatin1String("txt_Date"))
-            label = lab_Date[1] = sc::MakeCaption("Date", w, "lab_Date(1)", "Click to insert the current Date");
-        else
-            label = sc::MakeCaption(c.field, w);
-
+        QLabel* label = fieldCaption(c, w);
         if (c.kind == ControlKind::Memo) {
             foot->addRow(label, control);
         } else if (c.control == QLatin1String("txt_Title") || page == 3) {
-            top->addRow(label, control);
+            forms.top->addRow(label, control);
         } else {
             boxes.push_back(c);
             control->setProperty("caption", QVariant::fromValue(static_cast<QObject*>(label)));
@@ -266,56 +173,12 @@ QWidget* form_Main::buildPage(int page)
     for (size_t i = 0; i < boxes.size(); ++i) {
         QWidget* control = controls_.value(boxes[i].control);
         auto* label = static_cast<QLabel*>(control->property("caption").value<QObject*>());
-        (i < split ? left : right)->addRow(label, control);
+        (i < split ? forms.left : forms.right)->addRow(label, control);
     }
 
-    if (page == 3) {
-        // Notes first, the stars under it, then the address with its button.
-        auto* url = qobject_cast<QLineEdit*>(control(QStringLiteral("txt_URL")));
-        int row = -1;
-        QFormLayout::ItemRole role;
-        top->getWidgetPosition(url, &row, &role);
-        QWidget* label = top->labelForField(url);
-        // The row's layout items are ours once taken; the widgets move on.
-        const QFormLayout::TakeRowResult taken = top->takeRow(row);
-        delete taken.labelItem;
-        delete taken.fieldItem;
-        url->setText(QStringLiteral("http://"));
-
-        const sc::RatingFrame r = sc::BuildRatingFrame(w);
-        frm_Stars = r.frame;
-        img_Star = r.stars;
-        tlb_RatingSwitch = r.switcher;
-        cmb_Stars = r.category;
-        for (const char* key : {"Minus", "Plus"})
-            connect(buttonAction(tlb_RatingSwitch, QLatin1String(key)), &QAction::triggered, this,
-                    [this, key] { tlb_RatingSwitch_ButtonClick(QLatin1String(key)); });
-        connect(cmb_Stars, &QComboBox::activated, this, [this] { cmb_Stars_Click(); });
-        foot->addRow(QString(), frm_Stars);
-
-        auto* holder = new QWidget(w);
-        holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 0, 0, 0);
-        url->setParent(holder);
-        line->addWidget(url, 1);
-        tlb_ButtonURL = sc::MakeToolBar(QStringLiteral("tlb_ButtonURL"), holder);
-        connect(sc::AddToolButton(tlb_ButtonURL, QStringLiteral("URL"), QStringLiteral("Visit URL"),
-                                  editors::images::toolIcon("URL")),
-                &QAction::triggered, this, [this] { tlb_ButtonURL_ButtonClick(); });
-        line->addWidget(tlb_ButtonURL);
-        foot->addRow(label, holder);
-    }
-
-    if (page == 0) {
-        sc::OnClick(lab_Genre, [this] { popPickMenu(QStringLiteral("Genre")); });
-        sc::OnClick(lab_Country, [this] { popPickMenu(QStringLiteral("Country")); });
-        sc::OnClick(lab_Language, [this] { popPickMenu(QStringLiteral("Language")); });
-        sc::OnClick(lab_Subtitles, [this] { popPickMenu(QStringLiteral("Subtitles")); });
-        sc::OnClick(lab_Extras, [this] { popPickMenu(QStringLiteral("Extras")); });
-        sc::OnClick(lab_Date[0], [this] { lab_Date_Click(0); });
-        sc::OnClick(lab_Date[1], [this] { lab_Date_Click(1); });
-    }
+    // Notes first, the stars under it, then the address with its button.
+    if (page == 3)
+        addNotesFoot(w, forms.top, foot);
     return w;
 }
 
@@ -411,15 +274,6 @@ void form_Main::buildMenus()
 }
 
 // ------------------------------------------------------------------ controls
-
-QString form_Main::controlText(const QString& objectName) const { return fields_.text(control(objectName)); }
-
-void form_Main::setControlText(const QString& objectName, const QString& text)
-{
-    fields_.setText(control(objectName), text);
-}
-
-QString form_Main::pictureName() const { return pic_Picture->toolTip(); }
 
 int form_Main::mediumIndex() const { return indexOf(medium_); }
 
@@ -605,8 +459,6 @@ void form_Main::cmd_Save_Click()
         accept();
 }
 
-void form_Main::cmd_Close_Click() { reject(); }
-
 // ------------------------------------------------------------------ title, keys, pages
 
 void form_Main::txt_Title_Change()
@@ -616,71 +468,12 @@ void form_Main::txt_Title_Change()
     const QString caption = k >= 0 ? QLatin1String(kCaptions[k]) : QStringLiteral("Properties");
     const bool any = !title.isEmpty();
     setWindowTitle(any && k >= 0 ? caption + kMiddleDot + title : caption);
-    cmd_Apply->setEnabled(any && canSave_);
-    cmd_Save->setEnabled(any && canSave_);
-    setOkDefault(any && canSave_);
+    enableStore(any && canSave_);
 }
 
-void form_Main::setOkDefault(bool on) { cmd_Save->setDefault(on); }
+bool form_Main::Form_KeyUp(int key) { return TitleKeyUp(key); }
 
-bool form_Main::Form_KeyUp(int key)
-{
-    switch (key) {
-    case Qt::Key_PageUp:
-        tlb_Step_ButtonClick(QStringLiteral("Minus"));
-        return true;
-    case Qt::Key_PageDown:
-        tlb_Step_ButtonClick(QStringLiteral("Plus"));
-        return true;
-    case Qt::Key_F3:
-        buttonAction(tlb_Buttons, QStringLiteral("Standards"))->trigger();
-        return true;
-    case Qt::Key_F5:
-        popPickMenu(QStringLiteral("Genre"));
-        return true;
-    case Qt::Key_F6:
-        popPickMenu(QStringLiteral("Country"));
-        return true;
-    case Qt::Key_F7:
-        popPickMenu(QStringLiteral("Language"));
-        return true;
-    case Qt::Key_F8:
-        popPickMenu(QStringLiteral("Subtitles"));
-        return true;
-    case Qt::Key_F9:
-        popPickMenu(QStringLiteral("Extras"));
-        return true;
-    case Qt::Key_F11:
-        tab_Main->setCurrentIndex(tab_Main->currentIndex() == 0 ? kPages - 1 : tab_Main->currentIndex() - 1);
-        return true;
-    case Qt::Key_F12:
-        tab_Main->setCurrentIndex(tab_Main->currentIndex() == kPages - 1 ? 0 : tab_Main->currentIndex() + 1);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool form_Main::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
-        // The window sees each key once, at the control that has the focus,
-        // and leaves the key to that control as well.
-        auto* w = static_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* focus = QApplication::focusWidget();
-        const bool focusHere = focus && focus->window() == this;
-        if (w->window() == this && (w == focus || (!focusHere && w == this)) && !key->isAutoRepeat() &&
-            !QApplication::activePopupWidget())
-            Form_KeyUp(key->key());
-        return false;
-    }
-    if (watched == img_Picture && event->type() == QEvent::MouseButtonDblClick) {
-        img_Picture_DblClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
+void form_Main::serveKey(int key, Qt::KeyboardModifiers) { Form_KeyUp(key); }
 
 void form_Main::tab_Main_Click()
 {
@@ -718,8 +511,10 @@ void form_Main::tlb_Step_ButtonClick(const QString& key)
     // Edits of the title left are dropped, as Close drops them.
     if (!LoadTitle(platform::withSlash(folder) + next))
         return;
-    if (tab_Main->currentIndex() == 4)
-        refreshPicture();
+    if (tab_Main->currentIndex() == 4) {
+        picturePending_ = false;
+        refreshPicture(true);
+    }
 }
 
 void form_Main::insertStandards()
@@ -744,32 +539,6 @@ void form_Main::insertStandards()
 }
 
 // ------------------------------------------------------------------ ratings, status, prices, dates
-
-void form_Main::drawRating(bool reposition)
-{
-    const int category = std::max(0, cmb_Stars->currentIndex());
-    sc::GetStars(m_.shared, stars_, m_.shared.Ratings[size_t(category)], this, reposition);
-}
-
-void form_Main::cmb_Stars_Click() { drawRating(false); }
-
-void form_Main::tlb_RatingSwitch_ButtonClick(const QString& key)
-{
-    const int category = std::max(0, cmb_Stars->currentIndex());
-    int& rating = m_.shared.Ratings[size_t(category)];
-    if (key == QLatin1String("Minus")) {
-        if (rating <= 0)
-            return;
-        --rating;
-    } else if (key == QLatin1String("Plus")) {
-        if (rating >= stars_)
-            return;
-        ++rating;
-    } else {
-        return;
-    }
-    drawRating(false);
-}
 
 void form_Main::cmb_Status_Change(int index)
 {
@@ -862,8 +631,6 @@ void form_Main::pickChosen(QAction* chosen)
 
 // ------------------------------------------------------------------ picture page
 
-QString form_Main::placeholder() const { return m_.shared.AppDir + QStringLiteral("data05.kll"); }
-
 QString form_Main::storedCaption() const
 {
     const QByteArray bytes = readWhole(m_.TitlePath);
@@ -877,64 +644,10 @@ void form_Main::displayPicture(const QString& path)
 
 void form_Main::showPicturePage()
 {
-    if (picturePending_)
-        fillPicturePage();
+    if (!picturePending_)
+        return;
     picturePending_ = false;
-}
-
-void form_Main::fillPicturePage()
-{
-    picturePending_ = false;
-    QAction* remove = buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"));
-    const QString path = sc::PicturePathFor(m_.shared, pictureName());
-    if (path.isEmpty()) {
-        displayPicture(placeholder());
-        remove->setEnabled(false);
-    } else if (QFileInfo(path).isFile()) {
-        displayPicture(path);
-        remove->setEnabled(true);
-    } else {
-        const Dialogs::Answer a = Dialogs::message(
-            this,
-            missingPictureText(path) +
-                QStringLiteral("\n\nClick the 'OK'-Button to remove the Picture permanently from your Database or "
-                               "click the 'Cancel'-Button and move the Picture to its original location."),
-            Dialogs::Icon::Information, Dialogs::Buttons::OkCancel);
-        const QString keptCaption = controlText(QStringLiteral("txt_PictureCaption"));
-        displayPicture(placeholder());
-        if (a == Dialogs::Answer::Ok) {
-            pic_Picture->setToolTip(QString());
-            remove->setEnabled(false);
-        } else {
-            // The title keeps its picture, and so its caption.
-            setControlText(QStringLiteral("txt_PictureCaption"), keptCaption);
-            remove->setEnabled(true);
-        }
-    }
-    if (cmd_Save->isEnabled())
-        setOkDefault(true);
-}
-
-void form_Main::refreshPicture()
-{
-    picturePending_ = false;
-    QAction* remove = buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"));
-    const QString name = pictureName();
-    const QString path = sc::PicturePathFor(m_.shared, name);
-    if (path.isEmpty()) {
-        displayPicture(placeholder());
-        remove->setEnabled(false);
-    } else if (QFileInfo(path).isFile()) {
-        displayPicture(path);
-        remove->setEnabled(true);
-    } else {
-        Dialogs::message(this, missingPictureText(path), Dialogs::Icon::Information);
-        const QString keptCaption = controlText(QStringLiteral("txt_PictureCaption"));
-        displayPicture(placeholder());
-        pic_Picture->setToolTip(name);
-        setControlText(QStringLiteral("txt_PictureCaption"), keptCaption);
-        remove->setEnabled(true);
-    }
+    fillPicturePage(pictureName(), true);
 }
 
 void form_Main::browsePicture()
@@ -942,17 +655,11 @@ void form_Main::browsePicture()
     QString folder = sc::settingText(m_.shared, QStringLiteral("PictureFolder"));
     if (folder.isEmpty())
         folder = sc::settingDefault(m_.shared, QStringLiteral("PictureFolder"));
-    const sc::FileDialogResult r =
-        sc::BrowseOpen(m_.shared, this,
-                       {"All Picture Files", "*.bmp;*.gif;*.jpg;*.jpeg", "JPEG Files", "*.jpg;*.jpeg", "GIF Files",
-                        "*.gif", "Bitmaps", "*.bmp"},
-                       QStringLiteral("Choose a Picture File"), folder, false);
-    if (r.Cancelled || r.Files.isEmpty())
+    const std::optional<PictureChoice> chosen = choosePicture(folder);
+    if (!chosen)
         return;
-    const QString source = r.Folder + r.Files.first();
-    QString target = sc::PicturePathFor(m_.shared, r.Files.first());
-    if (target.isEmpty())
-        return;
+    const QString source = chosen->source;
+    QString target = chosen->target;
     if (!sc::IsPictureFile(source)) {
         Dialogs::message(this, QStringLiteral("The File is not a valid Picture."), Dialogs::Icon::Warning);
         return;
@@ -963,35 +670,16 @@ void form_Main::browsePicture()
         Dialogs::message(this, e.text(), Dialogs::Icon::Warning);
         return;
     }
-    if (target.isEmpty())
-        return;
-    displayPicture(target);
-    buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(true);
+    if (!target.isEmpty())
+        showChosenPicture(target);
 }
 
 void form_Main::tlb_ButtonPicture_ButtonClick(const QString& key)
 {
-    if (key == QLatin1String("Browse")) {
+    if (key == QLatin1String("Browse"))
         browsePicture();
-    } else if (key == QLatin1String("Remove")) {
-        if (Dialogs::message(this, QStringLiteral("Do you really want to Remove this Picture?"),
-                             Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
-            return;
-        displayPicture(placeholder());
-        pic_Picture->setToolTip(QString());
-        buttonAction(tlb_ButtonPicture, QStringLiteral("Remove"))->setEnabled(false);
-    }
-}
-
-void form_Main::img_Picture_DblClick()
-{
-    const QString path = sc::PicturePathFor(m_.shared, pictureName());
-    if (pictureName().isEmpty() || path.isEmpty())
-        return;
-    // Only a picture is handed to the desktop.
-    if (QFileInfo(path).isFile() && !sc::IsPictureFile(path))
-        return;
-    sc::RunFile(QFileInfo(path).fileName(), QFileInfo(path).absolutePath(), 1);
+    else
+        TitleFrame::tlb_ButtonPicture_ButtonClick(key);
 }
 
 void form_Main::tlb_ButtonURL_ButtonClick()

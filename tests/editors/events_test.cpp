@@ -5,7 +5,7 @@
 #include "input.h"
 #include "modal_guard.h"
 
-#include "editors/Ratings.h"
+#include "editorparts/Ratings.h"
 #include "editors/form_Value.h"
 #include "mainwin/Images.h"
 #include "core/Shell.h"
@@ -210,6 +210,33 @@ TEST_F(EditorEventsTest, StepButtonsAndPageKeysStepOnce)
     editor->tab_Main->setCurrentIndex(3);
     ASSERT_TRUE(input::key(Qt::Key_PageUp));
     EXPECT_EQ(line("txt_Title")->text(), "First");
+}
+
+// A Ctrl chord acts once whichever of its keys is let go first: fast typing
+// often lets Ctrl go before the letter.
+TEST_F(EditorEventsTest, CtrlSAppliesOnceInEitherReleaseOrder)
+{
+    openActive('D', "Edit", 2);
+    ASSERT_TRUE(input::click(line("txt_Year")));
+    // The title is gone underneath: each Apply says so, once.
+    m->DVDRecordset->findKey(2);
+    m->DVDRecordset->deleteRecord();
+    const QString gone = "This Title no longer exists in the Database. Your changes were not stored.";
+    for (const input::Release order : {input::Release::KeyFirst, input::Release::ModifiersFirst}) {
+        SCOPED_TRACE(int(order));
+        Dialogs::clearShown();
+        ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, order));
+        EXPECT_EQ(Dialogs::shownTexts(), QStringList{gone});
+        // Ctrl+Shift+S is no chord of the editor.
+        Dialogs::clearShown();
+        ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, order));
+        EXPECT_EQ(Dialogs::shownTexts(), QStringList{});
+    }
+    // After a chord the letter alone is typed, and applies nothing.
+    Dialogs::clearShown();
+    ASSERT_TRUE(input::key(Qt::Key_S));
+    EXPECT_EQ(line("txt_Year")->text(), "s");
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{});
 }
 
 TEST_F(EditorEventsTest, MemoBoxesTakeEnterAndGiveOkBack)

@@ -1,5 +1,5 @@
-#include "editors/Insertions.h"
-#include "editors/Money.h"
+#include "editorparts/Insertions.h"
+#include "editorparts/Money.h"
 #include "store/DateFormat.h"
 
 #include <QLocale>

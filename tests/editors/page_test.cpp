@@ -1,6 +1,6 @@
 #include "editor_fixture.h"
 
-#include "editors/Ratings.h"
+#include "editorparts/Ratings.h"
 #include "mainwin/Images.h"
 #include "core/Shell.h"
 

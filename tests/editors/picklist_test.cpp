@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
-#include "editors/Insertions.h"
+#include "editorparts/Insertions.h"
+#include "editors/PickMenus.h"
 #include "store/DateFormat.h"
 
 #include <QAction>

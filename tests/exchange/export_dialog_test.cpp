@@ -2,7 +2,7 @@
 // edited by clicks, the text file and the database copy written by OK.
 #include "dialog_fixture.h"
 
-#include "exchange/ExportCollection.h"
+#include "formats/ExportCollection.h"
 #include "exchange/form_Export.h"
 #include "core/AtomicFile.h"
 #include "core/SettingsStore.h"

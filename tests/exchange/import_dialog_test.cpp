@@ -3,7 +3,7 @@
 // window opens it.
 #include "dialog_fixture.h"
 
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 #include "exchange/form_Import.h"
 #include "core/AtomicFile.h"
 #include "core/SettingsStore.h"

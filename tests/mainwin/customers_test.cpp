@@ -1,6 +1,7 @@
 #include "lending_fixture.h"
 
 #include "DatabaseFault.h"
+#include "input.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -431,4 +432,43 @@ TEST_F(CustomersTest, ClosingWithTheFocusInTheNotesRunsNothingOfTheGoneDialog)
               }),
               1);
     EXPECT_TRUE(notes.isNull());
+}
+
+// A Ctrl chord acts once whichever of its keys is let go first: fast typing
+// often lets Ctrl go before the letter.
+TEST_F(CustomersTest, CtrlSAppliesOnceInEitherReleaseOrder)
+{
+    open();
+    showRentPage(form_Main::RentCustomers);
+    const int shown = withDialog("New", [&](form_Customers* d) {
+        // Without a Name each Apply says so, once.
+        for (const input::Release order : {input::Release::KeyFirst, input::Release::ModifiersFirst}) {
+            SCOPED_TRACE(int(order));
+            d->box(4)->setFocus();
+            Dialogs::clearShown();
+            ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, order));
+            EXPECT_EQ(Dialogs::shownTexts(), QStringList{"You have to enter a Customer Name."});
+            EXPECT_EQ(QApplication::focusWidget(), d->box(0));
+        }
+        // With one the customer is stored, in either order.
+        const struct {
+            input::Release order;
+            const char* name;
+        } stores[] = {{input::Release::KeyFirst, "Eva"}, {input::Release::ModifiersFirst, "Eva Lind"}};
+        for (const auto& c : stores) {
+            SCOPED_TRACE(c.name);
+            d->box(0)->selectAll();
+            ui::type(d->box(0), c.name);
+            ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, c.order));
+            auto db = customers();
+            auto rs = db->openRecordset("Customers");
+            ASSERT_TRUE(rs->findKey(1));
+            EXPECT_EQ(rs->field("Name"), c.name);
+        }
+        // The letter alone after a chord is typed.
+        ui::key(Qt::Key_S);
+        EXPECT_EQ(d->boxText(0), "Eva Linds");
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(customerIDs(), (QList<qint64>{1}));
 }

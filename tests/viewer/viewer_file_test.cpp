@@ -2,7 +2,7 @@
 
 #include "viewer_fixture.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "core/AtomicFile.h"
 
 #include <QFrame>

@@ -97,7 +97,7 @@ protected:
     }
 
     // A title file of the main program's export, or of the viewer's layout.
-    static QByteArray exported(const QString& name) { return readAll(source("/exchange/golden/" + name)); }
+    static QByteArray exported(const QString& name) { return readAll(source("/formats/golden/" + name)); }
     static QByteArray viewerLayout(const QString& name) { return readAll(source("/viewer/golden/" + name)); }
     static QString source(const QString& rel) { return QStringLiteral(SCENECASE_TEST_SOURCE_DIR) + rel; }
 

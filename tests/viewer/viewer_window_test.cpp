@@ -4,7 +4,7 @@
 #include "viewer_fixture.h"
 #include "WholeControls.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "core/Paths.h"
 #include "core/Shell.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 
 namespace sc {
 

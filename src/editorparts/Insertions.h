@@ -8,15 +8,12 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class form_Main;
 
 namespace platform {
 class SettingsStore;
 }
 
 namespace sc {
-
-struct Module;
 
 // The first of 1..100000, written with at least `digits` digits (leading
 // zeros; 0 = none), that no entry of `used` equals exactly; "" when all are taken.
@@ -43,14 +40,5 @@ void PickIntoLine(const platform::SettingsStore& settings, const PickSettings& p
 // An Extras value goes in at the cursor (over the selection), with
 // separators around it as the Extras switch says; never taken out.
 void PickIntoMemo(const platform::SettingsStore& settings, QPlainTextEdit* memo, const QString& value);
-
-// The pick menus of the main window chosen with item i (1..30): the value of
-// slot i goes into the field of the editor named by PickListTarget, or out of
-// it again when the item is ticked. Extras are only inserted. Without an open
-// editor of that number nothing happens.
-void mnu_Genre_Click(Module& m, form_Main& f, int index);
-void mnu_Country_Click(Module& m, form_Main& f, int index);
-void mnu_Language_Click(Module& m, form_Main& f, int index);
-void mnu_Extra_Click(Module& m, form_Main& f, int index);
 
 } // namespace sc

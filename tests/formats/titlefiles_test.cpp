@@ -1,7 +1,7 @@
 #include "testutil.h"
 
-#include "exchange/TitleFile.h"
-#include "exchange/TitleFiles.h"
+#include "formats/TitleFile.h"
+#include "formats/TitleFiles.h"
 #include "core/AtomicFile.h"
 #include "core/ErrorTrap.h"
 #include "core/dao.h"

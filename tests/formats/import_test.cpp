@@ -3,7 +3,7 @@
 #include "testutil.h"
 
 #include "DatabaseFault.h"
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 #include "core/AtomicFile.h"
 #include "core/dao.h"
 #include "store/Schema.h"

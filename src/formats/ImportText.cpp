@@ -1,4 +1,4 @@
-#include "exchange/ImportText.h"
+#include "formats/ImportText.h"
 
 #include "core/AtomicFile.h"
 #include "core/Error.h"

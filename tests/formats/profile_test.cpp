@@ -1,4 +1,4 @@
-#include "exchange/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "exchange_fixture.h"
 
 #include "DatabaseFault.h"
-#include "exchange/ExportCollection.h"
-#include "exchange/ImportText.h"
+#include "formats/ExportCollection.h"
+#include "formats/ImportText.h"
 #include "core/AtomicFile.h"
 #include "core/Win1252.h"
 
@@ -17,7 +17,7 @@ namespace ex = sc::exchange;
 
 namespace {
 
-QString goldenPath(const QString& name) { return QStringLiteral(SCENECASE_TEST_SOURCE_DIR "/exchange/golden/") + name; }
+QString goldenPath(const QString& name) { return QStringLiteral(SCENECASE_TEST_SOURCE_DIR "/formats/golden/") + name; }
 
 QStringList folderEntries(const QString& folder)
 {

@@ -6,7 +6,7 @@
 // main program's export, import and drops and the title viewer all read and
 // write it here.
 
-#include "exchange/ProfileDocument.h"
+#include "formats/ProfileDocument.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -1,4 +1,4 @@
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 
 #include "core/Win1252.h"
 #include "store/Picture.h"

@@ -1,4 +1,4 @@
-#include "editors/Money.h"
+#include "editorparts/Money.h"
 
 #include <limits>
 

@@ -1,8 +1,7 @@
-#include "exchange/TitleFiles.h"
+#include "formats/TitleFiles.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "core/AtomicFile.h"
-#include "core/BusyCursor.h"
 #include "core/ErrorTrap.h"
 #include "core/Paths.h"
 #include "core/dao.h"
@@ -17,7 +16,6 @@
 
 namespace sc {
 
-using platform::BusyCursor;
 using platform::ErrorTrap;
 
 namespace {
@@ -69,7 +67,6 @@ long long LowestFreeID(const QStringList& ids)
 ExportResult ExportTitle(Module& m, const QString& rowKey, const QString& folder)
 {
     ErrorTrap::Scope trace(kFile, "ExportTitle");
-    BusyCursor busy;
     ExportResult result;
     const QChar letter = rowKey.isEmpty() ? QChar() : rowKey.at(0);
     dao::Recordset* rs = OpenTitleTable(m, letter);
@@ -105,7 +102,6 @@ ExportResult ExportTitle(Module& m, const QString& rowKey, const QString& folder
 bool ImportTitle(Module& m, const QString& path)
 {
     ErrorTrap::Scope trace(kFile, "ImportTitle");
-    BusyCursor busy;
     QFile file(path);
     if (!QFileInfo(path).isFile())
         return false;

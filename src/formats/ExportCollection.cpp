@@ -1,4 +1,4 @@
-#include "exchange/ExportCollection.h"
+#include "formats/ExportCollection.h"
 
 #include "core/AtomicFile.h"
 #include "core/Error.h"

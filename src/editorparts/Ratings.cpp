@@ -1,6 +1,6 @@
-#include "editors/Ratings.h"
+#include "editorparts/Ratings.h"
 
-#include "mainwin/Images.h"
+#include "editorparts/EditorImages.h"
 #include "core/ErrorTrap.h"
 #include "store/Module.h"
 #include "store/Settings.h"
@@ -30,7 +30,7 @@ QPixmap starPicture(const Module& m, bool left, bool lit)
                 return pm;
         }
     }
-    return mainwin::images::starHalf(left, !lit);
+    return editors::images::starHalf(left, !lit);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 // The editors' toolbar pictures, drawn by the program itself.
@@ -9,5 +10,8 @@ namespace editors::images {
 // "StepForward", "Less", "More", "Browse", "Remove", "URL". An unknown key
 // gives an empty icon.
 QIcon toolIcon(const QString& key);
+
+// Half stars of the rating display, full and "ghost" (not reached), 8 x 15.
+QPixmap starHalf(bool left, bool ghost);
 
 } // namespace editors::images

@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "exchange/TitleFile.h"
+#include "formats/TitleFile.h"
 #include "core/Win1252.h"
 #include "store/Schema.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 QByteArray golden(const QString& name)
 {
-    QFile f(QStringLiteral(SCENECASE_TEST_SOURCE_DIR) + "/exchange/golden/" + name);
+    QFile f(QStringLiteral(SCENECASE_TEST_SOURCE_DIR) + "/formats/golden/" + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
 }

@@ -1,7 +1,8 @@
-#include "editors/EditorParts.h"
+#include "editorparts/EditorParts.h"
 
-#include "editors/EditorImages.h"
-#include "editors/Ratings.h"
+#include "editorparts/EditorImages.h"
+#include "editorparts/Ratings.h"
+#include "store/Common.h"
 #include "store/PrefRecords.h"
 
 #include <QAction>
@@ -367,6 +368,43 @@ std::vector<StandardValue> TitleStandards(const StandardsRecord& standards, QCha
         if (const auto v = standardDefault(standards, medium->word, field))
             out.push_back({field, *v, true});
     return out;
+}
+
+void RefreshPickMenus(const ValuesRecord& values, std::vector<QAction*>& language, std::vector<QAction*>& extra,
+                      std::vector<QAction*>& genre, std::vector<QAction*>& country)
+{
+    const struct {
+        const char* list;
+        std::vector<QAction*>& items;
+    } menus[] = {{"Language", language}, {"Extras", extra}, {"Genre", genre}, {"Country", country}};
+    for (const auto& menu : menus) {
+        const QString list = QLatin1String(menu.list);
+        bool anyShown = false;
+        for (int i = 1; i <= ValuesRecord::LastSlot && i < int(menu.items.size()); ++i) {
+            QAction* item = menu.items[size_t(i)];
+            if (values.isEmpty(list, i)) {
+                item->setVisible(false);
+                continue;
+            }
+            // A menu takes "&" as the mark of an access key; doubled it shows.
+            QString caption = values.value(list, i);
+            ReplaceChar(caption, QStringLiteral("&"), QStringLiteral("&&"));
+            item->setText(caption);
+            item->setVisible(true);
+            item->setEnabled(true);
+            anyShown = true;
+        }
+        QAction* none = menu.items.empty() ? nullptr : menu.items[0];
+        if (!none)
+            continue;
+        if (anyShown) {
+            none->setVisible(false);
+        } else {
+            none->setText(QStringLiteral("(none)"));
+            none->setVisible(true);
+            none->setEnabled(false);
+        }
+    }
 }
 
 } // namespace sc

@@ -1,4 +1,4 @@
-#include "editors/EditorFields.h"
+#include "editorparts/EditorFields.h"
 
 namespace sc {
 

@@ -3,7 +3,7 @@
 // as well: field controls and their texts, captions, toolbars, the rating
 // strip, the picture page, the status caption's look and the standards.
 
-#include "editors/EditorFields.h"
+#include "editorparts/EditorFields.h"
 
 #include <QHash>
 #include <QString>
@@ -104,5 +104,11 @@ struct StandardValue {
     bool yesNo = false;
 };
 std::vector<StandardValue> TitleStandards(const StandardsRecord& standards, QChar letter);
+
+// The pick menus' items 1..30 from the Values lists Language, Extras, Genre
+// and Country: an item per value ("&" doubled), hidden for an empty slot;
+// item 0 shows a disabled "(none)" only when a menu has no value.
+void RefreshPickMenus(const ValuesRecord& values, std::vector<QAction*>& language, std::vector<QAction*>& extra,
+                      std::vector<QAction*>& genre, std::vector<QAction*>& country);
 
 } // namespace sc
