@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             {
                 auto db = OpenPrintingConnection(collection,
                                                  sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
-                StageAllTitles(*db);
+                StageAllTitles(*db, FieldsUsed(*layout.layout));
                 auto rs = db->openRecordset("All");
                 staged = t.elapsed() / 1000.0;
                 PrintContext ctx;

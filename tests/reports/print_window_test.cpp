@@ -209,6 +209,49 @@ TEST_F(PrintWindowTest, AllFormatsHandsOverEveryTitleByMediumAndLeavesTheCollect
     EXPECT_EQ(readAll(m->CurrentDatabasePath), before);
 }
 
+// All Formats copies only the fields its layout reads (not Cast and Notes);
+// a layout changed to show another field gets it with every title's value.
+TEST_F(PrintWindowTest, AllFormatsCopiesTheFieldsItsLayoutReadsAndMoreWhenTheLayoutNeedsThem)
+{
+    addTitle('D', 2, "Alien", {{"Country", "UK"}, {"Cast", "Sigourney Weaver"}, {"Notes", "A long note"}});
+    addTitle('T', 1, "Metropolis", {{"Country", "Germany"}, {"Cast", "Brigitte Helm"}});
+    showPage(form_Main::PageAll);
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && p->document());
+    EXPECT_EQ(handedOver("Title"), (QStringList{"Alien", "Metropolis"}));
+    EXPECT_EQ(handedOver("Media"), (QStringList{"DVD", "Tape"}));
+    for (const char* unread : {"Cast", "Notes", "Country"})
+        EXPECT_EQ(handedOver(unread), (QStringList{"", ""})) << unread;
+
+    // Country ticked in the layout window, then Apply.
+    QListWidget* cols = p->lst_Detail;
+    int country = -1;
+    for (int i = 0; i < cols->count(); ++i)
+        if (cols->item(i)->text() == "Country")
+            country = i;
+    ASSERT_GE(country, 0);
+    cols->scrollToItem(cols->item(country));
+    const QRect r = cols->visualItemRect(cols->item(country));
+    QTest::mouseClick(cols->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    QTest::keyClick(cols, Qt::Key_Space);
+    ASSERT_EQ(cols->item(country)->checkState(), Qt::Checked);
+    click(p->cmd_Apply);
+    const PrintDocument* doc = p->document();
+    ASSERT_TRUE(doc);
+    int column = -1;
+    for (size_t i = 0; i < doc->detailColumns().size(); ++i)
+        if (doc->detailColumns()[i].id == "Country")
+            column = int(i);
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(printedCells(*doc, LineKind::Detail, column), (QStringList{"UK", "Germany"}));
+    EXPECT_TRUE(doc->missingFields().isEmpty());
+    EXPECT_EQ(handedOver("Country"), (QStringList{"UK", "Germany"}));
+    EXPECT_EQ(handedOver("Cast"), (QStringList{"", ""}));
+    Dialogs::setNextAnswer(Dialogs::Answer::No);   // the changed layout stays unsaved
+    closePreview();
+}
+
 TEST_F(PrintWindowTest, EachMediumPagePrintsItsTableWithItsLayout)
 {
     addTitle('D', 1, "Alien");
