@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorTrap.h"
+#include "reports/PageView.h"
 #include "reports/PrintPreview.h"
 #include "reports/form_Print.h"
 #include "store/Startup.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -411,10 +411,11 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     ASSERT_TRUE(p && p->document());
     const int pages = p->document()->pageCount();
     ASSERT_GE(pages, 3);
-    // Before the window has painted anything, only the first pages are laid
-    // into the preview.
-    EXPECT_EQ(p->shownPages(), 2);
+    // Pages are painted as they come into view: page 1 at once, the last
+    // one only when it is turned to.
     ASSERT_TRUE(allPainted(p));
+    ASSERT_TRUE(QTest::qWaitFor([p] { return p->vp->wasPainted(1); }));
+    EXPECT_FALSE(p->vp->wasPainted(pages));
     EXPECT_EQ(p->lab_Page->text(), QStringLiteral("Page 1 of %1").arg(pages));
 
     press(p->tlb_Preview, p->act_Next);
@@ -422,6 +423,7 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     EXPECT_EQ(p->lab_Page->text(), QStringLiteral("Page 2 of %1").arg(pages));
     press(p->tlb_Preview, p->act_Last);
     EXPECT_EQ(p->currentPage(), pages);
+    EXPECT_TRUE(QTest::qWaitFor([p, pages] { return p->vp->wasPainted(pages); }));
     EXPECT_FALSE(p->act_Next->isEnabled());
     press(p->tlb_Preview, p->act_Previous);
     EXPECT_EQ(p->currentPage(), pages - 1);
@@ -441,9 +443,9 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     press(p->tlb_Preview, p->act_ZoomOut);
     EXPECT_LT(p->vp->zoomFactor(), zoom);
     press(p->tlb_Preview, p->act_FitWidth);
-    EXPECT_EQ(p->vp->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(p->vp->zoomMode(), PageView::FitToWidth);
     press(p->tlb_Preview, p->act_FitPage);
-    EXPECT_EQ(p->vp->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(p->vp->zoomMode(), PageView::FitInView);
 }
 
 TEST_F(PrintPreviewTest, PrintsAndSavesAPdfOfEveryPage)
