@@ -101,7 +101,7 @@ QString timeWithSeconds(const QTime& t, const QLocale& l)
 
 // ------------------------------------------------------------ rows
 
-PrintTable::PrintTable(QStringList fields) : fields_(std::move(fields)) { }
+PrintTable::PrintTable(QStringList fields) : fields_(std::move(fields)), texts_(size_t(fields_.size())) { }
 
 int PrintTable::fieldIndex(const QString& name) const
 {
@@ -111,18 +111,10 @@ int PrintTable::fieldIndex(const QString& name) const
     return -1;
 }
 
-void PrintTable::push(QString text)
-{
-    if ((size_ & kBlockMask) == 0)
-        blocks_.push_back(std::make_unique<QString[]>(size_t(kBlockMask) + 1));
-    blocks_.back()[size_t(size_ & kBlockMask)] = std::move(text);
-    ++size_;
-}
-
 void PrintTable::addRow(const QStringList& texts)
 {
     for (qsizetype i = 0; i < fields_.size(); ++i)
-        push(i < texts.size() ? texts[i] : QString());
+        cells_.add(quint32(texts_[size_t(i)].add(i < texts.size() ? texts[i] : QString())));
 }
 
 QStringList FieldsUsed(const PrintLayout& l)
@@ -159,24 +151,24 @@ PrintTable ReadPrintTable(dao::Recordset& rs, const PrintLayout& layout)
     if (indexes.empty())
         return t;
     // Lists repeat most of their values (media, years, genres, prices): a
-    // value read again shares the text read first. Each field remembers a
+    // value read again is the text read first. Each field remembers a
     // bounded number of values, so one of unique values (titles) costs a
     // look-up and no more.
     constexpr qsizetype kRemembered = 4096;
-    std::vector<QHash<QByteArray, QString>> seen(indexes.size());
+    std::vector<QHash<QByteArray, quint32>> seen(indexes.size());
     rs.readAll(indexes, [&t, &seen, n = int(indexes.size())](const dao::Recordset::RowView& r) {
         for (int j = 0; j < n; ++j) {
             const QByteArrayView u = r.utf8(j);
-            QHash<QByteArray, QString>& known = seen[size_t(j)];
+            QHash<QByteArray, quint32>& known = seen[size_t(j)];
             const auto it = known.constFind(QByteArray::fromRawData(u.data(), u.size()));
             if (it != known.constEnd()) {
-                t.push(*it);
+                t.cells_.add(*it);
                 continue;
             }
-            QString text = QString::fromUtf8(u);
+            const auto i = quint32(t.texts_[size_t(j)].add(QString::fromUtf8(u)));
             if (known.size() < kRemembered)
-                known.insert(u.toByteArray(), text);
-            t.push(std::move(text));
+                known.insert(u.toByteArray(), i);
+            t.cells_.add(i);
         }
     });
     return t;

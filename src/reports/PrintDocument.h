@@ -31,9 +31,10 @@ class Recordset;
 
 namespace sc::print {
 
-// The rows of a print: the fields read and their texts, row by row. The
-// texts sit in blocks that never move, so a long list is read without the
-// copies (and the double memory) of a growing array.
+// The rows of a print: the fields read and their texts, row by row. A cell
+// is the number of its text among the texts of its field, so a value that
+// repeats (media, years, genres) is held once; the texts sit in blocks that
+// never move, so a long list is read without the copies of a growing array.
 class PrintTable {
 public:
     PrintTable() = default;
@@ -41,20 +42,38 @@ public:
 
     const QStringList& fields() const { return fields_; }
     int fieldIndex(const QString& name) const;   // letter case ignored; -1 when missing
-    qsizetype rowCount() const { return fields_.isEmpty() ? 0 : size_ / fields_.size(); }
-    const QString& cell(qsizetype row, int field) const { return at(row * fields_.size() + field); }
+    qsizetype rowCount() const { return fields_.isEmpty() ? 0 : cells_.size() / fields_.size(); }
+    const QString& cell(qsizetype row, int field) const
+    {
+        return texts_[size_t(field)].at(qsizetype(cells_.at(row * fields_.size() + field)));
+    }
     // One row, its texts in the order of fields().
     void addRow(const QStringList& texts);
 
 private:
     friend PrintTable ReadPrintTable(dao::Recordset& rs, const PrintLayout& layout);
-    static constexpr int kBlockBits = 14;
-    static constexpr qsizetype kBlockMask = (qsizetype(1) << kBlockBits) - 1;
-    const QString& at(qsizetype i) const { return blocks_[size_t(i >> kBlockBits)][size_t(i & kBlockMask)]; }
-    void push(QString text);
+    // Values in blocks of 2^Bits that stay where they are.
+    template <typename T, int Bits>
+    class Blocks {
+    public:
+        const T& at(qsizetype i) const { return blocks_[size_t(i >> Bits)][size_t(i & kMask)]; }
+        qsizetype size() const { return size_; }
+        qsizetype add(T value)
+        {
+            if ((size_ & kMask) == 0)
+                blocks_.push_back(std::make_unique<T[]>(size_t(kMask) + 1));
+            blocks_.back()[size_t(size_ & kMask)] = std::move(value);
+            return size_++;
+        }
+
+    private:
+        static constexpr qsizetype kMask = (qsizetype(1) << Bits) - 1;
+        std::vector<std::unique_ptr<T[]>> blocks_;
+        qsizetype size_ = 0;
+    };
     QStringList fields_;
-    std::vector<std::unique_ptr<QString[]>> blocks_;
-    qsizetype size_ = 0;
+    Blocks<quint32, 16> cells_;
+    std::vector<Blocks<QString, 12>> texts_;   // per field
 };
 
 // Widths of one-line texts in one font: lists repeat their values, and
