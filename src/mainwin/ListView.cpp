@@ -1396,6 +1396,17 @@ qsizetype ListView::rowAt(const QPoint& viewportPos) const
     return i.isValid() ? i.row() : -1;
 }
 
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // A list not shown has nothing to repaint; the tree view would lay out
+    // every row only to find the rectangles of the two rows.
+    if (!isVisible()) {
+        QAbstractItemView::currentChanged(current, previous);
+        return;
+    }
+    QTreeView::currentChanged(current, previous);
+}
+
 void ListView::selectRowList(const QList<qsizetype>& rows)
 {
     // Neighbouring rows become one range: one selection change for many rows.
