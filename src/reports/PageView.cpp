@@ -72,7 +72,15 @@ PageView::PageView(QWidget* parent) : QWidget(parent)
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &PageView::pageFromView);
 }
 
-PageView::~PageView() = default;
+PageView::~PageView()
+{
+    // The desk goes while this is still a page view: its scroll bars move as
+    // the pages go, and nothing may call back into a half-destroyed one.
+    view_->viewport()->removeEventFilter(this);
+    view_->verticalScrollBar()->disconnect(this);
+    view_->horizontalScrollBar()->disconnect(this);
+    delete scene_;
+}
 
 void PageView::setPages(int count, QSizeF paper, PagePainter paint)
 {
