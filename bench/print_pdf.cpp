@@ -72,7 +72,7 @@ int main(int argc, char** argv)
             const QString source =
                 layout.layout->recordSource.isEmpty() ? QStringLiteral("All") : layout.layout->recordSource;
             if (source.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
-                StageAllTitles(*db);
+                StageAllTitles(*db, FieldsUsed(*layout.layout));
             auto rs = db->openRecordset(source);
             const double staged = t.restart() / 1000.0;
             auto table = std::make_shared<const PrintTable>(ReadPrintTable(*rs, *layout.layout));

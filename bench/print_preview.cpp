@@ -1,6 +1,6 @@
 // Opens the print window on every title of a collection with the list of
-// all formats, offscreen, and reports when its first page shows and when
-// all pages are in the preview:
+// all formats, offscreen, and reports when its first page is painted and
+// when its last page is painted after Last Page:
 //   bench_print_preview <collection> [layout=<installed All.vrd>] [rounds=5]
 // beside the raw read of the same rows and the first page drawn bare
 // (print_floor.h) in the same round.
@@ -10,6 +10,7 @@
 #include "core/Dialogs.h"
 #include "core/Paths.h"
 #include "core/dao.h"
+#include "reports/PageView.h"
 #include "reports/PrintPreview.h"
 #include "reports/PrintSource.h"
 #include "store/Schema.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
             {
                 auto db = OpenPrintingConnection(collection,
                                                  sc::schema::collectionConnect(sc::schema::defaultEnginePassword()));
-                StageAllTitles(*db);
+                StageAllTitles(*db, FieldsUsed(*layout.layout));
                 auto rs = db->openRecordset("All");
                 staged = t.elapsed() / 1000.0;
                 PrintContext ctx;
@@ -90,14 +91,17 @@ int main(int argc, char** argv)
                 preview.ShowLayoutWindow = true;
                 preview.AccessMode = 1;
                 preview.DoReport(layoutPath);
-                opened = t.elapsed() / 1000.0;
                 if (!preview.document()) {
                     std::fprintf(stderr, "bench_print_preview: no layout\n");
                     return 1;
                 }
+                while (!preview.vp->wasPainted(1) && t.elapsed() < 600000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                opened = t.elapsed() / 1000.0;
                 pages = preview.document()->pageCount();
-                first = preview.shownPages();
-                while (preview.shownPages() < pages && t.elapsed() < 600000)
+                first = int(preview.vp->paintedPages());
+                preview.act_Last->trigger();
+                while (!preview.vp->wasPainted(pages) && t.elapsed() < 600000)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
                 all = t.elapsed() / 1000.0;
             }
@@ -117,12 +121,12 @@ int main(int argc, char** argv)
                 bench::floorPaint(p, rows, *layout.layout, paper, [] {}, 1);
             }
             const double floor = bench::seconds(ft);
-            std::printf("round %d: %d pages: staged %.2f s, window open with %d page(s) shown %.2f s, all pages in "
-                        "the preview %.2f s, peak memory %.0f MB\n",
+            std::printf("round %d: %d pages: staged %.2f s, first page painted (%d page(s)) %.2f s, last page "
+                        "painted %.2f s, peak memory %.0f MB\n",
                         round, pages, staged, first, opened, all, peak);
             bench::printRound(round, "preview, first page shown (anchor: raw read + first page)", opened, floor);
             fig.add("preview, first page shown (anchor: raw read + first page)", opened, floor);
-            fig.add("preview, all pages shown", all);
+            fig.add("preview, last page shown", all);
             mem.add("preview, peak memory (VmHWM)", peak);
         }
     } catch (const std::exception& e) {

@@ -180,6 +180,29 @@ void ListModel::deleteItems(bool keepStorage)
     }
     cleanBelow_ = 0;
     drift_ = 0;
+    unindexed_ = false;
+}
+
+void ListModel::indexRows()
+{
+    unindexed_ = false;
+    byKey_.reserve(qsizetype(items_.size()));
+    size_t kept = 0;
+    for (Item* it : items_) {
+        if (!it->d.key.isEmpty()) {
+            Item** slot = byKey_.slot(it->d.key);
+            if (Item* earlier = *slot) {
+                earlier->d = std::move(it->d);
+                earlier->packed = it->packed;
+                earlier->ascii = it->ascii;
+                freeItem(it);
+                continue;
+            }
+            *slot = it;
+        }
+        items_[kept++] = it;
+    }
+    items_.resize(kept);
 }
 
 ListModel::Item* ListModel::newItem()
@@ -610,6 +633,13 @@ qsizetype ListModel::row(const QString& key) const
 {
     if (key.isEmpty())
         return -1;
+    if (unindexed_) {
+        // Asked in the middle of a fresh fill: the rows sit in their order.
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i]->d.key == key)
+                return qsizetype(i);
+        return -1;
+    }
     const Item* it = byKey_.value(key);
     return it ? positionOf(it) : -1;
 }
@@ -654,7 +684,7 @@ qsizetype ListModel::sortedPosition(const QString& text) const
 qsizetype ListModel::addRow(ListRow row, qsizetype before)
 {
     const bool ascii = allAscii(row.texts);
-    const size_t hash = byKey_.prefetch(row.key);
+    const size_t hash = unindexed_ ? 0 : byKey_.prefetch(row.key);
     return addItem(std::move(row), before, ascii, nullptr, hash);
 }
 
@@ -662,7 +692,7 @@ qsizetype ListModel::addItem(ListRow&& row, qsizetype before, bool ascii, const 
 {
     // One probe of the key index: the slot is made now and filled below.
     Item** slot = nullptr;
-    if (!row.key.isEmpty()) {
+    if (!row.key.isEmpty() && !unindexed_) {
         slot = byKey_.slot(row.key, hash);
         if (Item* existing = *slot) {
             replaceItem(existing, std::move(row));
@@ -710,6 +740,8 @@ void ListModel::appendRow(ListRow row)
 
 bool ListModel::removeRowAt(qsizetype row)
 {
+    if (unindexed_)
+        indexRows();
     Item* it = itemAt(row);
     if (!it)
         return false;
@@ -731,6 +763,8 @@ bool ListModel::removeRowAt(qsizetype row)
 
 qsizetype ListModel::removeKeys(const QStringList& keys)
 {
+    if (unindexed_)
+        indexRows();
     std::vector<qsizetype> rows;
     rows.reserve(size_t(keys.size()));
     for (const QString& k : keys) {
@@ -799,6 +833,8 @@ QString ListModel::key(qsizetype row) const
 
 bool ListModel::setKey(qsizetype row, const QString& key)
 {
+    if (unindexed_)
+        indexRows();
     Item* it = itemAt(row);
     if (!it)
         return false;
@@ -926,7 +962,9 @@ void ListModel::beginFill(bool keepRows)
         const qsizetype previous = qsizetype(items_.size());
         deleteItems(true);
         items_.reserve(size_t(previous));
-        byKey_.reserve(previous);
+        // The rows are keyed at the end, when their number is known: no
+        // index grown by doubling from a first fill's nothing.
+        unindexed_ = true;
     }
 }
 
@@ -934,7 +972,7 @@ void ListModel::appendRowUtf8(QStringView key, const QByteArrayView* texts, int 
                               bool bold)
 {
     // The key's slot is fetched from memory while the texts are stored.
-    const size_t hash = byKey_.prefetch(key);
+    const size_t hash = unindexed_ ? 0 : byKey_.prefetch(key);
     ListRow row;
     row.key = store_.add(key);
     bool ascii = true;
@@ -955,6 +993,8 @@ void ListModel::endFill()
 {
     if (!filling_)
         return;
+    if (unindexed_)
+        indexRows();
     if (sorted_)
         sortNow();   // storage only while filling_
     renumber(0);
@@ -1394,6 +1434,17 @@ qsizetype ListView::rowAt(const QPoint& viewportPos) const
 {
     const QModelIndex i = indexAt(viewportPos);
     return i.isValid() ? i.row() : -1;
+}
+
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // A list not shown has nothing to repaint; the tree view would lay out
+    // every row only to find the rectangles of the two rows.
+    if (!isVisible()) {
+        QAbstractItemView::currentChanged(current, previous);
+        return;
+    }
+    QTreeView::currentChanged(current, previous);
 }
 
 void ListView::selectRowList(const QList<qsizetype>& rows)

@@ -59,7 +59,7 @@ public:
     // --- rows ---
     qsizetype count() const { return qsizetype(items_.size()); }
     qsizetype row(const QString& key) const;   // -1 when no row has the key
-    bool contains(const QString& key) const { return !key.isEmpty() && byKey_.value(key); }
+    bool contains(const QString& key) const { return row(key) >= 0; }
     // Adds a row before `before` (-1 or out of range: at the end; ignored while
     // the list is sorted, which places the row in its order). A row whose key
     // is already listed is replaced in place. Returns the row's position.
@@ -130,6 +130,10 @@ private:
     // With keepStorage the chunks of rows and texts stay for the next fill
     // (a refill would otherwise give the memory back and fault it in again).
     void deleteItems(bool keepStorage = false);
+    // Puts the rows of a fresh fill into the key index, at once and sized
+    // for all of them; a key given twice keeps the earlier row's place with
+    // the later row's contents.
+    void indexRows();
 
     // Memory of the bulk stores below. Chunks grow with the list, so a short
     // list takes little; from 2 MB on they are asked as huge pages, which
@@ -232,6 +236,8 @@ private:
         qsizetype count_ = 0;
     };
     KeyIndex byKey_;
+    // A fill that started empty adds its rows to byKey_ only at its end.
+    bool unindexed_ = false;
     QStringList columns_;
     QList<QIcon> images_;
     QFont boldFont_;
@@ -372,6 +378,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:

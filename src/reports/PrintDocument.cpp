@@ -101,7 +101,7 @@ QString timeWithSeconds(const QTime& t, const QLocale& l)
 
 // ------------------------------------------------------------ rows
 
-PrintTable::PrintTable(QStringList fields) : fields_(std::move(fields)) { }
+PrintTable::PrintTable(QStringList fields) : fields_(std::move(fields)), texts_(size_t(fields_.size())) { }
 
 int PrintTable::fieldIndex(const QString& name) const
 {
@@ -114,7 +114,7 @@ int PrintTable::fieldIndex(const QString& name) const
 void PrintTable::addRow(const QStringList& texts)
 {
     for (qsizetype i = 0; i < fields_.size(); ++i)
-        cells_.push_back(i < texts.size() ? texts[i] : QString());
+        cells_.add(quint32(texts_[size_t(i)].add(i < texts.size() ? texts[i] : QString())));
 }
 
 QStringList FieldsUsed(const PrintLayout& l)
@@ -150,10 +150,26 @@ PrintTable ReadPrintTable(dao::Recordset& rs, const PrintLayout& layout)
     PrintTable t(names);
     if (indexes.empty())
         return t;
-    t.cells_.reserve(size_t(std::max<long long>(0, rs.recordCount())) * indexes.size());
-    rs.readAll(indexes, [&t, n = int(indexes.size())](const dao::Recordset::RowView& r) {
-        for (int j = 0; j < n; ++j)
-            t.cells_.push_back(r.text(j));
+    // Lists repeat most of their values (media, years, genres, prices): a
+    // value read again is the text read first. Each field remembers a
+    // bounded number of values, so one of unique values (titles) costs a
+    // look-up and no more.
+    constexpr qsizetype kRemembered = 4096;
+    std::vector<QHash<QByteArray, quint32>> seen(indexes.size());
+    rs.readAll(indexes, [&t, &seen, n = int(indexes.size())](const dao::Recordset::RowView& r) {
+        for (int j = 0; j < n; ++j) {
+            const QByteArrayView u = r.utf8(j);
+            QHash<QByteArray, quint32>& known = seen[size_t(j)];
+            const auto it = known.constFind(QByteArray::fromRawData(u.data(), u.size()));
+            if (it != known.constEnd()) {
+                t.cells_.add(*it);
+                continue;
+            }
+            const auto i = quint32(t.texts_[size_t(j)].add(QString::fromUtf8(u)));
+            if (known.size() < kRemembered)
+                known.insert(u.toByteArray(), i);
+            t.cells_.add(i);
+        }
     });
     return t;
 }
@@ -225,10 +241,9 @@ struct PrintDocument::Impl {
     std::array<QFont, StyleCount> fonts;
     std::vector<QFontMetricsF> metrics;
 
-    // Widths of one-line texts by style: lists repeat their values (years,
-    // genres, prices), and measuring a text costs as much as shaping it.
-    mutable std::array<QHash<QString, double>, StyleCount> widths;
-    double width(int s, const QString& text) const;
+    // Widths of one-line texts by style.
+    mutable std::array<TextWidths, StyleCount> widths;
+    double width(int s, const QString& text) const { return widths[size_t(s)].width(fm(s), text); }
 
     // Geometry, twips.
     QRectF bodyRect;   // between header and footer
@@ -293,15 +308,21 @@ struct PrintDocument::Impl {
     PlacedLine header(bool top, int page) const;
 };
 
-double PrintDocument::Impl::width(int s, const QString& text) const
+double TextWidths::width(const QFontMetricsF& fm, const QString& text)
 {
-    QHash<QString, double>& cache = widths[size_t(s)];
-    auto it = cache.constFind(text);
-    if (it != cache.constEnd())
+    auto it = cache_.constFind(text);
+    if (it != cache_.constEnd())
         return *it;
-    if (cache.size() > 50000)
-        cache.clear();
-    return *cache.insert(text, fm(s).horizontalAdvance(text));
+    // The text itself is mostly shared with the rows; count it anyway, with
+    // the hash's own entry.
+    const qint64 cost = 2 * text.size() + 64;
+    if (bytes_ + cost > maxBytes_) {
+        cache_.clear();
+        bytes_ = 0;
+    }
+    ++measured_;
+    bytes_ += cost;
+    return *cache_.insert(text, fm.horizontalAdvance(text));
 }
 
 void PrintDocument::Impl::makeFonts()

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QLineF>
 #include <QLocale>
 #include <QRectF>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -29,7 +31,10 @@ class Recordset;
 
 namespace sc::print {
 
-// The rows of a print: the fields read and their texts, row by row.
+// The rows of a print: the fields read and their texts, row by row. A cell
+// is the number of its text among the texts of its field, so a value that
+// repeats (media, years, genres) is held once; the texts sit in blocks that
+// never move, so a long list is read without the copies of a growing array.
 class PrintTable {
 public:
     PrintTable() = default;
@@ -37,15 +42,54 @@ public:
 
     const QStringList& fields() const { return fields_; }
     int fieldIndex(const QString& name) const;   // letter case ignored; -1 when missing
-    qsizetype rowCount() const { return fields_.isEmpty() ? 0 : qsizetype(cells_.size()) / fields_.size(); }
-    const QString& cell(qsizetype row, int field) const { return cells_[size_t(row * fields_.size() + field)]; }
+    qsizetype rowCount() const { return fields_.isEmpty() ? 0 : cells_.size() / fields_.size(); }
+    const QString& cell(qsizetype row, int field) const
+    {
+        return texts_[size_t(field)].at(qsizetype(cells_.at(row * fields_.size() + field)));
+    }
     // One row, its texts in the order of fields().
     void addRow(const QStringList& texts);
 
 private:
     friend PrintTable ReadPrintTable(dao::Recordset& rs, const PrintLayout& layout);
+    // Values in blocks of 2^Bits that stay where they are.
+    template <typename T, int Bits>
+    class Blocks {
+    public:
+        const T& at(qsizetype i) const { return blocks_[size_t(i >> Bits)][size_t(i & kMask)]; }
+        qsizetype size() const { return size_; }
+        qsizetype add(T value)
+        {
+            if ((size_ & kMask) == 0)
+                blocks_.push_back(std::make_unique<T[]>(size_t(kMask) + 1));
+            blocks_.back()[size_t(size_ & kMask)] = std::move(value);
+            return size_++;
+        }
+
+    private:
+        static constexpr qsizetype kMask = (qsizetype(1) << Bits) - 1;
+        std::vector<std::unique_ptr<T[]>> blocks_;
+        qsizetype size_ = 0;
+    };
     QStringList fields_;
-    std::vector<QString> cells_;
+    Blocks<quint32, 16> cells_;
+    std::vector<Blocks<QString, 12>> texts_;   // per field
+};
+
+// Widths of one-line texts in one font: lists repeat their values, and
+// measuring a text costs as much as shaping it. The cache is bounded by the
+// memory it holds, not by its number of texts, so the unique titles of a long
+// list are each measured once.
+class TextWidths {
+public:
+    explicit TextWidths(qint64 maxBytes = qint64(64) << 20) : maxBytes_(maxBytes) { }
+    double width(const QFontMetricsF& fm, const QString& text);
+    qint64 measured() const { return measured_; }   // texts measured so far
+    qsizetype size() const { return cache_.size(); }
+
+private:
+    QHash<QString, double> cache_;
+    qint64 bytes_ = 0, maxBytes_, measured_ = 0;
 };
 
 // The fields a layout shows, groups or sorts by (IDs as the layout names them).

@@ -3,6 +3,7 @@
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
+#include "reports/PageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -35,7 +35,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,9 +43,6 @@ using platform::Dialogs;
 using namespace sc::print;
 
 namespace {
-
-// Pages painted before the window shows anything; the rest follow.
-constexpr int kFirstPages = 2;
 
 PrintPreview::PrintPrompt& printPrompt()
 {
@@ -143,15 +139,10 @@ PrintPreview::PrintPreview(PrintContext context, RowReader rows, QWidget* owner)
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("Print"));
 
-    vp = new QPrintPreviewWidget(&printer_, this);
+    vp = new PageView(this);
     vp->setObjectName(QStringLiteral("vp"));
     setCentralWidget(vp);
-    connect(vp, &QPrintPreviewWidget::paintRequested, this, &PrintPreview::paintRequested);
-    connect(vp, &QPrintPreviewWidget::previewChanged, this, &PrintPreview::updatePageLabel);
-    if (auto* view = vp->findChild<QGraphicsView*>()) {
-        view->viewport()->installEventFilter(this);
-        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PrintPreview::updatePageLabel);
-    }
+    connect(vp, &PageView::previewChanged, this, &PrintPreview::updatePageLabel);
 
     buildToolbar();
     buildLayoutWindow();
@@ -412,8 +403,7 @@ void PrintPreview::DoReport(const QString& layoutPath)
     saved_ = layout_ = edit_ = read.layout;
     fillLayoutWindow();
     // Arrow keys and the wheel move over the pages from the start.
-    if (auto* view = vp->findChild<QGraphicsView*>())
-        view->setFocus();
+    vp->view()->setFocus();
     // Room for the field table's columns, the pages keeping the larger part.
     const int frame = 2 * grd_Fields->frameWidth() + grd_Fields->verticalScrollBar()->sizeHint().width();
     resizeDocks(
@@ -540,7 +530,7 @@ void PrintPreview::layoutWindowChanged()
 
 void PrintPreview::applyLayout()
 {
-    if (!edit_ || painting_)
+    if (!edit_)
         return;
     layoutWindowChanged();
     layout_ = edit_;
@@ -599,66 +589,15 @@ void PrintPreview::relayout()
             status = QStringLiteral("Not in this list, so not printed: %1.").arg(doc_->missingFields().join(", "));
         lab_Status->setText(status);
     }
-    paintAll_ = !doc_ || doc_->pageCount() <= kFirstPages;
-    firstShown_ = false;
-    vp->updatePreview();
-    updatePageLabel();
-}
-
-void PrintPreview::paintRequested(QPrinter* printer)
-{
-    if (!doc_ || doc_->pageCount() == 0 || painting_)
-        return;
-    const int count = doc_->pageCount();
-    const int last = paintAll_ ? count - 1 : std::min(count, kFirstPages) - 1;
-    const bool showProgress = paintAll_ && count > 50;
-    painting_ = true;
-    if (showProgress)
-        setBusy(true);
-    PaintPages(*doc_, *printer, 0, last, [&](int page) {
-        if (showProgress && page % 25 == 24) {
-            prg_Pages->setValue(page + 1);
-            // Keep the window painted; input waits until the pages are done.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        return !closeWanted_;
-    });
-    if (showProgress)
-        setBusy(false);
-    painting_ = false;
-}
-
-void PrintPreview::setBusy(bool busy)
-{
-    prg_Pages->setRange(0, doc_ ? doc_->pageCount() : 0);
-    prg_Pages->setValue(0);
-    prg_Pages->setVisible(busy);
-    tlb_Preview->setEnabled(!busy);
-    dock_Layout->setEnabled(!busy && layout_);
-    if (busy)
-        busy_ = std::make_unique<platform::BusyCursor>();
-    else
-        busy_.reset();
-}
-
-bool PrintPreview::eventFilter(QObject* watched, QEvent* event)
-{
-    // The first pages are on screen: now the rest.
-    if (event->type() == QEvent::Paint && !paintAll_ && !firstShown_ && doc_) {
-        firstShown_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (paintAll_ || !doc_)
-                return;
-            const int page = vp->currentPage();
-            paintAll_ = true;
-            vp->updatePreview();
-            vp->setCurrentPage(page);
-            updatePageLabel();
-            if (closeWanted_)
-                close();
+    // Pages are painted as they come into view: page 1 shows at once.
+    if (doc_)
+        vp->setPages(doc_->pageCount(), doc_->paper(), [this](QPainter& painter, int page) {
+            if (doc_)
+                doc_->paintPage(painter, page);
         });
-    }
-    return QMainWindow::eventFilter(watched, event);
+    else
+        vp->setPages(0, QSizeF(), {});
+    updatePageLabel();
 }
 
 int PrintPreview::shownPages() const { return vp->pageCount(); }
@@ -690,7 +629,7 @@ std::unique_ptr<PrintDocument> PrintPreview::documentFor(QPagedPaintDevice& devi
 
 void PrintPreview::printList()
 {
-    if (!doc_ || doc_->pageCount() == 0 || painting_)
+    if (!doc_ || doc_->pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(printer_.pageLayout());
@@ -718,7 +657,7 @@ void PrintPreview::printList()
 
 void PrintPreview::saveAsPdf()
 {
-    if (!doc_ || doc_->pageCount() == 0 || painting_)
+    if (!doc_ || doc_->pageCount() == 0)
         return;
     const QString start = pdfFolder_.isEmpty() ? QDir::homePath() : pdfFolder_;
     QString file = Dialogs::saveFile(
@@ -753,13 +692,6 @@ void PrintPreview::saveAsPdf()
 
 void PrintPreview::closeEvent(QCloseEvent* event)
 {
-    if (painting_) {
-        // Painting stops at the next page; the window closes after it.
-        closeWanted_ = true;
-        event->ignore();
-        return;
-    }
-    closeWanted_ = false;
     if (AccessMode >= 1 && layoutChanged()) {
         const Dialogs::Answer a = Dialogs::message(this,
             QStringLiteral("The layout \"%1\" has been changed. Save the changes?").arg(ctx_.layoutFile),

@@ -1,6 +1,6 @@
 #pragma once
-// The print window: the pages of a printed list on the print-preview widget,
-// with paging, zoom, printing and a PDF copy, and the layout window beside
+// The print window: the pages of a printed list, painted as they come into
+// view, with paging, zoom, printing and a PDF copy, and the layout window beside
 // it, where the person may change the layout's columns, groups and page and
 // save it back to its file. The rows come from the recordset the print
 // launcher hands over; the window reads them again when a changed layout
@@ -23,16 +23,12 @@ class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPrintPreviewWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QToolBar;
-
-namespace platform {
-class BusyCursor;
-}
+class PageView;
 
 class PrintPreview : public QMainWindow {
     Q_OBJECT
@@ -53,7 +49,7 @@ public:
 
     // --- controls, named as the program names them ---
     QToolBar* tlb_Preview = nullptr;
-    QPrintPreviewWidget* vp = nullptr;
+    PageView* vp = nullptr;
     QLabel* lab_Page = nullptr;
     QLabel* lab_Status = nullptr;
     QProgressBar* prg_Pages = nullptr;
@@ -75,7 +71,7 @@ public:
 
     // What is shown: the laid-out document (null without a readable
     // layout), the layout it was laid out by, the edited one, and the
-    // pages the preview widget holds so far.
+    // pages on the page view.
     const sc::print::PrintDocument* document() const { return doc_.get(); }
     const sc::print::PrintLayout* layout() const { return layout_ ? &*layout_ : nullptr; }
     const sc::print::PrintLayout* editedLayout() const { return edit_ ? &*edit_ : nullptr; }
@@ -104,7 +100,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar();
@@ -112,9 +107,7 @@ private:
     void fillLayoutWindow();
     void layoutWindowChanged();
     void relayout();
-    void paintRequested(QPrinter* printer);
     void updatePageLabel();
-    void setBusy(bool busy);
     // A document laid out on another paper (a printer's or the PDF's).
     std::unique_ptr<sc::print::PrintDocument> documentFor(QPagedPaintDevice& device) const;
 
@@ -127,11 +120,5 @@ private:
     std::shared_ptr<const sc::print::PrintTable> table_;
     QStringList tableFields_;
     std::unique_ptr<sc::print::PrintDocument> doc_;
-    // The first pages are shown before the rest are painted.
-    bool paintAll_ = true;
-    bool firstShown_ = false;
-    bool painting_ = false;
-    bool closeWanted_ = false;
     bool filling_ = false;
-    std::unique_ptr<platform::BusyCursor> busy_;
 };

@@ -11,7 +11,16 @@ std::shared_ptr<dao::Database> OpenPrintingConnection(const QString& collectionP
     return dao::Database::open(collectionPath, connect, true);
 }
 
-void StageAllTitles(dao::Database& printing)
+QStringList StagedFields(const QStringList& fields)
+{
+    QStringList out;
+    for (const schema::Field& f : schema::allTable().fields)
+        if (f.name == QLatin1String("Media") || fields.contains(f.name, Qt::CaseInsensitive))
+            out << f.name;
+    return out;
+}
+
+void StageAllTitles(dao::Database& printing, const QStringList& fields)
 {
     const schema::Table& all = schema::allTable();
     QStringList columns;
@@ -19,15 +28,19 @@ void StageAllTitles(dao::Database& printing)
         columns << dao::quoteIdentifier(f.name);
     QString sql = QStringLiteral("DROP TABLE IF EXISTS temp.%1;\nCREATE TEMP TABLE %1 (%2 TEXT);\n")
                       .arg(dao::quoteIdentifier(all.name), columns.join(QStringLiteral(" TEXT, ")));
+    const QStringList copied = StagedFields(fields);
+    QStringList targets;
+    for (const QString& f : copied)
+        targets << dao::quoteIdentifier(f);
     const std::pair<const schema::Table*, const char*> media[] = {
         {&schema::dvdTable(), "DVD"}, {&schema::ldTable(), "LaserDisc"}, {&schema::tapeTable(), "Tape"}};
     for (const auto& [table, medium] : media) {
         QStringList values;
-        for (const schema::Field& f : all.fields)
-            values << (f.name == QLatin1String("Media") ? QStringLiteral("'%1'").arg(QLatin1String(medium))
-                                                        : dao::quoteIdentifier(f.name));
+        for (const QString& f : copied)
+            values << (f == QLatin1String("Media") ? QStringLiteral("'%1'").arg(QLatin1String(medium))
+                                                   : dao::quoteIdentifier(f));
         sql += QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %3 FROM main.%4 ORDER BY %5;\n")
-                   .arg(dao::quoteIdentifier(all.name), columns.join(QStringLiteral(", ")),
+                   .arg(dao::quoteIdentifier(all.name), targets.join(QStringLiteral(", ")),
                        values.join(QStringLiteral(", ")), dao::quoteIdentifier(table->name),
                        dao::quoteIdentifier(table->fields.front().name));
     }

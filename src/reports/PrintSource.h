@@ -6,6 +6,7 @@
 // is never changed by printing.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace dao {
@@ -18,8 +19,13 @@ std::shared_ptr<dao::Database> OpenPrintingConnection(const QString& collectionP
 
 // Fills the temporary "All" (the 43 fields of the collection's "All", in
 // order) with every title: the DVDs, then the LaserDiscs, then the Tapes,
-// each in ID order, "Media" naming the medium, values as stored. Replaces
-// what an earlier staging of this connection left.
-void StageAllTitles(dao::Database& printing);
+// each in ID order, "Media" naming the medium, values as stored. Only the
+// fields named in `fields` (letter case ignored) are copied: the others stay
+// NULL, so a list that shows few fields does not copy the long ones (Cast,
+// Notes). Replaces what an earlier staging of this connection left.
+void StageAllTitles(dao::Database& printing, const QStringList& fields);
+
+// The fields of "All" among `fields`, in the table's order ("Media" always).
+QStringList StagedFields(const QStringList& fields);
 
 }   // namespace sc::print

@@ -68,8 +68,10 @@ bool form_Print::Form_Load()
         printing_.reset();
         if (page == form_Main::PageAll) {
             printing_ = OpenPrintingConnection(m_.CurrentDatabasePath, sc::schema::collectionConnect(m_.Settings));
-            StageAllTitles(*printing_);
-            rs_ = printing_->openRecordset(sc::schema::allTable().name);
+            // Only what the layout reads is copied; a layout the print
+            // window cannot read prints nothing anyway.
+            const LayoutReadResult layout = ReadPrintLayout(layoutPath(file));
+            stageFor(layout.layout ? FieldsUsed(*layout.layout) : QStringList());
         } else {
             if (!m_.CollectionDatabase)
                 throw platform::Error(QStringLiteral("No collection is open."));
@@ -86,14 +88,39 @@ bool form_Print::Form_Load()
     ctx.now = QDateTime::currentDateTime();
     ctx.locale = QLocale();
     preview_ = new PrintPreview(
-        ctx, [this](const PrintLayout& l) { return std::make_shared<const PrintTable>(ReadPrintTable(*rs_, l)); },
+        ctx,
+        [this](const PrintLayout& l) {
+            // A changed layout may read fields that were not copied.
+            if (printing_) {
+                const QStringList wanted = StagedFields(staged_ + FieldsUsed(l));
+                if (wanted != staged_)
+                    stageFor(wanted);
+            }
+            if (!rs_)
+                throw platform::Error(QStringLiteral("No rows to print."));
+            return std::make_shared<const PrintTable>(ReadPrintTable(*rs_, l));
+        },
         this);
     preview_->setWindowTitle(windowTitle());
     preview_->ShowLayoutWindow = true;
     preview_->AccessMode = 1;
     connect(preview_, &PrintPreview::closed, this, &form_Print::Form_Unload);
-    preview_->DoReport(m_.AppDir + QStringLiteral("Reports/Print Reports/") + file);
+    preview_->DoReport(layoutPath(file));
     return true;
+}
+
+QString form_Print::layoutPath(const QString& file) const
+{
+    return m_.AppDir + QStringLiteral("Reports/Print Reports/") + file;
+}
+
+void form_Print::stageFor(const QStringList& fields)
+{
+    rs_.reset();
+    staged_.clear();
+    StageAllTitles(*printing_, fields);
+    staged_ = StagedFields(fields);
+    rs_ = printing_->openRecordset(sc::schema::allTable().name);
 }
 
 void form_Print::Form_Unload()

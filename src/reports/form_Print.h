@@ -8,6 +8,7 @@
 // nothing.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -48,6 +49,9 @@ protected:
 
 private:
     void Form_Unload();
+    QString layoutPath(const QString& file) const;
+    // Stages every title with these fields of "All" and opens the rows.
+    void stageFor(const QStringList& fields);
 
     sc::Module& m_;
     form_Main& main_;
@@ -55,6 +59,7 @@ private:
     // it and go with it.
     std::shared_ptr<dao::Database> printing_;
     std::unique_ptr<dao::Recordset> rs_;
+    QStringList staged_;   // the fields of "All" that were copied
     QPointer<PrintPreview> preview_;
 };
 

@@ -172,6 +172,59 @@ TEST_F(ListBulkFillTest, RefillsReuseTheirStorageAndKeepKeysUnique)
     EXPECT_EQ(view->findText("AGAIN", 0, false), 5000);
 }
 
+// A fill that starts empty keys its rows at the end; in between, and after,
+// every key finds its row, a key given twice keeps the first place with the
+// later contents, and keys changed or removed in the middle stay right.
+TEST_F(ListBulkFillTest, AFreshFillFindsEveryKeyBeforeAndAfterItsEnd)
+{
+    for (bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted);
+        view->clear();
+        view->setSorted(sorted);
+        view->beginFill();
+        for (int i = 0; i < 2000; ++i)
+            appendUtf8(*view, QStringLiteral("D%1").arg(i), {"Film " + QByteArray::number(10000 - i), "Drama"});
+        // Looked up, given twice, re-keyed and removed before the end.
+        EXPECT_EQ(view->row("D1500"), 1500);
+        EXPECT_TRUE(view->contains("D0"));
+        EXPECT_FALSE(view->contains("D2000"));
+        appendUtf8(*view, "D7", {"Film seven again", "Western"});
+        EXPECT_EQ(view->row("D7"), 7);
+        EXPECT_TRUE(view->setKey(view->row("D9"), "T9"));
+        EXPECT_FALSE(view->setKey(view->row("D10"), "D11"));
+        EXPECT_EQ(view->removeKeys({"D3", "nothing"}), 1);
+        appendUtf8(*view, "L1", {"Film last", "Horror"});
+        appendUtf8(*view, "L1", {"Film last again", "Horror"});
+        view->endFill();
+
+        ASSERT_EQ(view->count(), 2000);
+        for (int i = 0; i < 2000; ++i) {
+            if (i == 3 || i == 9)
+                continue;
+            const qsizetype r = view->row(QStringLiteral("D%1").arg(i));
+            ASSERT_GE(r, 0) << i;
+            EXPECT_EQ(view->key(r), QStringLiteral("D%1").arg(i));
+            if (i != 7)
+                EXPECT_EQ(view->text(r, 0), QStringLiteral("Film %1").arg(10000 - i));
+        }
+        EXPECT_EQ(view->row("D3"), -1);
+        EXPECT_EQ(view->text(view->row("D7"), 0), "Film seven again");
+        EXPECT_EQ(view->text(view->row("D7"), 1), "Western");
+        EXPECT_EQ(view->text(view->row("T9"), 0), "Film 9991");
+        EXPECT_EQ(view->text(view->row("L1"), 0), "Film last again");
+        if (!sorted) {
+            EXPECT_EQ(view->row("D7"), 6);   // D3 went before it
+            EXPECT_EQ(view->row("L1"), 1999);
+        }
+        // Rows added after the fill are keyed at once.
+        view->addRow(ListRow{"X1", {"Film extra", "Comedy"}});
+        EXPECT_EQ(view->text(view->row("X1"), 0), "Film extra");
+        EXPECT_TRUE(view->removeKey("D1999"));
+        EXPECT_EQ(view->row("D1999"), -1);
+        EXPECT_EQ(view->count(), 2000);
+    }
+}
+
 namespace {
 
 // The quick search as it was built before: the lower-cased texts of every

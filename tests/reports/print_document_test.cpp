@@ -1,9 +1,11 @@
 #include "testutil.h"
 
+#include "core/dao.h"
 #include "reports/PrintDocument.h"
 #include "reports/PrintFormat.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -613,4 +615,74 @@ TEST(PrintDocumentTest, PaintsOnImagesAndPdfFiles)
          it.next())
         ++pages;
     EXPECT_EQ(pages, doc.pageCount());
+}
+
+// Every cell of a long read comes back as the file holds it: values that
+// repeat (shared as they are read) and unique ones, across the table's
+// blocks, with NULL and empty both read as empty.
+TEST(PrintTableTest, ALongReadHoldsEveryCellAsTheFileHoldsIt)
+{
+    QTemporaryDir dir;
+    auto db = dao::Database::create(dir.path() + "/rows.db");
+    db->execute("CREATE TABLE T (ID INTEGER PRIMARY KEY, Title TEXT, Genre TEXT, Year TEXT, Notes TEXT)");
+    const int rows = 9000;   // 27,000 cells: more than one block of texts
+    const QStringList genres{"Drama", "Comedy", "", "Western", "Komödie"};
+    auto genreOf = [&genres](int i) { return genres[i % genres.size()]; };
+    // More years than a field remembers: the later ones are read on their own.
+    auto yearOf = [](int i) { return QString::number(1000 + i % 5000); };
+    {
+        dao::Transaction tx(*db);
+        auto rs = db->openRecordset("T");
+        for (int i = 0; i < rows; ++i) {
+            rs->addNew();
+            rs->setField("Title", QStringLiteral("Film %1").arg(i));
+            if (i % 7)
+                rs->setField("Genre", genreOf(i));
+            rs->setField("Year", yearOf(i));
+            rs->update();
+        }
+        tx.commit();
+    }
+    PrintLayout l = mediaLayout();
+    l.fields = {field("Title", "Title", 2), field("Genre", "Genre", 1), field("Year", "Year", 1),
+        field("Cast", "Cast", 1)};
+    l.groups.clear();
+    l.detail = {"Year", "Title", "Genre", "Cast"};
+    auto rs = db->openRecordset("T");
+    const PrintTable t = ReadPrintTable(*rs, l);
+    ASSERT_EQ(t.fields(), (QStringList{"Year", "Title", "Genre"}));
+    ASSERT_EQ(t.rowCount(), rows);
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(t.cell(i, 0), yearOf(i));
+        ASSERT_EQ(t.cell(i, 1), QStringLiteral("Film %1").arg(i));
+        ASSERT_EQ(t.cell(i, 2), i % 7 ? genreOf(i) : QString());
+    }
+    EXPECT_TRUE(rs->eof());
+}
+
+// The width cache measures each text once, however many different texts a
+// list has; only past its memory bound does it start again.
+TEST(PrintTableTest, TextWidthsAreMeasuredOnceUpToTheMemoryBound)
+{
+    QFont font("Sans Serif");
+    font.setPixelSize(200);
+    const QFontMetricsF fm(font);
+    const int texts = 60000;
+    TextWidths widths;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < texts; ++i)
+            widths.width(fm, QStringLiteral("Title %1").arg(i));
+    EXPECT_EQ(widths.measured(), texts);
+    EXPECT_EQ(widths.size(), texts);
+    EXPECT_DOUBLE_EQ(widths.width(fm, "Title 7"), fm.horizontalAdvance("Title 7"));
+
+    // A small bound: the cache empties itself and its size stays under it.
+    TextWidths small(100 * (2 * 10 + 64));
+    for (int i = 0; i < 1000; ++i)
+        small.width(fm, QStringLiteral("Text %1").arg(i, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(small.measured(), 1000);
+    EXPECT_LE(small.size(), 100);
+    EXPECT_GT(small.size(), 0);
+    EXPECT_DOUBLE_EQ(small.width(fm, "Text 00999"), fm.horizontalAdvance("Text 00999"));
 }

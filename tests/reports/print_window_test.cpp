@@ -2,6 +2,7 @@
 
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
+#include "reports/PageView.h"
 #include "reports/PrintPreview.h"
 #include "reports/form_Print.h"
 #include "store/Startup.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -209,6 +209,49 @@ TEST_F(PrintWindowTest, AllFormatsHandsOverEveryTitleByMediumAndLeavesTheCollect
     EXPECT_EQ(readAll(m->CurrentDatabasePath), before);
 }
 
+// All Formats copies only the fields its layout reads (not Cast and Notes);
+// a layout changed to show another field gets it with every title's value.
+TEST_F(PrintWindowTest, AllFormatsCopiesTheFieldsItsLayoutReadsAndMoreWhenTheLayoutNeedsThem)
+{
+    addTitle('D', 2, "Alien", {{"Country", "UK"}, {"Cast", "Sigourney Weaver"}, {"Notes", "A long note"}});
+    addTitle('T', 1, "Metropolis", {{"Country", "Germany"}, {"Cast", "Brigitte Helm"}});
+    showPage(form_Main::PageAll);
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && p->document());
+    EXPECT_EQ(handedOver("Title"), (QStringList{"Alien", "Metropolis"}));
+    EXPECT_EQ(handedOver("Media"), (QStringList{"DVD", "Tape"}));
+    for (const char* unread : {"Cast", "Notes", "Country"})
+        EXPECT_EQ(handedOver(unread), (QStringList{"", ""})) << unread;
+
+    // Country ticked in the layout window, then Apply.
+    QListWidget* cols = p->lst_Detail;
+    int country = -1;
+    for (int i = 0; i < cols->count(); ++i)
+        if (cols->item(i)->text() == "Country")
+            country = i;
+    ASSERT_GE(country, 0);
+    cols->scrollToItem(cols->item(country));
+    const QRect r = cols->visualItemRect(cols->item(country));
+    QTest::mouseClick(cols->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    QTest::keyClick(cols, Qt::Key_Space);
+    ASSERT_EQ(cols->item(country)->checkState(), Qt::Checked);
+    click(p->cmd_Apply);
+    const PrintDocument* doc = p->document();
+    ASSERT_TRUE(doc);
+    int column = -1;
+    for (size_t i = 0; i < doc->detailColumns().size(); ++i)
+        if (doc->detailColumns()[i].id == "Country")
+            column = int(i);
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(printedCells(*doc, LineKind::Detail, column), (QStringList{"UK", "Germany"}));
+    EXPECT_TRUE(doc->missingFields().isEmpty());
+    EXPECT_EQ(handedOver("Country"), (QStringList{"UK", "Germany"}));
+    EXPECT_EQ(handedOver("Cast"), (QStringList{"", ""}));
+    Dialogs::setNextAnswer(Dialogs::Answer::No);   // the changed layout stays unsaved
+    closePreview();
+}
+
 TEST_F(PrintWindowTest, EachMediumPagePrintsItsTableWithItsLayout)
 {
     addTitle('D', 1, "Alien");
@@ -368,10 +411,11 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     ASSERT_TRUE(p && p->document());
     const int pages = p->document()->pageCount();
     ASSERT_GE(pages, 3);
-    // Before the window has painted anything, only the first pages are laid
-    // into the preview.
-    EXPECT_EQ(p->shownPages(), 2);
+    // Pages are painted as they come into view: page 1 at once, the last
+    // one only when it is turned to.
     ASSERT_TRUE(allPainted(p));
+    ASSERT_TRUE(QTest::qWaitFor([p] { return p->vp->wasPainted(1); }));
+    EXPECT_FALSE(p->vp->wasPainted(pages));
     EXPECT_EQ(p->lab_Page->text(), QStringLiteral("Page 1 of %1").arg(pages));
 
     press(p->tlb_Preview, p->act_Next);
@@ -379,6 +423,7 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     EXPECT_EQ(p->lab_Page->text(), QStringLiteral("Page 2 of %1").arg(pages));
     press(p->tlb_Preview, p->act_Last);
     EXPECT_EQ(p->currentPage(), pages);
+    EXPECT_TRUE(QTest::qWaitFor([p, pages] { return p->vp->wasPainted(pages); }));
     EXPECT_FALSE(p->act_Next->isEnabled());
     press(p->tlb_Preview, p->act_Previous);
     EXPECT_EQ(p->currentPage(), pages - 1);
@@ -398,9 +443,9 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     press(p->tlb_Preview, p->act_ZoomOut);
     EXPECT_LT(p->vp->zoomFactor(), zoom);
     press(p->tlb_Preview, p->act_FitWidth);
-    EXPECT_EQ(p->vp->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(p->vp->zoomMode(), PageView::FitToWidth);
     press(p->tlb_Preview, p->act_FitPage);
-    EXPECT_EQ(p->vp->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(p->vp->zoomMode(), PageView::FitInView);
 }
 
 TEST_F(PrintPreviewTest, PrintsAndSavesAPdfOfEveryPage)
