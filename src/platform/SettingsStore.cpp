@@ -1,9 +1,12 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStringDecoder>
 #include <cmath>
@@ -37,6 +40,140 @@ QString freeName(const QString& base)
     for (int i = 2; QFileInfo::exists(name); ++i)
         name = base + QString::number(i);
     return name;
+}
+
+// The file format's escapes, so the file reads back with the same values
+// (and as the format's own writer would have written it).
+void appendKey(QByteArray& out, QStringView key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u == u'/')
+            out += '\\';
+        else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+                 u == u'-' || u == u'.')
+            out += char(u);
+        else if (u <= 0xFF)
+            out += QByteArray("%") + hex[u >> 4] + hex[u & 15];
+        else
+            out += QByteArray("%U") + hex[(u >> 12) & 15] + hex[(u >> 8) & 15] + hex[(u >> 4) & 15] + hex[u & 15];
+    }
+}
+
+void appendText(QByteArray& out, const QString& text, bool plainBytes = false)
+{
+    const qsizetype start = out.size();
+    bool quotes = false;
+    bool hexBefore = false;   // a \x escape goes on while hex digits follow
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u';' || u == u',' || u == u'=')
+            quotes = true;
+        const bool hexDigit = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (hexBefore && hexDigit) {
+            out += "\\x" + QByteArray::number(uint(u), 16);
+            continue;
+        }
+        hexBefore = false;
+        switch (u) {
+        case 0: out += "\\0"; hexBefore = true; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(u);
+            break;
+        default:
+            if (u <= 0x1F || (plainBytes && u >= 0x7F)) {
+                out += "\\x" + QByteArray::number(uint(u), 16);
+                hexBefore = true;
+            } else if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out += text.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QString(text[i]).toUtf8();
+            }
+        }
+    }
+    if (quotes || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// One value: text (a leading "@" doubled, as the format marks its typed
+// values with it), a list, bytes; what else a file may hold is never the
+// program's and is kept as its text.
+void appendValue(QByteArray& out, const QVariant& v)
+{
+    auto asText = [](const QString& s) { return s.startsWith(u'@') ? u'@' + s : s; };
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        out += "@Invalid()";
+        return;
+    case QMetaType::QByteArray:
+        appendText(out, QStringLiteral("@ByteArray(") + QString::fromLatin1(v.toByteArray()) + u')', true);
+        return;
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        const QStringList items = v.toStringList();
+        if (items.isEmpty()) {
+            out += "@Invalid()";
+            return;
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            appendText(out, asText(items[i]));
+        }
+        return;
+    }
+    default:
+        appendText(out, asText(v.toString()));
+    }
+}
+
+// The file's text: the top-level keys under [General], other sections after.
+QByteArray iniText(const QList<std::pair<QString, QVariant>>& entries)
+{
+    QList<QString> sections{QString()};
+    QHash<QString, QByteArray> lines;
+    for (const auto& [key, value] : entries) {
+        const qsizetype slash = key.indexOf(u'/');
+        const QString section = slash < 0 ? QString() : key.left(slash);
+        if (!lines.contains(section) && !section.isEmpty())
+            sections.append(section);
+        QByteArray& out = lines[section];
+        appendKey(out, slash < 0 ? QStringView(key) : QStringView(key).mid(slash + 1));
+        out += '=';
+        appendValue(out, value);
+        out += '\n';
+    }
+    QByteArray text;
+    for (const QString& section : std::as_const(sections)) {
+        const auto it = lines.constFind(section);
+        if (it == lines.constEnd())
+            continue;
+        if (!text.isEmpty())
+            text += '\n';
+        text += '[';
+        if (section.isEmpty())
+            text += "General";
+        else if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+            text += '%' + section.toLatin1();   // a section of that name, not the top level
+        else
+            appendKey(text, section);
+        text += "]\n";
+        text += *it;
+    }
+    return text;
 }
 
 } // namespace
@@ -76,10 +213,23 @@ QString SettingsStore::actualKey(const QString& key) const
     return QString();
 }
 
-bool SettingsStore::contains(const QString& key) const { return !actualKey(key).isEmpty(); }
+bool SettingsStore::contains(const QString& key) const
+{
+    if (batch_) {
+        const auto it = batch_->saved.constFind(key.toLower());
+        if (it != batch_->saved.constEnd())
+            return it->second.has_value();
+    }
+    return !actualKey(key).isEmpty();
+}
 
 QString SettingsStore::get(const QString& key, const QString& def) const
 {
+    if (batch_) {
+        const auto it = batch_->saved.constFind(key.toLower());
+        if (it != batch_->saved.constEnd())
+            return it->second ? *it->second : def;
+    }
     const QString k = actualKey(key);
     if (k.isEmpty())
         return def;
@@ -88,29 +238,110 @@ QString SettingsStore::get(const QString& key, const QString& def) const
 
 void SettingsStore::save(const QString& key, const QString& value)
 {
-    QString k = actualKey(key);
-    if (k.isEmpty())
-        k = key;
-    s_->setValue(k, value);
-    s_->sync();
+    if (batch_) {
+        const QString folded = key.toLower();
+        const auto shown = batch_->shown.constFind(folded);
+        if (shown != batch_->shown.constEnd() && *shown == value)
+            batch_->saved.remove(folded);
+        else
+            batch_->saved.insert(folded, {key, value});
+        return;
+    }
+    write({{key, value}}, false, nullptr);
 }
 
 void SettingsStore::remove(const QString& key)
 {
-    const QString k = actualKey(key);
-    if (!k.isEmpty()) {
-        s_->remove(k);
-        s_->sync();
+    if (batch_) {
+        const QString folded = key.toLower();
+        if (batch_->shown.contains(folded))
+            batch_->saved.insert(folded, {key, std::nullopt});
+        else
+            batch_->saved.remove(folded);
+        return;
     }
+    if (!actualKey(key).isEmpty())
+        write({{key, std::nullopt}}, false, nullptr);
 }
 
-void SettingsStore::deleteApplication()
-{
-    s_->clear();
-    s_->sync();
-}
+void SettingsStore::deleteApplication() { write({}, true, nullptr); }
 
 QStringList SettingsStore::keys() const { return s_->allKeys(); }
+
+bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        lastError_ = why;
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString file = s_->fileName();
+    // The same lock as the file format's own writer takes: another running
+    // copy's read, change and write of the file never interleaves with ours.
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        return fail(QStringLiteral("The settings file is locked by another program."));
+    // What is on disk now, another copy's latest keys included: our store
+    // holds no changes of its own, so this only reads.
+    s_->sync();
+    QList<std::pair<QString, QVariant>> entries;
+    if (!clearAll) {
+        const QStringList all = s_->allKeys();
+        for (const QString& k : all)
+            entries.append({k, s_->value(k)});
+    }
+    for (const auto& [key, value] : changes) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < entries.size() && at < 0; ++i)
+            if (entries[i].first == key)
+                at = i;
+        for (qsizetype i = 0; i < entries.size() && at < 0; ++i)
+            if (!entries[i].first.contains(u'/') && entries[i].first.compare(key, Qt::CaseInsensitive) == 0)
+                at = i;
+        if (!value) {
+            if (at >= 0)
+                entries.removeAt(at);
+        } else if (at >= 0) {
+            entries[at].second = *value;
+        } else {
+            entries.append({key, *value});
+        }
+    }
+    QString why;
+    if (!writeFileAtomic(file, iniText(entries), &why))
+        return fail(why);
+    s_->sync();
+    lastError_.clear();
+    return true;
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store, const QHash<QString, QString>& shown) : store_(&store)
+{
+    store.batch_ = std::make_unique<Pending>();
+    store.batch_->shown = shown;
+}
+
+SettingsStore::Batch::~Batch()
+{
+    if (store_)
+        store_->batch_.reset();
+}
+
+bool SettingsStore::Batch::end(QString* error)
+{
+    if (!store_)
+        return true;
+    SettingsStore& store = *store_;
+    store_ = nullptr;
+    const std::unique_ptr<Pending> pending = std::move(store.batch_);
+    if (pending->saved.isEmpty())
+        return true;
+    QList<Change> changes;
+    for (const Change& c : std::as_const(pending->saved))
+        changes.append(c);
+    return store.write(changes, false, error);
+}
 
 double SettingsStore::parseNumber(const QString& text, bool* ok)
 {
