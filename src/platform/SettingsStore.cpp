@@ -3,13 +3,16 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -176,41 +179,82 @@ QByteArray iniText(const QList<std::pair<QString, QVariant>>& entries)
     return text;
 }
 
+// The file as the format's reader reads it; nullopt when it is no INI
+// file or could not be read. The reader keeps what it read per file (links
+// resolved) and takes a file of the same size and time, to the
+// millisecond, as unchanged, which misses changes; so it reads a copy under
+// a name it has never seen.
+std::optional<QList<std::pair<QString, QVariant>>> readEntries(const QString& file)
+{
+    static std::atomic<quint64> reads{0};
+    QList<std::pair<QString, QVariant>> out;
+    QFile in(file);
+    if (!in.exists())
+        return out;
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = in.readAll();
+    if (bytes.isEmpty())
+        return out;
+    const QString copy = QDir::tempPath() + QStringLiteral("/.scenecase-settings-%1-%2.ini")
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(++reads);
+    {
+        QFile c(copy);
+        if (!c.open(QIODevice::WriteOnly | QIODevice::NewOnly) || c.write(bytes) != bytes.size() || !c.flush()) {
+            c.close();
+            QFile::remove(copy);
+            return std::nullopt;
+        }
+    }
+    bool ok = true;
+    {
+        QSettings q(copy, QSettings::IniFormat);
+        ok = q.status() != QSettings::FormatError;
+        const QStringList keys = ok ? q.allKeys() : QStringList();
+        for (const QString& k : keys)
+            out.append({k, q.value(k)});
+    }
+    QFile::remove(copy);
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 QString SettingsStore::defaultFile() { return configFolder() + QStringLiteral("Korvel Scenecase.ini"); }
 
 SettingsStore::SettingsStore() : SettingsStore(defaultFile()) {}
 
-SettingsStore::SettingsStore(const QString& iniFile)
+SettingsStore::SettingsStore(const QString& iniFile) : file_(QFileInfo(iniFile).absoluteFilePath())
 {
-    QDir().mkpath(QFileInfo(iniFile).absolutePath());
-    // Top-level keys of an INI-format QSettings are written under [General].
-    s_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
-    if (s_->status() != QSettings::FormatError && looksLikeText(iniFile))
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    if (auto read = readEntries(file_); read && looksLikeText(file_)) {
+        entries_ = std::move(*read);
         return;
+    }
     // Writing to a store read from a damaged file would replace it: keep the
     // file for the person to look at and start afresh.
-    s_.reset();
-    const QString aside = freeName(iniFile + QStringLiteral(".damaged"));
-    if (QFile::rename(iniFile, aside) || (QFile::copy(iniFile, aside) && QFile::remove(iniFile)))
+    const QString aside = freeName(file_ + QStringLiteral(".damaged"));
+    if (QFile::rename(file_, aside) || (QFile::copy(file_, aside) && QFile::remove(file_)))
         setAside_ = aside;
-    s_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
 }
 
 SettingsStore::~SettingsStore() = default;
 
-QString SettingsStore::fileName() const { return s_->fileName(); }
+QString SettingsStore::fileName() const { return file_; }
 
-QString SettingsStore::actualKey(const QString& key) const
+qsizetype SettingsStore::indexOf(const QString& key) const
 {
-    if (s_->contains(key))
-        return key;
-    const QStringList all = s_->childKeys();
-    for (const QString& k : all)
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return k;
-    return QString();
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key)
+            return i;
+    // Keys of other sections are not the program's.
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].first.contains(u'/') && entries_[i].first.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 bool SettingsStore::contains(const QString& key) const
@@ -220,7 +264,7 @@ bool SettingsStore::contains(const QString& key) const
         if (it != batch_->saved.constEnd())
             return it->second.has_value();
     }
-    return !actualKey(key).isEmpty();
+    return indexOf(key) >= 0;
 }
 
 QString SettingsStore::get(const QString& key, const QString& def) const
@@ -230,10 +274,8 @@ QString SettingsStore::get(const QString& key, const QString& def) const
         if (it != batch_->saved.constEnd())
             return it->second ? *it->second : def;
     }
-    const QString k = actualKey(key);
-    if (k.isEmpty())
-        return def;
-    return s_->value(k).toString();
+    const qsizetype i = indexOf(key);
+    return i < 0 ? def : entries_[i].second.toString();
 }
 
 void SettingsStore::save(const QString& key, const QString& value)
@@ -260,13 +302,19 @@ void SettingsStore::remove(const QString& key)
             batch_->saved.remove(folded);
         return;
     }
-    if (!actualKey(key).isEmpty())
+    if (indexOf(key) >= 0)
         write({{key, std::nullopt}}, false, nullptr);
 }
 
 void SettingsStore::deleteApplication() { write({}, true, nullptr); }
 
-QStringList SettingsStore::keys() const { return s_->allKeys(); }
+QStringList SettingsStore::keys() const
+{
+    QStringList out;
+    for (const auto& e : entries_)
+        out.append(e.first);
+    return out;
+}
 
 bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* error)
 {
@@ -276,20 +324,19 @@ bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* 
             *error = why;
         return false;
     };
-    const QString file = s_->fileName();
     // The same lock as the file format's own writer takes: another running
     // copy's read, change and write of the file never interleaves with ours.
-    QLockFile lock(file + QStringLiteral(".lock"));
+    QLockFile lock(file_ + QStringLiteral(".lock"));
     if (!lock.tryLock(10000))
         return fail(QStringLiteral("The settings file is locked by another program."));
-    // What is on disk now, another copy's latest keys included: our store
-    // holds no changes of its own, so this only reads.
-    s_->sync();
-    QList<std::pair<QString, QVariant>> entries;
+    // What is on disk now, another copy's latest keys included.
+    QList<Entry> entries;
     if (!clearAll) {
-        const QStringList all = s_->allKeys();
-        for (const QString& k : all)
-            entries.append({k, s_->value(k)});
+        auto read = readEntries(file_);
+        if (read)
+            entries = std::move(*read);
+        else
+            entries = entries_;   // a file damaged meanwhile: ours stand
     }
     for (const auto& [key, value] : changes) {
         qsizetype at = -1;
@@ -309,9 +356,9 @@ bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* 
         }
     }
     QString why;
-    if (!writeFileAtomic(file, iniText(entries), &why))
+    if (!writeFileAtomic(file_, iniText(entries), &why))
         return fail(why);
-    s_->sync();
+    entries_ = std::move(entries);
     lastError_.clear();
     return true;
 }

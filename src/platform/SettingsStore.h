@@ -1,13 +1,12 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QList>
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QSettings;
 
 namespace platform {
 
@@ -85,9 +84,14 @@ public:
 private:
     // A value to store, or none to remove the key.
     using Change = std::pair<QString, std::optional<QString>>;
-    QString actualKey(const QString& key) const;
+    using Entry = std::pair<QString, QVariant>;
+    // The entry of key (exact spelling first, then any capitals); -1 when none.
+    qsizetype indexOf(const QString& key) const;
     bool write(const QList<Change>& changes, bool clearAll, QString* error);
-    std::unique_ptr<QSettings> s_;
+    QString file_;
+    // The file as last read or written: keys ("Section/key" past the top
+    // level) with their values.
+    QList<Entry> entries_;
     QString setAside_;
     QString lastError_;
     struct Pending {

@@ -221,3 +221,30 @@ TEST_F(SettingsStoreTest, AWriteThatDoesNotFitKeepsTheOldFile)
     EXPECT_TRUE(s.lastError().isEmpty());
     EXPECT_EQ(SettingsStore(file).get("Key0"), "changed");
 }
+
+TEST_F(SettingsStoreTest, WhatIsSavedIsReadAtOnceWhateverTheFileWasBefore)
+{
+    // Stores come and go on one file, damaged ones set aside between them,
+    // and files of one size follow each other within a millisecond: each
+    // store reads what it saved and the next store reads it too.
+    const QString file = QDir::homePath() + "/again.ini";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(file);
+        writeAll(file, round == 0 ? QByteArray() : QByteArray("[General]\nDateForm$$$$["));
+        {
+            SettingsStore s(file);
+            s.save("FuzzNumber", QString::number(round % 2));
+            EXPECT_EQ(s.get("fuzznumber"), QString::number(round % 2));
+            EXPECT_EQ(s.keys(), QStringList{"FuzzNumber"});
+        }
+        {
+            SettingsStore t(file);
+            t.save("FuzzValue", "x");
+            EXPECT_EQ(t.get("FuzzNumber"), QString::number(round % 2));
+        }
+        EXPECT_EQ(SettingsStore(file).get("FuzzValue"), "x");
+    }
+    for (const QString& f : QDir(QDir::homePath()).entryList({"again.ini.damaged*"}))
+        QFile::remove(QDir::homePath() + '/' + f);
+}
