@@ -355,10 +355,24 @@ void form_Settings::Form_Load()
 
     loadOptions();
     loading_ = false;
-    // What OK would write now: OK writes only the keys that differ from it.
+    // What OK would write now: OK writes only the keys that differ from it,
+    // and those whose stored text does not mean what the page shows (a
+    // missing key, "maybe" for a switch; "1" for a ticked box is kept).
     shownSettings_.clear();
-    for (const auto& [key, value] : optionValues())
-        shownSettings_.insert(key.toLower(), value);
+    for (const auto& [key, value] : optionValues()) {
+        if (!m_.Settings.contains(key))
+            continue;
+        const QString stored = m_.Settings.get(key);
+        bool storedOk = false, shownOk = false;
+        const bool switchText = value == QLatin1String("True") || value == QLatin1String("False") ||
+                                value == QLatin1String("1") || value == QLatin1String("0");
+        const bool sameTruth = switchText &&
+                               platform::SettingsStore::parseBool(stored, &storedOk) ==
+                                   platform::SettingsStore::parseBool(value, &shownOk) &&
+                               storedOk && shownOk;
+        if (stored == value || sameTruth)
+            shownSettings_.insert(key.toLower(), value);
+    }
 }
 
 void form_Settings::loadOptions()
