@@ -9,6 +9,8 @@
 #include "core/dao.h"
 #include "store/Schema.h"
 
+#include "../tests/common/DamagedFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPasswordDigestor>
@@ -198,7 +200,25 @@ inline Generated generate(FuzzedDataProvider& in, const QString& status)
     }
     sqlite3_close_v2(db);
 
-    if (in.ConsumeBool() && in.remaining_bytes() > 2) {
+    // Damage: bytes of the input over the file, or (asked for after those
+    // decisions, so inputs made before keep their meaning) a title table
+    // filled past one page whose second leaf page gets its first one's
+    // bytes, as a torn copy leaves it: the engine then hands out row keys twice.
+    const bool overwrite = in.ConsumeBool();
+    if (!overwrite && in.remaining_bytes() > 0 && in.ConsumeBool()) {
+        const int t = in.ConsumeIntegralInRange(0, 2);
+        const int rows = in.ConsumeIntegralInRange(40, 400);
+        sqlite3* fill = nullptr;
+        sqlite3_open(QFile::encodeName(g.path).constData(), &fill);
+        const QString sql = "INSERT INTO " + ident(QString::fromLatin1(kTitleTables[t])) +
+            " (\"Title\", \"Notes\") WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            QString::number(rows) + ") SELECT 'Title ' || i, hex(zeroblob(40)) FROM n";
+        sqlite3_exec(fill, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close_v2(fill);
+        if (repeatFirstLeafPage(g.path, QString::fromLatin1(kTitleTables[t])))
+            g.damaged = true;
+    }
+    if (overwrite && in.remaining_bytes() > 2) {
         // Damage: bytes of the input over the file.
         QFile f(g.path);
         f.open(QIODevice::ReadWrite);

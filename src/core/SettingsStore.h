@@ -1,16 +1,22 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
+#include <QList>
 #include <memory>
-
-class QSettings;
+#include <optional>
+#include <utility>
 
 namespace platform {
 
 // The per-user store of named text values of application "Korvel Scenecase",
 // section "General". Keys compare without regard to case: a key written as
 // "SeptxtSubtitles" and read as "SepTxtSubtitles" is one value. Backed by an
-// INI file; every write is flushed at once so other processes see it.
+// INI file. Every write (a Batch's at its end) reads the file again under
+// its lock, changes only its own keys and replaces the file whole through
+// the atomic write path, so other running copies' keys stay and a failed
+// write leaves the old file as it was.
 class SettingsStore {
 public:
     // Default file: <config folder>/Korvel Scenecase.ini.
@@ -47,6 +53,28 @@ public:
     void saveNumber(const QString& key, double value);
     void saveBool01(const QString& key, bool value);
 
+    // The writes of a dialog's OK, made against what the dialog was shown
+    // (lower-cased keys): while the batch lasts, a save of the value shown
+    // leaves the key alone, so what another running copy stored meanwhile
+    // stays; the other saves are read back at once and reach the file
+    // together, in one write, at end(). False (with the reason in *error)
+    // when that write failed: the file keeps all its old values then. A
+    // batch dropped without end() writes nothing.
+    class Batch {
+    public:
+        Batch(SettingsStore& store, const QHash<QString, QString>& shown);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool end(QString* error = nullptr);
+
+    private:
+        SettingsStore* store_;
+    };
+
+    // Why the last write of the file failed; "" after one that worked.
+    QString lastError() const { return lastError_; }
+
     static bool parseBool(const QString& text, bool* ok);
     // A number as stored: "." or a single decimal comma ("3412,5"), blanks
     // around it ignored; ok false for anything else or a value out of range.
@@ -54,9 +82,23 @@ public:
     static QString formatNumber(double value);
 
 private:
-    QString actualKey(const QString& key) const;
-    std::unique_ptr<QSettings> s_;
+    // A value to store, or none to remove the key.
+    using Change = std::pair<QString, std::optional<QString>>;
+    using Entry = std::pair<QString, QVariant>;
+    // The entry of key (exact spelling first, then any capitals); -1 when none.
+    qsizetype indexOf(const QString& key) const;
+    bool write(const QList<Change>& changes, bool clearAll, QString* error);
+    QString file_;
+    // The file as last read or written: keys ("Section/key" past the top
+    // level) with their values.
+    QList<Entry> entries_;
     QString setAside_;
+    QString lastError_;
+    struct Pending {
+        QHash<QString, QString> shown;      // lower-cased key -> value
+        QHash<QString, Change> saved;       // lower-cased key -> change
+    };
+    std::unique_ptr<Pending> batch_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "reports/PrintPreview.h"
 
+#include "core/AtomicFile.h"
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
@@ -27,7 +28,6 @@
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,6 +43,20 @@ using platform::Dialogs;
 using namespace sc::print;
 
 namespace {
+
+// Hands what the PDF writer makes to the atomic writer: a file cut by a full
+// disk never takes the name, and its failure shows at the commit.
+class AtomicDevice : public QIODevice {
+public:
+    explicit AtomicDevice(platform::AtomicFileWriter& out) : out_(out) {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override { return out_.write(data, size) ? size : -1; }
+
+private:
+    platform::AtomicFileWriter& out_;
+};
 
 PrintPreview::PrintPrompt& printPrompt()
 {
@@ -673,10 +687,13 @@ void PrintPreview::saveAsPdf()
     pdfFolder_ = QFileInfo(file).absolutePath();
 
     platform::BusyCursor busy;
-    QSaveFile out(file);
-    bool ok = out.open(QIODevice::WriteOnly);
+    platform::AtomicFileWriter out(file);
+    QString why;
+    bool ok = out.open(&why);
     if (ok) {
-        QPdfWriter writer(&out);
+        AtomicDevice device(out);
+        device.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&device);
         writer.setPageLayout(printer_.pageLayout());
         writer.setCreator(QStringLiteral("Korvel Scenecase"));
         writer.setTitle(ReplaceTokens(layout_->reportTitle, 1, doc_->pageCount(), ctx_).replace(u'\n', u' '));
@@ -684,9 +701,13 @@ void PrintPreview::saveAsPdf()
         const PrintDocument& doc = other ? *other : *doc_;
         ok = PaintPages(doc, writer, 0, doc.pageCount() - 1);
     }
-    if (!ok || !out.commit())
+    if (ok)
+        ok = out.commit(&why);
+    else if (why.isEmpty())
+        why = out.errorString();
+    if (!ok)
         Dialogs::message(this,
-            QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(file, out.errorString()),
+            QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(file, why),
             Dialogs::Icon::Critical);
 }
 

@@ -355,6 +355,24 @@ void form_Settings::Form_Load()
 
     loadOptions();
     loading_ = false;
+    // What OK would write now: OK writes only the keys that differ from it,
+    // and those whose stored text does not mean what the page shows (a
+    // missing key, "maybe" for a switch; "1" for a ticked box is kept).
+    shownSettings_.clear();
+    for (const auto& [key, value] : optionValues()) {
+        if (!m_.Settings.contains(key))
+            continue;
+        const QString stored = m_.Settings.get(key);
+        bool storedOk = false, shownOk = false;
+        const bool switchText = value == QLatin1String("True") || value == QLatin1String("False") ||
+                                value == QLatin1String("1") || value == QLatin1String("0");
+        const bool sameTruth = switchText &&
+                               platform::SettingsStore::parseBool(stored, &storedOk) ==
+                                   platform::SettingsStore::parseBool(value, &shownOk) &&
+                               storedOk && shownOk;
+        if (stored == value || sameTruth)
+            shownSettings_.insert(key.toLower(), value);
+    }
 }
 
 void form_Settings::loadOptions()
@@ -583,6 +601,10 @@ void form_Settings::cmd_OK_Click()
         return;
     ErrorTrap::run(kFile, "cmd_OK_Click", [this] {
         BusyCursor busy;
+        // Only what this dialog changed is written, in one write of the
+        // settings file: another running copy may have stored settings or
+        // records since the dialog opened.
+        platform::SettingsStore::Batch batch(m_.Settings, shownSettings_);
         writeOptions();
         applyToMainWindow();
         movePictures();
@@ -595,21 +617,27 @@ void form_Settings::cmd_OK_Click()
                 picture->img_Picture->setFrameStyle(QFrame::NoFrame);
             }
         }
-        sc::saveSetting(m_, QStringLiteral("DownloadCharacter"), one0(chk_DownloadCharacter->isChecked()));
-        sc::saveSetting(m_, QStringLiteral("DownloadAKA"), one0(chk_DownloadAKA->isChecked()));
-        sc::saveSetting(m_, QStringLiteral("DownloadCastMax"), txt_DownloadCastMax->text());
-        sc::saveSetting(m_, QStringLiteral("DownloadDefCountry"), cmb_DownloadDefCountry->currentText());
-        sc::saveSetting(m_, QStringLiteral("StandardsOverwrite"), one0(chk_StandardOverwrite->isChecked()));
 
-        // The records, every one on every OK.
-        m_.Standards = standards_;
-        m_.Values = values_;
-        m_.SendTos = sendTos_;
-        m_.Columns = columns_;
-        sc::SaveStandards(m_);
-        sc::SaveValues(m_);
-        sc::SaveSendTos(m_);
-        sc::SaveColumns(m_);
+        if (standards_.bytes() != m_.Standards.bytes()) {
+            m_.Standards = standards_;
+            sc::SaveStandards(m_);
+        }
+        if (values_.bytes() != m_.Values.bytes()) {
+            m_.Values = values_;
+            sc::SaveValues(m_);
+        }
+        if (sendTos_.bytes() != m_.SendTos.bytes()) {
+            m_.SendTos = sendTos_;
+            sc::SaveSendTos(m_);
+        }
+        if (columns_.bytes() != m_.Columns.bytes()) {
+            m_.Columns = columns_;
+            sc::SaveColumns(m_);
+        }
+        QString why;
+        if (!batch.end(&why))
+            throw platform::Error(
+                QStringLiteral("Could not write \"%1\": %2").arg(m_.Settings.fileName(), why));
 
         refreshMainWindow();
         sc::RefreshPopup(m_, main_);
@@ -619,23 +647,42 @@ void form_Settings::cmd_OK_Click()
     accept();
 }
 
+std::vector<std::pair<QString, QString>> form_Settings::optionValues() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    auto put = [&out](const QString& key, const QString& value) { out.emplace_back(key, value); };
+    for (qsizetype r = 0; r < lst_General->count(); ++r)
+        put(lst_General->key(r), lst_General->isChecked(r) ? QStringLiteral("True") : QStringLiteral("False"));
+    put(QStringLiteral("StartupTab"), cmb_UI_StartupTab->currentText());
+    put(QStringLiteral("TabTapes"), one0(button(tlb_UI_Formats, QStringLiteral("Tape"))->isChecked()));
+    put(QStringLiteral("TabDVDs"), one0(button(tlb_UI_Formats, QStringLiteral("DVD"))->isChecked()));
+    put(QStringLiteral("TabLDs"), one0(button(tlb_UI_Formats, QStringLiteral("LD"))->isChecked()));
+    for (int i = 0; i < 5; ++i)
+        put(QLatin1String(kSeparatorChecks[i]), one0(chk_Separators[size_t(i)]->isChecked()));
+    for (int i = 0; i < 5; ++i)
+        put(QLatin1String(kSeparatorTexts[i]), txt_Separators[size_t(i)]->text());
+    put(QStringLiteral("NumberFormat"), opt_Number[1]->isChecked() ? txt_NumberZeros->text() : QStringLiteral("0"));
+    for (const auto& [key, setting] : kStatusSwitches)
+        put(QLatin1String(setting), one0(button(tlb_Status, QLatin1String(key))->isChecked()));
+    put(QStringLiteral("Stars"), QString::number(2 * sld_StarRating->value()));
+    put(QStringLiteral("DateFormat"), txt_Date->text());
+    put(QStringLiteral("PictureFormat"), QString::number(std::max(0, cmb_ShowPicture->currentIndex())));
+    put(QStringLiteral("PictureBorder"), one0(chk_ShowPicture->isChecked()));
+    put(QStringLiteral("PictureFolder"), txt_ShowPicture->text());
+    put(QStringLiteral("DownloadCharacter"), one0(chk_DownloadCharacter->isChecked()));
+    put(QStringLiteral("DownloadAKA"), one0(chk_DownloadAKA->isChecked()));
+    put(QStringLiteral("DownloadCastMax"), txt_DownloadCastMax->text());
+    put(QStringLiteral("DownloadDefCountry"), cmb_DownloadDefCountry->currentText());
+    put(QStringLiteral("StandardsOverwrite"), one0(chk_StandardOverwrite->isChecked()));
+    return out;
+}
+
 void form_Settings::writeOptions()
 {
-    for (qsizetype r = 0; r < lst_General->count(); ++r)
-        sc::saveSetting(m_, lst_General->key(r),
-                        lst_General->isChecked(r) ? QStringLiteral("True") : QStringLiteral("False"));
-    sc::saveSetting(m_, QStringLiteral("StartupTab"), cmb_UI_StartupTab->currentText());
-    sc::saveSetting(m_, QStringLiteral("TabTapes"), one0(button(tlb_UI_Formats, QStringLiteral("Tape"))->isChecked()));
-    sc::saveSetting(m_, QStringLiteral("TabDVDs"), one0(button(tlb_UI_Formats, QStringLiteral("DVD"))->isChecked()));
-    sc::saveSetting(m_, QStringLiteral("TabLDs"), one0(button(tlb_UI_Formats, QStringLiteral("LD"))->isChecked()));
-    for (int i = 0; i < 5; ++i)
-        sc::saveSetting(m_, QLatin1String(kSeparatorChecks[i]), one0(chk_Separators[size_t(i)]->isChecked()));
-    for (int i = 0; i < 5; ++i)
-        sc::saveSetting(m_, QLatin1String(kSeparatorTexts[i]), txt_Separators[size_t(i)]->text());
-    sc::saveSetting(m_, QStringLiteral("NumberFormat"),
-                    opt_Number[1]->isChecked() ? txt_NumberZeros->text() : QStringLiteral("0"));
-    for (const auto& [key, setting] : kStatusSwitches)
-        sc::saveSetting(m_, QLatin1String(setting), one0(button(tlb_Status, QLatin1String(key))->isChecked()));
+    // The picture folder is stored after its pictures have moved.
+    for (const auto& [key, value] : optionValues())
+        if (key != QLatin1String("PictureFolder"))
+            sc::saveSetting(m_, key, value);
     auto pressed = [this](const char* key) { return button(tlb_Status, QLatin1String(key))->isChecked(); };
     m_.UseStatusAll = pressed("All");
     m_.UseStatusTape = pressed("Tapes");
@@ -644,10 +691,6 @@ void form_Settings::writeOptions()
     m_.UseStatusRent = pressed("Rented");
     m_.UseStatusSearch = pressed("Search");
     m_.UseStatusCart = pressed("Shopping");
-    sc::saveSetting(m_, QStringLiteral("Stars"), QString::number(2 * sld_StarRating->value()));
-    sc::saveSetting(m_, QStringLiteral("DateFormat"), txt_Date->text());
-    sc::saveSetting(m_, QStringLiteral("PictureFormat"), QString::number(std::max(0, cmb_ShowPicture->currentIndex())));
-    sc::saveSetting(m_, QStringLiteral("PictureBorder"), one0(chk_ShowPicture->isChecked()));
 }
 
 void form_Settings::applyToMainWindow()

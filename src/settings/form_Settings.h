@@ -4,9 +4,12 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -232,6 +235,8 @@ private:
     void Form_Unload();
     void loadOptions();
     void fillStatusList();
+    // Every key OK stores with the value the pages show.
+    std::vector<std::pair<QString, QString>> optionValues() const;
     void writeOptions();
     void applyToMainWindow();
     void movePictures();
@@ -258,6 +263,8 @@ private:
     sc::ValuesRecord values_;
     sc::StandardsRecord standards_;
     sc::SendToList sendTos_;
+    // What OK would have stored right after loading: OK writes only what differs.
+    QHash<QString, QString> shownSettings_;
     bool formatsChanged_ = false;
     std::array<bool, 6> columnsChanged_{};
     bool unloaded_ = false;

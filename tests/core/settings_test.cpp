@@ -1,6 +1,13 @@
 #include "testutil.h"
 
+#include "DiskFull.h"
 #include "core/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <sys/stat.h>
 
 using platform::SettingsStore;
 
@@ -88,6 +95,12 @@ TEST_F(SettingsStoreTest, WhateverIsSavedIsReadBackByTheNextStart)
         {"controls below blank", "SepTxtCast", QString("\t\r\n\x01\x1f")},
         {"every character", "Notes", everyCharacter},
         {"DEL in a key", QString("Odd") + QChar(0x7F) + "Key", "1"},
+        {"list and pair marks, quotes, backslashes, outer blanks", "SepTxtCast", " a, b; c = \"d\" \\ e "},
+        {"a typed value's mark", "ReportLastUsed", "@Invalid()"},
+        {"a doubled mark", "Caption", "@@x"},
+        {"hex digits after an escaped control", "SepTxtGenre", QString("\x01") + "Af9" + QChar(0) + "1"},
+        {"nothing", "PageURL", ""},
+        {"a key with blanks, percent and letters past ASCII", QString::fromUtf8("My Key %20 \u00fc\u20ac"), "v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,4 +115,136 @@ TEST_F(SettingsStoreTest, WhateverIsSavedIsReadBackByTheNextStart)
         EXPECT_EQ(next.get("Version"), "3.0");
         next.deleteApplication();
     }
+}
+
+TEST_F(SettingsStoreTest, TheFileIsWrittenAsTheFormatsOwnWriterWritesIt)
+{
+    // Another program that reads the file (or an older copy of this one)
+    // finds the text it would have written itself.
+    const QString ours = QDir::homePath() + "/ours.ini", theirs = QDir::homePath() + "/theirs.ini";
+    const std::pair<const char*, QString> cases[] = {
+        {"File1", "/films/Alien, the director's cut.twdb"}, {"SepTxtCast", " / "},   {"Caption", "@home"},
+        {"Odd Key%", "x=1;y"},                              {"Notes", "line\nnext\t\"q\" \\"},
+        {"Empty", ""},                                       {"Umlaut", QString::fromUtf8("K\u00e4se \u20ac")},
+    };
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        QFile::remove(ours);
+        QFile::remove(theirs);
+        SettingsStore(ours).save(key, value);
+        {
+            QSettings q(theirs, QSettings::IniFormat);
+            q.setValue(key, value);
+        }
+        EXPECT_EQ(readAll(ours), readAll(theirs));
+    }
+}
+
+TEST_F(SettingsStoreTest, ASaveKeepsWhatAnotherCopyStoredSinceItsStart)
+{
+    const QString file = SettingsStore::defaultFile();
+    SettingsStore mine;
+    mine.save("DateFormat", "dd.MM.yyyy");
+    // The other running copy adds a recent file (written as it writes it).
+    {
+        QByteArray text = readAll(file);
+        text += "File1=/films/Westerns.twdb\n";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    mine.save("Stars", "6");
+    SettingsStore reread;
+    EXPECT_EQ(reread.get("File1"), "/films/Westerns.twdb");
+    EXPECT_EQ(reread.get("DateFormat"), "dd.MM.yyyy");
+    EXPECT_EQ(reread.get("Stars"), "6");
+    EXPECT_EQ(mine.get("File1"), "/films/Westerns.twdb");
+}
+
+TEST_F(SettingsStoreTest, ABatchWritesOnlyWhatDiffersFromWhatWasShownInOneWrite)
+{
+    const QString file = SettingsStore::defaultFile();
+    SettingsStore s;
+    s.save("DateFormat", "dd.MM.yyyy");
+    s.save("Stars", "8");
+    const QByteArray before = readAll(file);
+    auto inode = [&file] {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st.st_ino;
+    };
+    const auto was = inode();
+    {
+        SettingsStore::Batch batch(s, {{"dateformat", "dd.MM.yyyy"}, {"stars", "8"}});
+        s.save("DateFormat", "dd.MM.yyyy");
+        s.save("Stars", "8");
+        EXPECT_TRUE(batch.end());
+    }
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(inode(), was);   // not even written again
+
+    SettingsStore::Batch batch(s, {{"dateformat", "dd.MM.yyyy"}, {"stars", "8"}});
+    s.save("Stars", "10");
+    s.save("SepTxtCast", " / ");
+    s.remove("DateFormat");
+    // Read back at once, on disk only at the end.
+    EXPECT_EQ(s.get("stars"), "10");
+    EXPECT_FALSE(s.contains("DateFormat"));
+    EXPECT_EQ(SettingsStore(file).get("Stars"), "8");
+    EXPECT_TRUE(batch.end());
+    SettingsStore reread(file);
+    EXPECT_EQ(reread.get("Stars"), "10");
+    EXPECT_EQ(reread.get("SepTxtCast"), " / ");
+    EXPECT_FALSE(reread.contains("DateFormat"));
+}
+
+TEST_F(SettingsStoreTest, AWriteThatDoesNotFitKeepsTheOldFile)
+{
+    const QString file = SettingsStore::defaultFile();
+    SettingsStore s;
+    for (int i = 0; i < 40; ++i)
+        s.save(QString("Key%1").arg(i), QString(30, QChar('a' + i % 26)));
+    const QByteArray before = readAll(file);
+    {
+        DiskFull full(rlim_t(before.size() / 2));
+        s.save("Key0", "changed");
+        EXPECT_FALSE(s.lastError().isEmpty());
+        SettingsStore::Batch batch(s, {});
+        s.save("Key1", "changed");
+        QString why;
+        EXPECT_FALSE(batch.end(&why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(s.get("Key0"), QString(30, QChar('a')));
+    s.save("Key0", "changed");
+    EXPECT_TRUE(s.lastError().isEmpty());
+    EXPECT_EQ(SettingsStore(file).get("Key0"), "changed");
+}
+
+TEST_F(SettingsStoreTest, WhatIsSavedIsReadAtOnceWhateverTheFileWasBefore)
+{
+    // Stores come and go on one file, damaged ones set aside between them,
+    // and files of one size follow each other within a millisecond: each
+    // store reads what it saved and the next store reads it too.
+    const QString file = QDir::homePath() + "/again.ini";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(file);
+        writeAll(file, round == 0 ? QByteArray() : QByteArray("[General]\nDateForm$$$$["));
+        {
+            SettingsStore s(file);
+            s.save("FuzzNumber", QString::number(round % 2));
+            EXPECT_EQ(s.get("fuzznumber"), QString::number(round % 2));
+            EXPECT_EQ(s.keys(), QStringList{"FuzzNumber"});
+        }
+        {
+            SettingsStore t(file);
+            t.save("FuzzValue", "x");
+            EXPECT_EQ(t.get("FuzzNumber"), QString::number(round % 2));
+        }
+        EXPECT_EQ(SettingsStore(file).get("FuzzValue"), "x");
+    }
+    for (const QString& f : QDir(QDir::homePath()).entryList({"again.ini.damaged*"}))
+        QFile::remove(QDir::homePath() + '/' + f);
 }

@@ -1,4 +1,5 @@
 #include "../mainwin/mainwin_fixture.h"
+#include "DiskFull.h"
 
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -491,6 +493,56 @@ TEST_F(PrintPreviewTest, PrintsAndSavesAPdfOfEveryPage)
     target = path("none.pdf");
     press(p->tlb_Preview, p->act_Print);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(PrintPreviewTest, APdfThatDoesNotFitKeepsTheOldFileAndSaysSo)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    Dialogs::setNextFileNames({path("list.pdf")});
+    press(p->tlb_Preview, p->act_Pdf);
+    const QByteArray whole = readAll(path("list.pdf"));
+    ASSERT_GT(whole.size(), 4096);
+
+    // The disk fills in the middle, or only at the last bytes, which a
+    // buffered file writes at its close.
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray before;   // empty: no file there
+        qsizetype room;
+    } cases[] = {
+        {"over an older list, cut in the middle", path("old.pdf"), QByteArray("%PDF-1.4 an older list"), whole.size() / 2},
+        {"over an older list, cut at the end", path("old.pdf"), QByteArray("%PDF-1.4 an older list"), whole.size() - 100},
+        {"a new file, cut in the middle", path("new.pdf"), QByteArray(), whole.size() / 2},
+        {"a new file, cut at the end", path("new.pdf"), QByteArray(), whole.size() - 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.before.isEmpty())
+            writeAll(c.file, c.before);
+        Dialogs::clearShown();
+        Dialogs::setNextFileNames({c.file});
+        Dialogs::setNextAnswer(Dialogs::Answer::Yes);   // replace it
+        {
+            DiskFull full(rlim_t(c.room));
+            press(p->tlb_Preview, p->act_Pdf);
+        }
+        if (c.before.isEmpty())
+            EXPECT_FALSE(QFile::exists(c.file));
+        else
+            EXPECT_EQ(readAll(c.file), c.before);
+        const QStringList texts = Dialogs::shownTexts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.back().startsWith(QStringLiteral("The PDF file \"%1\" could not be written").arg(c.file)))
+            << texts.back().toStdString();
+        EXPECT_TRUE(QDir(QFileInfo(c.file).absolutePath()).entryList({"*.scenecase-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // With room again the list is saved whole.
+    Dialogs::setNextFileNames({path("new.pdf")});
+    press(p->tlb_Preview, p->act_Pdf);
+    EXPECT_EQ(pdfPages(path("new.pdf")), p->document()->pageCount());
 }
 
 TEST_F(PrintPreviewTest, TheLayoutWindowChangesAppliesAndSavesTheLayout)

@@ -1,6 +1,11 @@
 #include "settings_fixture.h"
 
+#include "DiskFull.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using platform::Dialogs;
 
@@ -250,4 +255,152 @@ TEST_F(DatabasesPageTest, OkStoresTheListAndRebuildsTheSendToMenusCancelKeepsBot
     EXPECT_EQ(reread.SendTos.database(2), path("cols/westerns.twdb"));
     EXPECT_TRUE(f->mnu_TitleSendTo[2]->isVisible());
     EXPECT_EQ(f->mnu_TitleSendTo[2]->text(), "Westerns");
+}
+
+namespace {
+
+// Counts the times a file is written whole under its name (closed after a
+// write, or renamed into place), as the file system reports them.
+class WriteCounter {
+public:
+    explicit WriteCounter(const QString& file) : name_(QFileInfo(file).fileName().toUtf8())
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd_, QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                          IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~WriteCounter() { ::close(fd_); }
+    int count()
+    {
+        alignas(inotify_event) char buf[8192];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && name_ == e->name)
+                    ++count_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return count_;
+    }
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+    int count_ = 0;
+};
+
+} // namespace
+
+TEST_F(DatabasesPageTest, ASecondRunningCopysOkKeepsWhatTheFirstCopyStored)
+{
+    entry(1, "Home", collection("Home.twdb"));
+    m->Settings.save("DateFormat", "dd.MM.yyyy");
+    ASSERT_TRUE(sc::SaveStandards(*m) && sc::SaveValues(*m) && sc::SaveSendTos(*m) && sc::SaveColumns(*m));
+
+    // The second copy: its own memory of the records and settings, read at
+    // its start, and its own main window.
+    sc::Module other;
+    other.AppDir = appDir();
+    other.CurrentDatabasePath = m->CurrentDatabasePath;
+    auto otherDb = dao::Database::open(other.CurrentDatabasePath, sc::schema::collectionConnect(other.Settings));
+    other.CollectionDatabase = otherDb;
+    other.TapeRecordset = otherDb->openRecordset("Tape");
+    other.LDRecordset = otherDb->openRecordset("LD");
+    other.DVDRecordset = otherDb->openRecordset("DVD");
+    ASSERT_TRUE(sc::LoadStandards(other) && sc::LoadValues(other) && sc::LoadSendTos(other) &&
+                sc::LoadColumns(other));
+    form_Main::Options o;
+    o.load = false;
+    o.endProgramOnClose = false;
+    form_Main otherMain(other, o);
+    otherMain.CreateMenuItems();
+    sc::InstallSettingsCommands(other, otherMain);
+    // Its dialog reads what it shows now, before the first copy's OK.
+    auto second = std::make_unique<form_Settings>(other, otherMain);
+
+    // The first copy adds a Send To entry and changes the date format and
+    // the star count: one write of the settings file for the lot.
+    const QString ini = platform::SettingsStore::defaultFile();
+    const QString starsBefore = setting("Stars");
+    open();
+    clickNode("Databases");
+    add("Westerns", collection("westerns.twdb"));
+    clickNode("Date");
+    retype(d->txt_Date, "yyyy-MM-dd");
+    clickNode("Stars");
+    d->sld_StarRating->setFocus();
+    QTest::keyClick(d->sld_StarRating, Qt::Key_Right);
+    {
+        WriteCounter first(ini);
+        input::click(d->cmd_OK);
+        EXPECT_EQ(first.count(), 1);
+    }
+    const QString stars = setting("Stars");
+    EXPECT_NE(stars, starsBefore);
+    const QByteArray records[] = {readAll(appDir() + sc::StandardsFile), readAll(appDir() + sc::ValuesFile),
+                                  readAll(appDir() + sc::SendTosFile), readAll(appDir() + sc::ColumnsFile)};
+    ASSERT_EQ(platform::SettingsStore(ini).get("DateFormat"), "yyyy-MM-dd");
+
+    // The second copy's dialog, opened before, goes with OK unchanged:
+    // nothing is written.
+    WriteCounter writes(ini);
+    d.swap(second);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    input::click(d->cmd_OK);
+    EXPECT_EQ(writes.count(), 0);
+    const QByteArray after[] = {readAll(appDir() + sc::StandardsFile), readAll(appDir() + sc::ValuesFile),
+                                readAll(appDir() + sc::SendTosFile), readAll(appDir() + sc::ColumnsFile)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(after[i], records[i]) << "record file " << i;
+    // One change there: one write of the settings file, with that key alone.
+    auto third = std::make_unique<form_Settings>(other, otherMain);
+    d.swap(third);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    const QString languages = setting("SepChkLanguages");
+    clickNode("Separators");
+    tick(d->chk_Separators[0]);
+    input::click(d->cmd_OK);
+    EXPECT_EQ(writes.count(), 1);
+
+    sc::Module reread;
+    reread.AppDir = appDir();
+    ASSERT_TRUE(sc::LoadSendTos(reread));
+    EXPECT_EQ(reread.SendTos.caption(2), "Westerns");
+    platform::SettingsStore now(ini);
+    EXPECT_EQ(now.get("DateFormat"), "yyyy-MM-dd");
+    EXPECT_EQ(now.get("Stars"), stars);
+    EXPECT_NE(now.get("SepChkLanguages"), languages);
+    EXPECT_FALSE(now.get("SepChkLanguages").isEmpty());
+    d.reset();
+    second.reset();
+    third.reset();
+}
+
+TEST_F(DatabasesPageTest, AnOkThatDoesNotFitKeepsTheOldSettingsWholeAndSaysSo)
+{
+    const QString ini = platform::SettingsStore::defaultFile();
+    const QByteArray before = readAll(ini);
+    ASSERT_GT(before.size(), 1000);
+    const QString date = setting("DateFormat");
+    open();
+    clickNode("Date");
+    retype(d->txt_Date, "yyyy-MM-dd");
+    clickNode("Separators");
+    tick(d->chk_Separators[0]);
+    Dialogs::setNextAnswer(Dialogs::Answer::Cancel);
+    {
+        // Room for half the file: the write is cut inside it, as a full
+        // disk cuts it, or a kill in the middle of the OK.
+        DiskFull full(rlim_t(before.size() / 2));
+        input::click(d->cmd_OK);
+    }
+    EXPECT_EQ(readAll(ini), before);
+    const QStringList texts = Dialogs::shownTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(ini)) << texts[0].toStdString();
+    platform::SettingsStore reread(ini);
+    EXPECT_EQ(reread.get("DateFormat"), date);
+    EXPECT_TRUE(QDir(QFileInfo(ini).absolutePath()).entryList({"*.scenecase-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }

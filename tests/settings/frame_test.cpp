@@ -307,8 +307,9 @@ TEST_F(SettingsDialogTest, OptionsAreTickedByTheirTruthAndWrittenTrueOrFalse)
     QStringList written;
     for (const QString& k : keys)
         written << setting(k);
-    EXPECT_EQ(written, (QStringList{"False", "True", "False", "True", "True", "False", "True", "True", "True", "True",
-                                    "False"}));
+    // Those changed are written "True" or "False", so is one whose stored
+    // text is no truth ("maybe"); the others keep their stored text.
+    EXPECT_EQ(written, (QStringList{"False", "True", "0", "-1", "True", "False", "True", "1", "True", "2", "False"}));
     // Grid lines and full-row selection reach the eight lists at once.
     for (ListView* l : {f->lst_All, f->lst_Tape, f->lst_LD, f->lst_DVD, f->lst_Rent, f->lst_History,
                         f->lst_Customers, f->lst_Search}) {
