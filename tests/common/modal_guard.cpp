@@ -85,9 +85,11 @@ struct Watcher : QObject {
 
 namespace {
 
-Watcher*& watcher()
+// Guarded: an expectation held by a pending answer may end after the
+// application (and the watcher with it) is gone.
+QPointer<Watcher>& watcher()
 {
-    static Watcher* w = nullptr;
+    static QPointer<Watcher> w;
     return w;
 }
 
@@ -111,6 +113,8 @@ ExpectModal::ExpectModal(QString name, std::function<void(QWidget*)> answer)
 
 ExpectModal::~ExpectModal()
 {
+    if (!watcher())
+        return;
     auto& v = watcher()->expected;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
