@@ -24,6 +24,14 @@ namespace sc {
 
 namespace {
 
+// A memo box asks for its least height, so a window sized to its pages does not
+// grow when a page lets the box take the height it has to spare.
+class MemoBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), minimumHeight()}; }
+};
+
 constexpr int kTwipsPerPixel = 15;
 int px(int twips) { return twips / kTwipsPerPixel; }
 
@@ -144,7 +152,7 @@ QWidget* FieldTexts::makeControl(const EditorControl& c, QWidget* parent, const 
         break;
     }
     case ControlKind::Memo: {
-        auto* e = new QPlainTextEdit(parent);
+        auto* e = new MemoBox(parent);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         e->setTabChangesFocus(true);
         e->setFixedHeight(px(1200));

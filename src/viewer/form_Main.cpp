@@ -150,8 +150,7 @@ QWidget* form_Main::buildPage(int page)
             place->addWidget(buildMediumFrame(i, w), 0, 0);
         box->addLayout(place);
     }
-    box->addLayout(foot);
-    box->addStretch(1);
+    box->addLayout(foot, 1);
 
     std::vector<EditorControl> boxes;
     for (const EditorControl& c : sc::editorControls()) {
@@ -160,6 +159,9 @@ QWidget* form_Main::buildPage(int page)
         QWidget* control = addControl(c, w);
         QLabel* label = fieldCaption(c, w);
         if (c.kind == ControlKind::Memo) {
+            // At least its designed height, and whatever the page has to spare.
+            control->setMinimumHeight(control->height());
+            control->setMaximumHeight(QWIDGETSIZE_MAX);
             foot->addRow(label, control);
         } else if (c.control == QLatin1String("txt_Title") || page == 3) {
             forms.top->addRow(label, control);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -501,6 +502,37 @@ TEST_F(ViewerPictureTest, EveryControlOfEveryPageIsShownWhole)
             showPage(page);
             SCOPED_TRACE(page);
             input::expectControlsWhole(w.get());
+        }
+        w.reset();
+    }
+}
+
+// Each page ends in its memo box (or the address row under Notes): the box
+// takes the height the window gives, no empty band stands under it.
+TEST_F(ViewerPictureTest, EveryPageIsFilledToItsFootByItsMemoBox)
+{
+    for (const char* file : {"Tape.twt", "DVD.twd", "LaserDisc.twl"}) {
+        SCOPED_TRACE(file);
+        ASSERT_NE(start(put(file, viewerLayout(file))), nullptr);
+        for (int page = 0; page < 4; ++page) {
+            showPage(page);
+            SCOPED_TRACE(page);
+            QWidget* shown = w->tab_Main->currentWidget();
+            QApplication::processEvents();
+            int lowest = 0;
+            QWidget* memo = nullptr;
+            for (QWidget* c : shown->findChildren<QWidget*>()) {
+                if (!c->isVisibleTo(shown))
+                    continue;
+                const QRect r(c->mapTo(shown, QPoint(0, 0)), c->size());
+                lowest = std::max(lowest, r.bottom());
+                if (c->inherits("QPlainTextEdit") && (!memo || r.height() > memo->height()))
+                    memo = c;
+            }
+            ASSERT_NE(memo, nullptr);
+            EXPECT_LE(shown->height() - 1 - lowest, 2 * shown->style()->pixelMetric(QStyle::PM_LayoutBottomMargin))
+                << shown->height() << " " << lowest;
+            EXPECT_GE(memo->height(), memo->minimumHeight()) << qPrintable(memo->objectName());
         }
         w.reset();
     }
