@@ -168,7 +168,10 @@ TEST_F(AboutTest, EachTickMovesTheCreditsFlashesTheCueAndWrapsAround)
 {
     ASSERT_NE(start({"1"}), nullptr);   // the scroll runs whatever page is shown
     w->tim_Thanks->stop();
-    for (int tick = 1; tick <= 20; ++tick)
+    // On a busy machine the real timer may have ticked while the window came
+    // up: the pause goes on from where it stands.
+    ASSERT_LE(w->ThanksTick, 20);
+    for (int tick = w->ThanksTick + 1; tick <= 20; ++tick)
         w->tim_Thanks_Timer();
     EXPECT_EQ(w->thanksTop(), 15);
     w->tim_Thanks_Timer();
