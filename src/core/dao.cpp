@@ -678,6 +678,12 @@ int temporaryOnly(void*, int action, const char*, const char*, const char* datab
 
 } // namespace
 
+void Database::readWithoutMapping()
+{
+    if (c_->db)
+        sqlite3_exec(c_->db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+}
+
 void Database::executeTemporary(const QString& sql)
 {
     c_->ensureOpen();

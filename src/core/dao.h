@@ -88,6 +88,12 @@ public:
     // it holds no row.
     qint64 highestAttached(const QString& name, const QString& table, const QString& field);
 
+    // Reads the file with plain reads from now on instead of through the
+    // memory map every connection starts with: for a connection that reads
+    // each page once into a copy of its own, a mapped page only stays
+    // resident beside the copy.
+    void readWithoutMapping();
+
     // Records a new engine password (the empty text removes it).
     void setPassword(const QString& password);
 

@@ -8,7 +8,12 @@ namespace sc::print {
 
 std::shared_ptr<dao::Database> OpenPrintingConnection(const QString& collectionPath, const QString& connect)
 {
-    return dao::Database::open(collectionPath, connect, true);
+    auto db = dao::Database::open(collectionPath, connect, true);
+    // Printing copies what it reads into its own table and rows; mapped
+    // pages of the file would stay resident beside them until the window
+    // closes.
+    db->readWithoutMapping();
+    return db;
 }
 
 QStringList StagedFields(const QStringList& fields)
