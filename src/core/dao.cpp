@@ -1753,8 +1753,28 @@ QByteArrayView Recordset::RowView::utf8(int j) const
 {
     if (j < 0 || j >= n_ || col_[j] == 0)
         return {};
+    // The type before the text: asking for the text may convert the value.
+    const bool binary = prefix_ > 0 && sqlite3_column_type(s_, col_[j]) == SQLITE_BLOB;
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col_[j]));
-    return p ? QByteArrayView(p, sqlite3_column_bytes(s_, col_[j])) : QByteArrayView();
+    if (!p)
+        return {};
+    const int bytes = sqlite3_column_bytes(s_, col_[j]);
+    // A text of no more bytes than the limit has no more characters either:
+    // the common case reads straight from the engine's page.
+    if (prefix_ <= 0 || bytes <= prefix_)
+        return QByteArrayView(p, bytes);
+    if (binary)
+        return QByteArrayView(p, prefix_);
+    // Characters counted as substr() counts them: a byte from 0xC0 up
+    // starts a character that takes the continuation bytes after it; any
+    // other byte is one character.
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = u + bytes;
+    for (int c = 0; c < prefix_ && u < end; ++c)
+        if (*u++ >= 0xC0)
+            while (u < end && (*u & 0xC0) == 0x80)
+                ++u;
+    return QByteArrayView(p, reinterpret_cast<const char*>(u) - p);
 }
 
 QString Recordset::RowView::text(int j) const
@@ -1767,7 +1787,7 @@ namespace {
 
 // Each field once in a statement, whatever the caller's list repeats: the
 // result column of every place (0 = none) and the statement's field list.
-QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf, int prefixChars)
+QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::vector<int>* colOf)
 {
     std::vector<int> cols;
     colOf->assign(fields.size(), 0);
@@ -1784,8 +1804,7 @@ QString resultColumns(const TableInfo& t, const std::vector<int>& fields, std::v
     }
     QStringList names{QStringLiteral("rowid")};
     for (int f : cols)
-        names << (prefixChars > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(quoteIdentifier(t.fields[f])).arg(prefixChars)
-                                  : quoteIdentifier(t.fields[f]));
+        names << quoteIdentifier(t.fields[f]);
     return names.join(QLatin1String(", "));
 }
 
@@ -1802,7 +1821,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
     const qint64 dv = d.seenDataVersion;
     std::vector<int> colOf;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                            .arg(resultColumns(*d.t, fields, &colOf, prefixChars), quoteIdentifier(d.t->name));
+                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name));
     std::vector<qint64> keys;
     keys.reserve(d.keys.size());
     {
@@ -1811,6 +1830,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
         v.s_ = s.get();
         v.col_ = colOf.data();
         v.n_ = int(colOf.size());
+        v.prefix_ = prefixChars;
         while (s.step()) {
             keys.push_back(v.key());
             fn(v);
@@ -1836,7 +1856,7 @@ void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
     const CompiledCriteria cc = compileCriteria(criteria, d.t->fields);
     std::vector<int> colOf;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                            .arg(resultColumns(*d.t, fields, &colOf, prefixChars), quoteIdentifier(d.t->name),
+                            .arg(resultColumns(*d.t, fields, &colOf), quoteIdentifier(d.t->name),
                                  cc.sql);
     Stmt s(*d.c, sql);
     int p = 1;
@@ -1846,6 +1866,7 @@ void Recordset::findAll(const QString& criteria, const std::vector<int>& fields,
     v.s_ = s.get();
     v.col_ = colOf.data();
     v.n_ = int(colOf.size());
+    v.prefix_ = prefixChars;
     while (s.step())
         fn(v);
 }

@@ -218,13 +218,14 @@ public:
         sqlite3_stmt* s_ = nullptr;
         const int* col_ = nullptr;   // result column per place, 0 = none
         int n_ = 0;
+        int prefix_ = 0;             // characters handed over, 0 = all
     };
     // Walks every record in key order, as MoveFirst and MoveNext up to EOF
     // would, but with one statement reading only `fields` (indexes; -1 reads
     // as NULL), and leaves the recordset at EOF. For list fills: with
-    // prefixChars > 0 the engine hands over only the first prefixChars
-    // characters of each value (bytes of a binary one), so a huge value
-    // costs no more than its start.
+    // prefixChars > 0 a row hands over only the first prefixChars characters
+    // of each value (bytes of a binary one), cut as the engine's substr()
+    // cuts, so a huge value costs the caller no more than its start.
     void readAll(const std::vector<int>& fields, const std::function<void(const RowView&)>& fn,
                  int prefixChars = 0);
     // Every record a criteria text selects, in key order, as FindFirst and
