@@ -4,6 +4,7 @@
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
+#include "platform/WindowPlace.h"
 #include "reports/PageView.h"
 
 #include <QAction>
@@ -396,6 +397,17 @@ void PrintPreview::DoReport(const QString& layoutPath)
     const bool modify = AccessMode >= 1;
     act_SaveLayout->setVisible(modify);
     dock_Layout->setEnabled(true);
+    if (!isVisible()) {
+        // Over the window it was opened from and wholly on that one's screen:
+        // left to itself, the window system centres it on its owner and lets
+        // the frame hang off the screen's edge.
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (owner && owner->isVisible())
+            move(owner->frameGeometry().center() - rect().center());
+        else if (screen())
+            move(screen()->availableGeometry().center() - rect().center());
+        platform::fitOnScreen(this);
+    }
     show();
     if (ShowLayoutWindow) {
         dock_Layout->show();
