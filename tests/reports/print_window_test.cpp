@@ -515,6 +515,9 @@ TEST_F(PrintWindowTest, ThePrintWindowOpensInsideTheScreenWhereverTheMainWindowS
                                                       .arg(frame.height())
                                                       .toStdString();
             EXPECT_EQ(p->screen(), screen);
+            // Most of that screen, but not all of it.
+            EXPECT_LT(frame.height(), avail.height());
+            EXPECT_GT(frame.height(), avail.height() / 2);
             closePreview();
         }
     }
