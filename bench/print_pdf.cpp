@@ -2,9 +2,12 @@
 // and reports the time of each step and the page count:
 //   bench_print_pdf <collection> [layout=<installed All.vrd>] [pdf=<temporary>] [rounds=1]
 // The collection is opened read-only, as a print opens it; pages are A4. A
-// layout of one medium ("Tape.vrd") prints that medium's table. Each round
-// also prints the floor of the same round: the raw select and a bare PDF
-// writer drawing the same cells (print_floor.h).
+// layout of one medium ("Tape.vrd") prints that medium's table. The
+// processor figure is the print's own. Each round sets the print beside two
+// anchors of the same round: the floor (print_floor.h: the raw select and a
+// bare writer drawing the detail cells in twips), and a bare QPdfWriter
+// drawing every cell the print placed, at the writer's own resolution with
+// no transform.
 #include "bench_home.h"
 #include "print_floor.h"
 
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,6 +39,57 @@ double cpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Every cell the document placed, in twips, with its style.
+struct BareCell {
+    QString text;
+    QRectF rect;
+    Qt::Alignment align;
+    int style;
+};
+
+// The cells drawn by a bare QPdfWriter at its own resolution: positions and
+// font sizes converted to its device units, one drawText at the baseline of
+// each cell, no clipping, eliding, backgrounds or rules. Returns the pages.
+int bareWriter(const QString& file, const PrintDocument& doc, const std::vector<std::vector<BareCell>>& pages,
+    int* dpi)
+{
+    QPdfWriter w(file);
+    *dpi = w.resolution();
+    w.setPageSize(QPageSize(QPageSize::A4));
+    PreparePageDevice(w, doc.layout());
+    const double sx = w.logicalDpiX() / 1440.0, sy = w.logicalDpiY() / 1440.0;
+    std::vector<QFont> fonts;
+    for (int s = 0; s < StyleCount; ++s) {
+        QFont f = doc.font(s);
+        f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * sy))));
+        fonts.push_back(f);
+    }
+    std::vector<QFontMetricsF> metrics;
+    for (const QFont& f : fonts)
+        metrics.emplace_back(f, &w);
+    QPainter p(&w);
+    int style = -1;
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            w.newPage();
+        for (const BareCell& c : pages[page]) {
+            if (c.style != style) {
+                style = c.style;
+                p.setFont(fonts[size_t(style)]);
+            }
+            const QFontMetricsF& fm = metrics[size_t(style)];
+            const QRectF r(c.rect.x() * sx, c.rect.y() * sy, c.rect.width() * sx, c.rect.height() * sy);
+            double x = r.left();
+            if (c.align & Qt::AlignRight)
+                x = r.right() - fm.horizontalAdvance(c.text);
+            else if (c.align & Qt::AlignHCenter)
+                x = r.center().x() - fm.horizontalAdvance(c.text) / 2;
+            p.drawText(QPointF(x, r.center().y() + (fm.ascent() - fm.descent()) / 2), c.text);
+        }
+    }
+    return p.end() ? int(pages.size()) : -1;
 }
 
 }   // namespace
@@ -102,6 +157,7 @@ int main(int argc, char** argv)
             }
             const double painted = t.restart() / 1000.0;
             const double total = all.elapsed() / 1000.0;
+            const double cpu = cpuSeconds() - cpu0;
 
             // The floor: raw select, bare writer, the same cells.
             QElapsedTimer ft;
@@ -117,13 +173,40 @@ int main(int argc, char** argv)
                 floorPages = bench::floorPaint(p, rows, *layout.layout, paper, [&fw] { fw.newPage(); });
             }
             const double floor = bench::seconds(ft);
+
+            // The bare writer: the cells gathered first, only the drawing timed.
+            std::vector<std::vector<BareCell>> cells(size_t(doc.pageCount()));
+            qsizetype cellCount = 0;
+            for (int p = 0; p < doc.pageCount(); ++p)
+                for (const PlacedLine& l : doc.pageLines(p))
+                    for (const PlacedCell& c : l.cells) {
+                        cells[size_t(p)].push_back({c.text, c.rect, c.align, l.style});
+                        ++cellCount;
+                    }
+            const QString barePdf = home.path() + "/bare.pdf";
+            int bareDpi = 0;
+            QElapsedTimer bt;
+            bt.start();
+            const int barePages = bareWriter(barePdf, doc, cells, &bareDpi);
+            const double bare = bench::seconds(bt);
+
             std::printf("round %d: %lld titles, %d pages, stage %.2f s, read %.2f s, lay out %.2f s, "
                         "first page %.3f s, paint %.2f s, total %.2f s (processor %.2f s), PDF %.1f MB\n",
                 round + 1, (long long)table->rowCount(), doc.pageCount(), staged, read, laidOut, firstPage, painted,
-                total, cpuSeconds() - cpu0, QFileInfo(pdf).size() / 1e6);
-            bench::printRound(round + 1, "print All to PDF (floor: raw select + bare writer)", total, floor);
-            std::printf("         floor drew %d pages\n", floorPages);
-            fig.add("print All to PDF (floor: raw select + bare writer)", total, floor);
+                total, cpu, QFileInfo(pdf).size() / 1e6);
+            std::printf("         floor drew %d pages; the bare writer drew %lld cells on %d pages at %d dpi, "
+                        "%.1f MB\n",
+                floorPages, (long long)cellCount, barePages, bareDpi, QFileInfo(barePdf).size() / 1e6);
+            const char* byFloor = "print All to PDF (anchor: floor, raw select + bare writer in twips)";
+            const char* byBare = "print All to PDF (anchor: bare QPdfWriter, same cells, own resolution)";
+            const char* paintByBare = "paint step alone (anchor: the same bare QPdfWriter)";
+            bench::printRound(round + 1, byFloor, total, floor);
+            bench::printRound(round + 1, byBare, total, bare);
+            bench::printRound(round + 1, paintByBare, painted, bare);
+            fig.add(byFloor, total, floor);
+            fig.add(byBare, total, bare);
+            fig.add(paintByBare, painted, bare);
+            fig.add("print All to PDF, processor time of the print alone", cpu);
         }
         fig.print();
     } catch (const std::exception& e) {

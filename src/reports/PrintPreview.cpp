@@ -4,6 +4,7 @@
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
+#include "platform/WindowPlace.h"
 #include "reports/PageView.h"
 
 #include <QAction>
@@ -174,12 +175,8 @@ PrintPreview::PrintPreview(PrintContext context, RowReader rows, QWidget* owner)
     statusBar()->addWidget(lab_Status, 1);
     statusBar()->addPermanentWidget(prg_Pages);
 
-    // Never so narrow that toolbar buttons drop into its overflow menu; at
-    // first most of the screen, but not all.
+    // Never so narrow that toolbar buttons drop into its overflow menu.
     setMinimumWidth(tlb_Preview->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth) + 8);
-    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    resize(std::max(minimumSizeHint().width(), avail.width() * 4 / 5),
-        std::max(minimumSizeHint().height(), avail.height() * 4 / 5));
     updatePageLabel();
 }
 
@@ -396,6 +393,19 @@ void PrintPreview::DoReport(const QString& layoutPath)
     const bool modify = AccessMode >= 1;
     act_SaveLayout->setVisible(modify);
     dock_Layout->setEnabled(true);
+    if (!isVisible()) {
+        // Most of the screen, but not all, over the window it was opened from
+        // and wholly on that one's screen: left to itself, the window system
+        // centres it on its owner and lets the frame hang off the screen's edge.
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const bool overOwner = owner && owner->isVisible();
+        const QScreen* on = overOwner ? owner->screen() : screen();
+        const QRect avail = on ? on->availableGeometry() : QRect(0, 0, 1024, 768);
+        resize(std::max(minimumSizeHint().width(), avail.width() * 4 / 5),
+            std::max(minimumSizeHint().height(), avail.height() * 4 / 5));
+        move((overOwner ? owner->frameGeometry().center() : avail.center()) - rect().center());
+        platform::fitOnScreen(this);
+    }
     show();
     if (ShowLayoutWindow) {
         dock_Layout->show();

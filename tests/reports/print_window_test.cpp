@@ -24,6 +24,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -391,6 +395,134 @@ TEST_F(PrintWindowTest, AFailedStagingGoesToTheErrorTrapAndPrintsNothing)
     EXPECT_TRUE(Dialogs::shownTexts().last().contains("Gone.twdb"));
 }
 
+// A layout prints the rows it names, whatever it shows of them: sorted on a
+// field it does not show, in the collection's order (by ID) when it sorts on
+// nothing, and with fields named in other letter case; from All Formats,
+// whose rows are staged, and from a medium's own table.
+TEST_F(PrintWindowTest, LayoutsPrintTheRowsTheyNameSortedAsTheySay)
+{
+    // The IDs' order is no other field's: titles, years and every other
+    // filled field run the other way.
+    const struct {
+        qint64 id;
+        const char* title;
+        const char* year;
+    } titles[] = {{3, "Brazil", "1985"}, {1, "Dune", "1984"}, {4, "Alien", "1979"}, {2, "Casablanca", "1942"}};
+    for (const auto& t : titles) {
+        const QString back = QString::number(9 - t.id);
+        addTitle('D', t.id, t.title,
+            {{"Year", t.year}, {"Number", "N" + back}, {"Genre", "G" + back}, {"Country", "C" + back},
+                {"Runtime", back}, {"Rating", "R" + back}, {"Status", "S" + back}, {"Studio", "St" + back},
+                {"Price Paid", back}, {"Released", "200" + back}});
+    }
+    const auto layoutField = [](const char* id, int sort) {
+        LayoutField f;
+        f.id = id;
+        f.title = id;
+        f.sort = sort;
+        return f;
+    };
+    const int ascending = int(SortOrder::Ascending), descending = int(SortOrder::Descending);
+    const struct {
+        const char* name;
+        std::vector<LayoutField> fields;
+        QStringList detail;
+        QStringList rows;
+    } cases[] = {
+        {"sorted on a field it does not show", {layoutField("Title", 0), layoutField("Year", descending)}, {"Title"},
+            {"Brazil", "Dune", "Alien", "Casablanca"}},
+        {"sorted on nothing: by ID", {layoutField("Title", 0), layoutField("Year", 0)}, {"Title", "Year"},
+            {"Dune|1984", "Casablanca|1942", "Brazil|1985", "Alien|1979"}},
+        {"fields named in other letter case", {layoutField("tITLE", 0), layoutField("year", ascending)},
+            {"TITLE", "YEAR"}, {"Casablanca|1942", "Alien|1979", "Dune|1984", "Brazil|1985"}},
+    };
+    for (const auto& [page, file] : {std::pair{int(form_Main::PageAll), "All.vrd"}, std::pair{int(form_Main::PageDVD), "DVD.vrd"}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(file, c.name).toStdString());
+            LayoutReadResult read = ReadPrintLayout(layouts + file);
+            ASSERT_TRUE(read.layout);
+            PrintLayout l = *read.layout;
+            l.fields = c.fields;
+            l.detail = c.detail;
+            l.groups.clear();
+            QString error;
+            ASSERT_TRUE(SavePrintLayout(l, layouts + file, &error)) << error.toStdString();
+
+            showPage(page);
+            printButton();
+            ASSERT_TRUE(preview() && preview()->document());
+            const PrintDocument& doc = *preview()->document();
+            EXPECT_TRUE(doc.missingFields().isEmpty()) << doc.missingFields().join(',').toStdString();
+            QStringList rows;
+            for (int p = 0; p < doc.pageCount(); ++p)
+                for (const PlacedLine& line : doc.pageLines(p)) {
+                    if (line.kind != LineKind::Detail)
+                        continue;
+                    QStringList cells;
+                    for (const PlacedCell& cell : line.cells)
+                        cells << cell.text;
+                    rows << cells.join('|');
+                }
+            EXPECT_EQ(rows, c.rows);
+            closePreview();
+        }
+    }
+}
+
+// The print window opens over the main window, wholly inside the available
+// area of that one's screen, frame included, wherever the main window stands
+// (on each screen, when there are several: the suite runs again on two).
+TEST_F(PrintWindowTest, ThePrintWindowOpensInsideTheScreenWhereverTheMainWindowStands)
+{
+    addCollection();
+    showPage(form_Main::PageDVD);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect avail = screen->availableGeometry();
+        f->move(avail.topLeft());
+        f->resize(avail.size() / 2);
+        QTest::qWait(0);
+        const QSize outer = f->frameGeometry().size();
+        const struct {
+            const char* name;
+            QPoint at;   // the main window's frame
+        } cases[] = {
+            {"bottom right", avail.bottomRight() + QPoint(1, 1) - QPoint(outer.width(), outer.height())},
+            {"bottom left", QPoint(avail.left(), avail.bottom() + 1 - outer.height())},
+            {"top left", avail.topLeft()},
+            {"top right", QPoint(avail.right() + 1 - outer.width(), avail.top())},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("main window at the %1 of %2,%3 %4 x %5, scale %6")
+                             .arg(c.name)
+                             .arg(avail.x())
+                             .arg(avail.y())
+                             .arg(avail.width())
+                             .arg(avail.height())
+                             .arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
+                             .toStdString());
+            f->move(c.at);
+            QTest::qWait(0);
+            ASSERT_EQ(f->screen(), screen);
+            printButton();
+            PrintPreview* p = preview();
+            ASSERT_TRUE(p);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+            const QRect frame = p->frameGeometry();
+            EXPECT_TRUE(avail.contains(frame)) << QStringLiteral("print window at %1,%2 %3 x %4")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .toStdString();
+            EXPECT_EQ(p->screen(), screen);
+            // Most of that screen, but not all of it.
+            EXPECT_LT(frame.height(), avail.height());
+            EXPECT_GT(frame.height(), avail.height() / 2);
+            closePreview();
+        }
+    }
+}
+
 class PrintPreviewTest : public PrintWindowTest {
 protected:
     void SetUp() override
@@ -448,6 +580,83 @@ TEST_F(PrintPreviewTest, FirstPagesShowAtOnceTheRestFollowAndTheButtonsTurnThePa
     EXPECT_EQ(p->vp->zoomMode(), PageView::FitToWidth);
     press(p->tlb_Preview, p->act_FitPage);
     EXPECT_EQ(p->vp->zoomMode(), PageView::FitInView);
+}
+
+// The page the label names follows the pages however they are scrolled: by
+// the wheel, by dragging the scroll bar, by the arrow keys on the pages.
+TEST_F(PrintPreviewTest, ThePageLabelFollowsTheWheelTheScrollBarAndTheKeys)
+{
+    printButton();
+    PrintPreview* p = preview();
+    ASSERT_TRUE(p && allPainted(p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    const int pages = p->document()->pageCount();
+    ASSERT_GE(pages, 3);
+    QGraphicsView* view = p->vp->view();
+    QWidget* viewport = view->viewport();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    // The pages on the desk, top to bottom, and those in view now.
+    auto inView = [view, viewport] {
+        std::vector<QGraphicsItem*> sheets;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (item->boundingRect().height() > 100)
+                sheets.push_back(item);
+        std::sort(sheets.begin(), sheets.end(), [](QGraphicsItem* a, QGraphicsItem* b) { return a->y() < b->y(); });
+        QList<int> shown;
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (view->mapFromScene(sheets[i]->sceneBoundingRect()).boundingRect().intersects(viewport->rect()))
+                shown << int(i) + 1;
+        return shown;
+    };
+    const QRegularExpression label("^Page (\\d+) of (\\d+)$");
+    auto named = [p, &label, pages] {
+        const QRegularExpressionMatch m = label.match(p->lab_Page->text());
+        EXPECT_TRUE(m.hasMatch()) << p->lab_Page->text().toStdString();
+        EXPECT_EQ(m.captured(2).toInt(), pages);
+        return m.captured(1).toInt();
+    };
+    ASSERT_EQ(named(), 1);
+
+    // The wheel, a notch at a time, until page 1 is out of view.
+    for (int notch = 0; notch < 400 && inView().contains(1); ++notch) {
+        const QPointF at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_FALSE(inView().contains(1));
+    EXPECT_TRUE(inView().contains(named())) << named();
+    EXPECT_TRUE(p->act_Previous->isEnabled());
+
+    // The scroll bar's slider dragged to the bottom: the last page.
+    QStyleOptionSlider handle;
+    handle.initFrom(bar);
+    handle.orientation = Qt::Vertical;
+    handle.minimum = bar->minimum();
+    handle.maximum = bar->maximum();
+    handle.sliderPosition = handle.sliderValue = bar->value();
+    handle.singleStep = bar->singleStep();
+    handle.pageStep = bar->pageStep();
+    handle.subControls = QStyle::SC_All;
+    const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &handle, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_TRUE(slider.isValid());
+    QTest::mousePress(bar, Qt::LeftButton, {}, slider.center());
+    for (int y = slider.center().y(); y <= bar->height() + 40; y += 20)
+        QTest::mouseMove(bar, QPoint(slider.center().x(), y));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(slider.center().x(), bar->height() + 40));
+    ASSERT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(named(), pages);
+    EXPECT_FALSE(p->act_Next->isEnabled());
+    EXPECT_TRUE(p->act_First->isEnabled());
+
+    // Up arrow on the pages until the last page is out of view.
+    view->setFocus();
+    for (int press = 0; press < 2000 && inView().contains(pages); ++press)
+        QTest::keyClick(view, Qt::Key_Up);
+    ASSERT_FALSE(inView().contains(pages));
+    EXPECT_TRUE(inView().contains(named())) << named();
+    EXPECT_TRUE(p->act_Next->isEnabled());
 }
 
 TEST_F(PrintPreviewTest, PrintsAndSavesAPdfOfEveryPage)
