@@ -62,8 +62,9 @@ protected:
 
 TEST_F(ProgramPasswordTest, TheProgramAsksForThePasswordAndOpensTheCollectionWithIt)
 {
-    const QString locked = makeCollection("Locked.twdb", {}, {}, {{{"ID", "1"}, {"Title", "Heat"}}},
-                                          {{"Password", sc::password::makeDigest("Kubrick")}});
+    // No titles: an Enter that reaches the main window finds no row to open.
+    const QString locked =
+        makeCollection("Locked.twdb", {}, {}, {}, {{"Password", sc::password::makeDigest("Kubrick")}});
     start(locked);
     ASSERT_TRUE(waitForLine("window active: form_Password", 60000)) << said();
 
