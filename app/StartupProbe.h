@@ -3,14 +3,24 @@
 // prints how long it took from main() until the main window had painted its
 // filled lists, with its memory figures and whether the web engine was
 // loaded, and ends.
+// For the tests that start the program without a display to type on, the
+// probe also prints "window active: <object name>" for each window that
+// becomes the active one and, when its standard input is a pipe, types each
+// line read from it at the control that has the focus, then Enter, as the
+// keyboard does: the windows of the start (the password prompt) are worked
+// as a person works them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class StartupProbe : public QObject {
 public:
@@ -25,6 +35,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            std::printf("window active: %s\n", qPrintable(watched->objectName()));
+            std::fflush(stdout);
+        }
         if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window()->objectName() == QLatin1String("form_Main")) {
             seen_ = true;
@@ -43,7 +58,45 @@ protected:
     }
 
 private:
-    explicit StartupProbe(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    explicit StartupProbe(QObject* parent) : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        struct stat in {};
+        if (fstat(STDIN_FILENO, &in) == 0 && S_ISFIFO(in.st_mode)) {
+            auto* keys = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+            connect(keys, &QSocketNotifier::activated, this, [this, keys] { readKeys(keys); });
+        }
+    }
+    void readKeys(QSocketNotifier* keys)
+    {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            keys->setEnabled(false);
+            return;
+        }
+        typed_.append(buffer, n);
+        for (qsizetype end; (end = typed_.indexOf('\n')) >= 0;) {
+            const QString line = QString::fromUtf8(typed_.left(end));
+            typed_.remove(0, end + 1);
+            for (const QChar c : line) {
+                const QChar upper = c.toUpper();
+                key(upper.unicode() < 0x80 ? upper.unicode() : 0, QString(c));
+            }
+            key(Qt::Key_Return, QStringLiteral("\r"));
+        }
+    }
+    // A key pressed and let go at the focus (the active window without one).
+    static void key(int code, const QString& text)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            if (!to)
+                return;
+            QKeyEvent e(type, code, Qt::NoModifier, text);
+            QApplication::sendEvent(to, &e);
+        }
+    }
     static QElapsedTimer& clock()
     {
         static QElapsedTimer c;
@@ -69,4 +122,5 @@ private:
         return false;
     }
     bool seen_ = false;
+    QByteArray typed_;   // what came in after the last whole line
 };

@@ -155,7 +155,8 @@ QWidget* FieldTexts::makeControl(const EditorControl& c, QWidget* parent, const 
         auto* e = new MemoBox(parent);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         e->setTabChangesFocus(true);
-        e->setFixedHeight(px(1200));
+        // At least its designed height, and whatever its page has to spare.
+        e->setMinimumHeight(px(1200));
         w = e;
         break;
     }

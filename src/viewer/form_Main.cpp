@@ -159,9 +159,6 @@ QWidget* form_Main::buildPage(int page)
         QWidget* control = addControl(c, w);
         QLabel* label = fieldCaption(c, w);
         if (c.kind == ControlKind::Memo) {
-            // At least its designed height, and whatever the page has to spare.
-            control->setMinimumHeight(control->height());
-            control->setMaximumHeight(QWIDGETSIZE_MAX);
             foot->addRow(label, control);
         } else if (c.control == QLatin1String("txt_Title") || page == 3) {
             forms.top->addRow(label, control);

@@ -12,12 +12,14 @@
 
 #include <QAction>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTest>
 #include <QUrl>
@@ -276,6 +278,41 @@ TEST_F(EditorEventsTest, StarButtonsAndCategoryList)
     EXPECT_TRUE(editor->img_Star[1]->pixmap().toImage() == mainwin::images::starHalf(true, false).toImage());
 }
 
+// Plus stops at the top of the scale: clicks past it change nothing, so
+// one Minus after them takes one half star off.
+TEST_F(EditorEventsTest, PlusStopsAtTheTopOfTheScale)
+{
+    const struct {
+        const char* stars;
+        int clicks;                 // Plus, from 3 half stars on
+        const char* atTop;          // stored after them
+        const char* oneLess;        // stored after one Minus more
+    } cases[] = {{"8", 7, "1000", "875"}, {"6", 4, "1000", "833"}, {"20", 19, "1000", "950"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stars);
+        m->Settings.save("Stars", c.stars);
+        const int n = QString::fromLatin1(c.stars).toInt();
+        {
+            dao::Recordset& rs = table('D');
+            ASSERT_TRUE(rs.findKey(1));
+            rs.edit();
+            rs.setField("StarsMovie", QString::number(sc::HalfStarsToPerMille(3, n)));
+            rs.update();
+        }
+        openActive('D', "Edit", 1);
+        editor->tab_Main->setCurrentIndex(3);
+        ASSERT_EQ(m->Ratings[0], 3);
+        for (int i = 0; i < c.clicks; ++i)
+            ASSERT_TRUE(input::pressToolButton(editor->tlb_RatingSwitch, "Plus"));
+        ASSERT_TRUE(input::click(editor->cmd_Apply));
+        EXPECT_EQ(stored('D', 1, "StarsMovie"), QString::fromLatin1(c.atTop));
+        ASSERT_TRUE(input::pressToolButton(editor->tlb_RatingSwitch, "Minus"));
+        ASSERT_TRUE(input::click(editor->cmd_Save));
+        EXPECT_EQ(stored('D', 1, "StarsMovie"), QString::fromLatin1(c.oneLess));
+        editor.reset();
+    }
+}
+
 TEST_F(EditorEventsTest, StatusPriceAndCaptionsThatFillTheirFields)
 {
     openActive('D', "Edit", 2);
@@ -363,6 +400,54 @@ TEST_F(EditorEventsTest, FunctionKeysOpenEachPickMenuOnce)
         EXPECT_EQ(shown, 1);
         // No second menu follows the first.
         EXPECT_EQ(input::shownMenu(), nullptr);
+    }
+}
+
+// A pick menu that closes before the window system gives the editor its
+// activation back leaves no focus: the key's release then goes on up from
+// a control that lets it pass (a memo box) to the editor itself, which
+// must not serve it a second time.
+TEST_F(EditorEventsTest, AKeyWhoseMenuLeftNoFocusIsServedOnce)
+{
+    openActive('D', "Edit", 2);
+    const struct {
+        int key;
+        QMenu* menu;
+    } keys[] = {{Qt::Key_F5, f->mnu_Genres},
+                {Qt::Key_F6, f->mnu_Countries},
+                {Qt::Key_F7, f->mnu_Languages},
+                {Qt::Key_F9, f->mnu_Extras}};
+    for (const auto& k : keys) {
+        for (const char* at : {"txt_Extras", "txt_Year", "cmb_Genre"}) {
+            SCOPED_TRACE(std::to_string(k.key) + " at " + at);
+            int shown = 0, answered = 0, waited = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(k.menu, &QMenu::aboutToShow, [&] { ++shown; });
+            // Every menu that comes up is closed by Escape; after the first
+            // no window is active, as while the window system hands the
+            // activation back.
+            QTimer answer;
+            answer.setInterval(5);
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible())
+                    return;
+                if (QGuiApplication::focusWindow() != menu->windowHandle() && ++waited < 200)
+                    return;
+                waited = 0;
+                QTest::keyClick(menu, Qt::Key_Escape);
+                if (++answered == 1)
+                    QApplication::setActiveWindow(nullptr);
+            });
+            answer.start();
+            ASSERT_TRUE(input::keyAt(editor->control(QLatin1String(at)), k.key));
+            QApplication::processEvents();
+            answer.stop();
+            QObject::disconnect(counting);
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(input::shownMenu(), nullptr);
+            ASSERT_TRUE(input::showActive(editor.get()));
+        }
     }
 }
 
