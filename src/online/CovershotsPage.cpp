@@ -215,7 +215,7 @@ void CovershotsPage::cmd_CovershotsRefresh_Click()
     runCommand("cmd_CovershotsRefresh_Click", [this] {
         sc::Module& m = dlg_.module();
         lst_Covershots->clear();
-        downloadedNames_.unite(PictureNamesIn(m.Settings.get(QStringLiteral("PictureFolder"))));
+        downloadedNames_.unite(PictureNamesIn(sc::PictureFolder(m)));
         refreshed_ = true;
 
         if (!chk_CovershotsOffline->isChecked()) {

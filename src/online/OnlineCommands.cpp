@@ -110,9 +110,11 @@ platform::Browser* shoppingBrowser(form_Main& f, bool create)
     b = new platform::Browser(f.brw_Shopping);
     b->setObjectName(QStringLiteral("brw_ShoppingView"));
     lay->addWidget(b);
-    // An unreachable shop leaves the engine's bare error page: say why, as
-    // the look-ups do.
-    QObject::connect(b, &platform::Browser::loadFailed, &f, [&f](const QString& message) {
+    // An unreachable shop: say why, as the look-ups do, over an empty page.
+    // The engine's own error page fills its texts by script, which is off,
+    // and would leave an empty button standing on the page.
+    QObject::connect(b, &platform::Browser::loadFailed, &f, [&f, b](const QString& message) {
+        b->navigate(QUrl(QStringLiteral("about:blank")));
         Dialogs::message(&f, message, Dialogs::Icon::Warning);
     });
     return b;

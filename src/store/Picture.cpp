@@ -38,15 +38,18 @@ QString BarePictureName(const QString& name)
     return bare;
 }
 
+QString PictureFolder(const Module& m)
+{
+    const QString folder = settingText(m, QStringLiteral("PictureFolder"));
+    return folder.isEmpty() ? settingDefault(m, QStringLiteral("PictureFolder")) : folder;
+}
+
 QString PicturePathFor(const Module& m, const QString& name)
 {
     const QString bare = bareName(name);
     if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
         return QString();
-    QString folder = settingText(m, QStringLiteral("PictureFolder"));
-    if (folder.isEmpty())
-        folder = settingDefault(m, QStringLiteral("PictureFolder"));
-    return platform::withSlash(folder) + bare;
+    return platform::withSlash(PictureFolder(m)) + bare;
 }
 
 PicturePlacement FitPicture(double imageWidth, double imageHeight, double frameWidth, double frameHeight)

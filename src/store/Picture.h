@@ -7,6 +7,10 @@ namespace sc {
 
 struct Module;
 
+// The picture folder: the setting "PictureFolder", else (unset, or dropped
+// at start-up) its first-run default; never the working folder.
+QString PictureFolder(const Module& m);
+
 // The file of a title's picture: the stored name reduced to its bare file
 // name inside the picture folder (setting "PictureFolder"), so a name from a
 // collection or a title file can never point elsewhere. "" when no usable

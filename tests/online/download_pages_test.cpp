@@ -6,6 +6,8 @@
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
 #include "online_input.h"
+#include "input.h"
+#include "store/Startup.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -503,6 +505,45 @@ TEST_F(CovershotPage, HeadersSortAndADeadServiceStopsTheDownload)
     server.setResponse("/svc/sc_covershots.phtml", hang);
     online_input::click(p->cmd_CovershotsRefresh);
     EXPECT_EQ(l->topLevelItemCount(), 6);
+}
+
+// With the folder setting unset, or dropped at start-up for naming a drive
+// letter, the pictures already there are looked for in the folder the
+// downloads go to, never in the working folder.
+TEST_F(CovershotPage, DownloadedPicturesAreLookedForWhereDownloadsGo)
+{
+    const QString elsewhere = path("working");
+    QDir().mkpath(elsewhere);
+    writeAll(elsewhere + "/0001.jpg", jpeg(Qt::green));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    struct Back {
+        QString dir;
+        ~Back() { QDir::setCurrent(dir); }
+    } back{before};
+
+    struct Case {
+        const char* name;
+        const char* stored;   // nullptr: no setting at all
+    };
+    for (const Case& c : {Case{"unset", nullptr}, Case{"drive letter", "C:\\Scenecase\\Pictures"}}) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            m->Settings.save("PictureFolder", QString::fromLatin1(c.stored));
+        else
+            m->Settings.remove("PictureFolder");
+        sc::ForgetDriveLetterFolders(*m);
+        ASSERT_TRUE(m->Settings.get("PictureFolder").isEmpty());
+
+        form_Download* d = openDownloads(f->mnu_FeaturesDownloadCovershots);
+        ASSERT_NE(d, nullptr);
+        online::CovershotsPage* p = d->covershots;
+        ASSERT_TRUE(input::click(p->cmd_CovershotsRefresh));
+        ASSERT_EQ(p->lst_Covershots->topLevelItemCount(), 6);
+        EXPECT_TRUE(online::CovershotsPage::isGrey(byTitle(p->lst_Covershots, "Brazil")));
+        EXPECT_FALSE(online::CovershotsPage::isGrey(byTitle(p->lst_Covershots, "Alien")));
+        delete d;
+    }
 }
 
 TEST_F(CovershotPage, CdRomIndexAndPictures)

@@ -1,4 +1,5 @@
 #include "modal_guard.h"
+#include "input.h"
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/OnlineCommands.h"
@@ -7,10 +8,15 @@
 #include "platform/Browser.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QImage>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 // The main window's web links, Visit URL and the shopping page over a
 // small collection; every address a link opens is recorded at the shell.
@@ -236,4 +242,85 @@ TEST_F(OnlineCommands, BuyOnlineSaysWhyTheShopCouldNotBeReached)
         EXPECT_EQ(platform::Dialogs::shown().back().icon, platform::Dialogs::Icon::Warning);
         EXPECT_TRUE(opened.isEmpty());
     }
+}
+
+
+namespace {
+
+// How many elements of the page shown take room on it; -1 when the page
+// does not answer.
+int elementsWithABox(platform::Browser* browser)
+{
+    int count = -1;
+    QEventLoop loop;
+    browser->view()->page()->runJavaScript(
+        "Array.from(document.querySelectorAll('body *')).filter(e => {"
+        "  const r = e.getBoundingClientRect();"
+        "  return r.width > 0 && r.height > 0 && getComputedStyle(e).visibility != 'hidden'; }).length",
+        QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+            count = v.isValid() ? v.toInt() : -1;
+            loop.quit();
+        });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return count;
+}
+
+// True when the view paints one colour all over.
+bool blank(platform::Browser* browser)
+{
+    const QImage picture = browser->view()->grab().toImage();
+    if (picture.isNull())
+        return false;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != picture.pixel(0, 0))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The shop cannot be reached: after the message the page stands empty, with
+// nothing of the engine's own error page (an empty button at its left), and
+// the next Buy Online shows the shop again.
+TEST_F(OnlineCommands, AFailedBuyOnlineLeavesTheShoppingPageEmpty)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    LoopbackServer::Response closing;
+    closing.mode = LoopbackServer::Mode::CloseAtOnce;
+    server.setResponse("/shop/broken.php", closing);
+    server.setPage("/shop/search.php", "<html><body><p>Results</p></body></html>");
+    const struct {
+        const char* what;
+        QString host;
+    } cases[] = {
+        {"nothing listens", QString("http://127.0.0.1:%1/shop/search.php").arg(LoopbackServer::closedPort())},
+        {"closed at once", server.base() + "/shop/broken.php"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->Settings.save("HostShopSearch", c.host);
+        select(form_Main::PageDVD, "D1");
+        platform::Dialogs::clearShown();
+        ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
+        ASSERT_EQ(f->tab_Main->currentIndex(), form_Main::PageShopping);
+        platform::Browser* browser = online::ShoppingBrowser(*f);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(input::waitFor([] { return !platform::Dialogs::shownTexts().isEmpty(); }, 30000));
+        EXPECT_TRUE(input::waitFor([&] { return !browser->isLoading() && elementsWithABox(browser) == 0; }, 10000))
+            << elementsWithABox(browser);
+        EXPECT_TRUE(input::waitFor([&] { return blank(browser); }, 10000));
+        EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1);
+    }
+
+    m->Settings.save("HostShopSearch", server.base() + "/shop/search.php");
+    select(form_Main::PageDVD, "D1");
+    ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
+    platform::Browser* browser = online::ShoppingBrowser(*f);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(input::waitFor([&] { return browser->htmlSync().contains("Results"); }, 30000));
+    EXPECT_EQ(elementsWithABox(browser), 1);
+    EXPECT_TRUE(opened.isEmpty());
 }

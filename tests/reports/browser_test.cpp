@@ -66,15 +66,13 @@ protected:
         loop.exec();
     }
 
-    void click(QPoint at)
+    void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QWidget* target = browser->view()->focusProxy();
         ASSERT_NE(target, nullptr);
         const QPointF global = target->mapToGlobal(QPointF(at));
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, mods);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, mods);
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
     }
@@ -185,4 +183,50 @@ TEST_F(BrowserTest, RefreshToOutsideAddressGoesNowhere)
     spin(500);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(browser->url(), QUrl::fromLocalFile(page));
+}
+
+// A file: link is local: clicked in any way, it is shown inside the view or
+// goes nowhere, and never reaches the desktop; only the web link after them
+// does.
+TEST_F(BrowserTest, ClickedFileLinksAreNeverHandedToTheDesktop)
+{
+    const QString target = path("target.html");
+    writeAll(target, "<html><head><title>Target</title></head><body>target</body></html>");
+    const QString fileUrl = QUrl::fromLocalFile(target).toString();
+    const QString box = " style='position:absolute;left:0;top:0;width:300px;height:200px;display:block'";
+    const struct {
+        const char* what;
+        QString link;
+        Qt::KeyboardModifiers mods;
+        bool showsTarget;
+    } cases[] = {
+        {"plain", "<a href='" + fileUrl + "'" + box + ">x</a>", Qt::NoModifier, true},
+        {"new window", "<a target='_blank' href='" + fileUrl + "'" + box + ">x</a>", Qt::NoModifier, false},
+        {"Ctrl held", "<a href='" + fileUrl + "'" + box + ">x</a>", Qt::ControlModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString page = path("links.html");
+        writeAll(page, ("<html><head><title>Links</title></head><body>" + c.link + "</body></html>").toUtf8());
+        ASSERT_TRUE(browser->navigate(page));
+        ASSERT_TRUE(browser->waitForLoad());
+        click(QPoint(100, 100), c.mods);
+        const QString shown = c.showsTarget ? "Target" : "Links";
+        for (int i = 0; i < 20 && (opened.isEmpty() && browser->view()->title() != shown); ++i)
+            spin(100);
+        spin(500);
+        EXPECT_EQ(browser->view()->title(), shown);
+        EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
+        opened.clear();
+    }
+
+    // The same clicks reach the desktop with a web address.
+    writeAll(path("links.html"), ("<html><body><a target='_blank' href='https://example.com/x'" + box +
+                                  ">x</a></body></html>").toUtf8());
+    ASSERT_TRUE(browser->navigate(path("links.html")));
+    ASSERT_TRUE(browser->waitForLoad());
+    click(QPoint(100, 100));
+    for (int i = 0; i < 30 && opened.isEmpty(); ++i)
+        spin(100);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/x")});
 }
