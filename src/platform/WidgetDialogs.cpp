@@ -93,9 +93,9 @@ QString WidgetDialogs::saveFile(QWidget* owner, const QStringList& filterPairs, 
     return dlg.selectedFiles().first();
 }
 
-QString WidgetDialogs::folder(QWidget* owner, const QString& title)
+QString WidgetDialogs::folder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
 std::optional<QColor> WidgetDialogs::color(QWidget* owner, const QColor& initial, std::vector<QColor>* customColors)
