@@ -84,16 +84,16 @@ QString Dialogs::saveFile(QWidget* owner, const QStringList& filterPairs, const 
     return g_presenter->saveFile(owner, filterPairs, title, startFolder);
 }
 
-QString Dialogs::folder(QWidget* owner, const QString& title)
+QString Dialogs::folder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     Script& s = script();
     if (s.active) {
-        s.shown.push_back({QStringLiteral("folder"), title, {}, Icon::None, Buttons::Ok, {}, {}});
+        s.shown.push_back({QStringLiteral("folder"), title, {}, Icon::None, Buttons::Ok, startFolder, {}});
         return s.folders.isEmpty() ? QString() : s.folders.takeFirst();
     }
     if (!g_presenter)
         return {};
-    return g_presenter->folder(owner, title);
+    return g_presenter->folder(owner, title, startFolder);
 }
 
 std::optional<QColor> Dialogs::color(QWidget* owner, const QColor& initial, std::vector<QColor>* customColors)

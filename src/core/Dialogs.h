@@ -43,7 +43,7 @@ public:
                                       const QString& startFolder, bool multiSelect, const QString& proposed) = 0;
         virtual QString saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
                                  const QString& startFolder) = 0;
-        virtual QString folder(QWidget* owner, const QString& title) = 0;
+        virtual QString folder(QWidget* owner, const QString& title, const QString& startFolder) = 0;
         virtual std::optional<QColor> color(QWidget* owner, const QColor& initial,
                                             std::vector<QColor>* customColors) = 0;
         virtual std::optional<QString> text(QWidget* owner, const QString& title, const QString& label,
@@ -64,7 +64,8 @@ public:
                                  const QString& startFolder, bool multiSelect, const QString& proposed = QString());
     static QString saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
                             const QString& startFolder);
-    static QString folder(QWidget* owner, const QString& title);
+    // startFolder "": where the last folder dialog was.
+    static QString folder(QWidget* owner, const QString& title, const QString& startFolder = QString());
     static std::optional<QColor> color(QWidget* owner, const QColor& initial,
                                        std::vector<QColor>* customColors = nullptr);
     // A one-line text prompt; password hides the typing. nullopt when cancelled.

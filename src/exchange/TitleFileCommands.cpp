@@ -6,6 +6,7 @@
 #include "mainwin/TitleBatch.h"
 #include "mainwin/TitleCommands.h"
 #include "mainwin/form_Main.h"
+#include "core/AtomicFile.h"
 #include "core/BusyCursor.h"
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
@@ -14,7 +15,6 @@
 #include "store/Module.h"
 #include "store/OpenDatabase.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace sc {
@@ -36,10 +36,13 @@ void ExportTitlesCommand(Module& m, form_Main& f)
         ListView* list = CommandList(f);
         if (!list || list->selectedRows().isEmpty())
             return;
-        const QString chosen = BrowseFolder(&f, QStringLiteral("Select Export Folder"));
+        const QString chosen = BrowseFolder(&f, QStringLiteral("Select Export Folder"), ExportStartFolder(m));
         if (chosen.isEmpty())
             return;
         const QString folder = platform::withSlash(chosen);
+        // What a killed export left there goes first; a running copy's
+        // files are locked and stay.
+        platform::removeTemporaryLeftovers(folder);
         QHash<QString, QString> titles;
         for (qsizetype r : list->selectedRows())
             titles.insert(list->key(r), list->text(r, 0));
@@ -89,7 +92,7 @@ void ImportTitlesCommand(Module& m, form_Main& f)
                        {QStringLiteral("All Formats"), QStringLiteral("*.twt;*.twl;*.twd"),
                         QStringLiteral("Scenecase Tapes"), QStringLiteral("*.twt"), QStringLiteral("Scenecase DVDs"),
                         QStringLiteral("*.twd"), QStringLiteral("Scenecase LaserDiscs"), QStringLiteral("*.twl")},
-                       QStringLiteral("Import a Scenecase Title"), QDir::currentPath(), true);
+                       QStringLiteral("Import a Scenecase Title"), ExportStartFolder(m), true);
         if (r.Cancelled)
             return;
         BusyCursor busy;

@@ -472,6 +472,9 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     const QByteArray templateBytes = source.readAll();
     source.close();
 
+    // What a killed export or import left in this folder goes first; the
+    // files of a copy still writing are locked and stay.
+    platform::removeTemporaryLeftovers(QFileInfo(path).absolutePath());
     platform::AtomicFileWriter writer(path);
     QString why;
     if (!writer.open(&why) || !writer.write(templateBytes) || !writer.flush())

@@ -1,9 +1,12 @@
 #include "platform/WidgetDialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeView>
 
@@ -47,6 +50,35 @@ Dialogs::Answer fromButton(int b)
     }
 }
 
+// In its mode for several files Qt's dialog reads double quotes as the marks
+// around each of several names ("a" "b"), so a typed name that holds quotes
+// (a title file's may) was cut at them. A typed text that names an existing
+// file as a whole is taken as that one file.
+class OpenFilesDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    QStringList chosen() const { return whole_.isEmpty() ? selectedFiles() : QStringList{whole_}; }
+
+    void accept() override
+    {
+        whole_.clear();
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (fileMode() == ExistingFiles && edit && edit->text().contains(QLatin1Char('"'))) {
+            const QFileInfo typed(directory(), edit->text());
+            if (typed.isFile()) {
+                whole_ = typed.absoluteFilePath();
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString whole_;
+};
+
 } // namespace
 
 Dialogs::Answer WidgetDialogs::message(QWidget* owner, const QString& text, Dialogs::Icon icon,
@@ -67,7 +99,7 @@ Dialogs::Answer WidgetDialogs::message(QWidget* owner, const QString& text, Dial
 QStringList WidgetDialogs::openFiles(QWidget* owner, const QStringList& filterPairs, const QString& title,
                                      const QString& startFolder, bool multiSelect, const QString& proposed)
 {
-    QFileDialog dlg(owner, title, startFolder, filterText(filterPairs));
+    OpenFilesDialog dlg(owner, title, startFolder, filterText(filterPairs));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg.setOption(QFileDialog::ReadOnly, false);
@@ -76,7 +108,7 @@ QStringList WidgetDialogs::openFiles(QWidget* owner, const QStringList& filterPa
     Dialogs::fitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return {};
-    return dlg.selectedFiles();
+    return dlg.chosen();
 }
 
 QString WidgetDialogs::saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
@@ -93,9 +125,9 @@ QString WidgetDialogs::saveFile(QWidget* owner, const QStringList& filterPairs, 
     return dlg.selectedFiles().first();
 }
 
-QString WidgetDialogs::folder(QWidget* owner, const QString& title)
+QString WidgetDialogs::folder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
 std::optional<QColor> WidgetDialogs::color(QWidget* owner, const QColor& initial, std::vector<QColor>* customColors)

@@ -14,7 +14,7 @@ public:
                           const QString& startFolder, bool multiSelect, const QString& proposed) override;
     QString saveFile(QWidget* owner, const QStringList& filterPairs, const QString& title,
                      const QString& startFolder) override;
-    QString folder(QWidget* owner, const QString& title) override;
+    QString folder(QWidget* owner, const QString& title, const QString& startFolder) override;
     std::optional<QColor> color(QWidget* owner, const QColor& initial, std::vector<QColor>* customColors) override;
     std::optional<QString> text(QWidget* owner, const QString& title, const QString& label, bool password,
                                 const QString& initial) override;

@@ -4,6 +4,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
+#include "core/SettingsStore.h"
 #include "core/Shell.h"
 #include "store/Module.h"
 
@@ -76,13 +77,19 @@ FileDialogResult BrowseSave(Module& m, QWidget* owner, const QStringList& filter
     return r;
 }
 
-QString BrowseFolder(QWidget* owner, const QString& title)
+QString BrowseFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     platform::ErrorTrap::Scope trace("Module", "BrowseFolder");
-    QString f = Dialogs::folder(owner, title);
+    QString f = Dialogs::folder(owner, title, startFolder);
     while (f.size() > 1 && f.endsWith('/'))
         f.chop(1);
     return f;
+}
+
+QString ExportStartFolder(const Module& m)
+{
+    const QString folder = m.Settings.get(QStringLiteral("ExportFolder"));
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 ColorDialogResult BrowseColor(Module& m, QWidget* owner)

@@ -36,7 +36,10 @@ FileDialogResult BrowseOpen(Module& m, QWidget* owner, const QStringList& filter
 FileDialogResult BrowseSave(Module& m, QWidget* owner, const QStringList& filter, const QString& title,
                             const QString& startFolder);
 // The chosen folder without a trailing "/" (the root keeps its own), or "".
-QString BrowseFolder(QWidget* owner, const QString& title);
+QString BrowseFolder(QWidget* owner, const QString& title, const QString& startFolder = QString());
+// Where the dialogs that export or import files start: the export folder
+// setting while it names a folder, else the home folder.
+QString ExportStartFolder(const Module& m);
 // Starts from the colour chosen last in this run; the 16 custom colours
 // start as RGB 254, 254, 254 and are kept for the run.
 ColorDialogResult BrowseColor(Module& m, QWidget* owner);

@@ -1,6 +1,7 @@
 #include "../mainwin/loaded_fixture.h"
 
 #include "exchange/TitleFileCommands.h"
+#include "core/SettingsStore.h"
 #include "core/Win1252.h"
 
 #include <QDir>
@@ -128,6 +129,59 @@ TEST_F(TitleFileCommandsTest, ImportAddsTheChosenFilesAsNewTitles)
     f->runCommand("ImportTitles");
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"This is one of our DVD Databases and may not be edited."});
     EXPECT_EQ(Dialogs::shown().size(), 1u);
+}
+
+// Title > Export and Title > Import start in the export folder setting
+// while it names a folder, else in the home folder; never where the working
+// folder or the last file dialog happened to be.
+TEST_F(TitleFileCommandsTest, ExportAndImportDialogsStartInTheExportFolderElseHome)
+{
+    addTitles(own, {{"T", 1, "Alien"}});
+    openWithCommands(own);
+    const QString exports = root() + "/exports";
+    QDir().mkpath(exports);
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString start;
+    } cases[] = {
+        {"export folder set", [&] { m->Settings.save("ExportFolder", exports); }, exports},
+        {"export folder gone", [&] { m->Settings.save("ExportFolder", root() + "/gone"); }, QDir::homePath()},
+        {"export folder unset", [&] { m->Settings.remove("ExportFolder"); }, QDir::homePath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        Dialogs::clearShown();
+        selectKeys(f->lst_All, {"T1"});
+        Dialogs::setNextFolder(QString());
+        mainMenuCommand({"mnu_MenuTitle", "mnu_TitleExport"});
+        Dialogs::setNextFileNames({});
+        mainMenuCommand({"mnu_MenuTitle", "mnu_TitleImport"});
+        ASSERT_EQ(Dialogs::shown().size(), 2u);
+        EXPECT_EQ(Dialogs::shown()[0].kind, "folder");
+        EXPECT_EQ(Dialogs::shown()[0].startFolder, c.start);
+        EXPECT_EQ(Dialogs::shown()[1].kind, "open");
+        EXPECT_EQ(Dialogs::shown()[1].startFolder, c.start);
+    }
+}
+
+// A title export killed while writing left its temporary file in the
+// folder; the next title export there removes it and nothing else.
+TEST_F(TitleFileCommandsTest, ExportRemovesWhatAKilledExportLeftInTheFolder)
+{
+    addTitles(own, {{"T", 1, "Alien"}});
+    openWithCommands(own);
+    const QString out = root() + "/out";
+    const QStringList kept = {"Heat.twd", ".Heat.twd.swp", "notes.scenecase-Ab12Cd"};
+    for (const QString& name : kept + QStringList{".scenecase-Ab12Cd"})
+        writeAll(out + "/" + name, "x");
+    selectKeys(f->lst_All, {"T1"});
+    Dialogs::setNextFolder(out);
+    mainMenuCommand({"mnu_MenuTitle", "mnu_TitleExport"});
+    QStringList expected = kept + QStringList{"Alien.twt"};
+    expected.sort();
+    EXPECT_EQ(filesIn(out), expected);
 }
 
 TEST_F(TitleFileCommandsTest, DroppedTitleFilesAreImported)

@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -71,4 +72,81 @@ TEST_F(TempHome, UnscriptedQuestionsAreShownInRealWindows)
         EXPECT_EQ(prompt.count(), 1);
     }
     EXPECT_TRUE(Dialogs::shown().empty());
+}
+
+// The open dialog for several files reads double quotes as the marks around
+// each name; a typed name that holds quotes (as title files are named) is
+// still that one file, and several files picked or typed in quotes still
+// come back together.
+TEST_F(TempHome, OpenDialogForSeveralFilesTakesATypedNameThatHoldsQuotes)
+{
+    using platform::Dialogs;
+    Dialogs::endScript();
+    const QString folder = path("titles");
+    const QString dark = "Empire \"Dark\", Night.twl";
+    for (const QString& name : {dark, QString("Alien.twt"), QString("Heat.twd"), QString("Dark")})
+        writeAll(folder + "/" + name, "x");
+    // The dialog's rows sit below the folder's index of its model: clicked
+    // here by name, as a person finds them.
+    auto indexOf = [](QAbstractItemView* view, const QString& name) {
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
+            if (index.data().toString() == name)
+                return index;
+        }
+        return QModelIndex();
+    };
+    auto clickName = [&](QAbstractItemView* view, const QString& name, Qt::KeyboardModifiers mods) {
+        const QModelIndex index = indexOf(view, name);
+        ASSERT_TRUE(index.isValid()) << name.toStdString();
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualRect(index).center());
+    };
+    const struct {
+        const char* name;
+        std::function<void(QFileDialog*)> act;
+        QStringList expected;
+    } cases[] = {
+        {"a typed name with quotes",
+         [&](QFileDialog* d) {
+             auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+             ASSERT_NE(edit, nullptr);
+             input::type(edit, dark);
+             input::key(Qt::Key_Return);
+         },
+         {folder + "/" + dark}},
+        {"names typed in quotes",
+         [&](QFileDialog* d) {
+             input::type(d->findChild<QLineEdit*>("fileNameEdit"), "\"Alien.twt\" \"Heat.twd\"");
+             input::key(Qt::Key_Return);
+         },
+         {folder + "/Alien.twt", folder + "/Heat.twd"}},
+        {"files picked in the list",
+         [&](QFileDialog* d) {
+             // The list or the detail view, whichever the dialog shows.
+             QAbstractItemView* view = d->findChild<QAbstractItemView*>("listView");
+             if (!view || !view->isVisible())
+                 view = d->findChild<QAbstractItemView*>("treeView");
+             ASSERT_NE(view, nullptr);
+             ASSERT_TRUE(input::waitFor([&] { return indexOf(view, "Heat.twd").isValid(); }));
+             clickName(view, "Alien.twt", {});
+             clickName(view, "Heat.twd", Qt::ControlModifier);
+             input::key(Qt::Key_Return);
+         },
+         {folder + "/Alien.twt", folder + "/Heat.twd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modal_guard::ExpectModal dialog("QFileDialog", [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            c.act(d);
+        });
+        // No message box either: a name that is not found says so in one.
+        QStringList chosen = Dialogs::openFiles(nullptr, {"Scenecase Titles", "*.twt;*.twl;*.twd"},
+                                                "Import a Scenecase Title", folder, true);
+        chosen.sort();
+        EXPECT_EQ(chosen, c.expected);
+        EXPECT_EQ(dialog.count(), 1);
+    }
 }

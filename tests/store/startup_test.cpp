@@ -569,16 +569,19 @@ TEST_F(StartupTest, ErrorLogLinesGoToTheProgramFolder)
 TEST_F(StartupTest, AStartRemovesTemporaryFilesAKilledRunLeftBeside)
 {
     ASSERT_TRUE(start());
-    const QString films = path("films/");
+    const QString films = path("films/"), exports = path("exports");
     QDir().mkpath(films);
     {
         platform::SettingsStore s;
         s.save("File2", films + "Horror.twdb");
+        s.save("ExportFolder", exports);
     }
     // An export and an import killed half-way, with the engine's journals.
     const QStringList left = {appDir() + ".Test.twdb.scenecase-Ab12Cd", appDir() + ".Test.twdb.scenecase-Ab12Cd-journal",
-                              films + ".Export.mdb.scenecase-Q1w2E3", films + ".Export.mdb.scenecase-Q1w2E3-journal"};
-    const QStringList kept = {appDir() + ".hidden.backup", films + "Horror.twdb", path("elsewhere/.x.scenecase-Ab12Cd")};
+                              films + ".Export.mdb.scenecase-Q1w2E3", films + ".Export.mdb.scenecase-Q1w2E3-journal",
+                              exports + "/.My Films.mdb.scenecase-Zx9Yw8", exports + "/.My Films.mdb.scenecase-Zx9Yw8-journal"};
+    const QStringList kept = {appDir() + ".hidden.backup", films + "Horror.twdb", path("elsewhere/.x.scenecase-Ab12Cd"),
+                              exports + "/My Films.mdb"};
     for (const QString& f : left + kept)
         writeAll(f, QByteArray(1000, 'x'));
     ASSERT_TRUE(start());
