@@ -918,12 +918,7 @@ struct Recordset::Impl {
             while (s.step())
                 k.push_back(sqlite3_column_int64(s.get(), 0));
         }
-        // A damaged file can hand out a key twice or out of order; a walk
-        // over such a list would come back to a row it has left and never end.
-        if (std::adjacent_find(k.begin(), k.end(), std::greater_equal<qint64>()) != k.end()) {
-            std::sort(k.begin(), k.end());
-            k.erase(std::unique(k.begin(), k.end()), k.end());
-        }
+        sortedUnique(k);
         keys.swap(k);
         keysLoaded = true;
         seenKeyEpoch = c->keyEpoch(t->lower);
@@ -932,6 +927,17 @@ struct Recordset::Impl {
         dropCache();
         if (pos == Pos::On && !contains(curKey))
             pos = Pos::Deleted;
+    }
+
+    // A damaged file can hand out a key twice or out of order; a walk over
+    // such a list would come back to a row it has left and never end. Every
+    // list of keys a recordset keeps goes through here.
+    static void sortedUnique(std::vector<qint64>& k)
+    {
+        if (std::adjacent_find(k.begin(), k.end(), std::greater_equal<qint64>()) != k.end()) {
+            std::sort(k.begin(), k.end());
+            k.erase(std::unique(k.begin(), k.end()), k.end());
+        }
     }
 
     void needKeys()
@@ -1839,6 +1845,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
     // What the statement saw, unless a cursor of this connection changed
     // the table meanwhile.
     if (d.c->keyEpoch(d.t->lower) == d.seenKeyEpoch) {
+        Impl::sortedUnique(keys);
         d.keys.swap(keys);
         d.keysLoaded = true;
         d.seenDataVersion = dv;

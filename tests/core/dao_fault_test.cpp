@@ -156,6 +156,77 @@ TEST_F(DaoFaultTest, AfterTheEngineUndidTheTransactionNothingMoreIsStoredUntilIt
     EXPECT_EQ(title(1), "Alien");
 }
 
+// Every way a recordset fills its list of keys on a file whose table hands
+// out keys twice and out of order (a bulk read, a count, a move, a requery,
+// a catch-up after another cursor's change) leaves the same sorted, unique
+// keys, so the walk that follows ends.
+TEST_F(DaoFaultTest, EveryFillOfTheKeysOverRepeatedKeysLeavesThemSortedAndUnique)
+{
+    rs.reset();
+    db->close();
+    // The damaged title table's rows: titles only, their notes fill pages.
+    {
+        auto make = Database::open(path("films.twdb"));
+        make->execute(R"(CREATE TABLE "Tape" ("ID" INTEGER PRIMARY KEY, "Title" TEXT, "Notes" TEXT))");
+    }
+    ASSERT_TRUE(repeatTitleKeys(path("films.twdb"), "Tape", 120));
+    db = Database::open(path("films.twdb"));
+
+    // What the table holds, one key each, as a fresh walk reads it.
+    const auto walk = [](dao::Recordset& r) {
+        QList<qint64> seen;
+        if (r.recordCount() == 0)
+            return seen;
+        r.moveFirst();
+        for (int guard = 0; !r.eof() && guard < 1000; ++guard) {
+            seen << r.bookmark();
+            r.moveNext();
+        }
+        return seen;
+    };
+    const QList<qint64> expected = walk(*db->openRecordset("Tape"));
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+    ASSERT_EQ(std::adjacent_find(expected.begin(), expected.end()), expected.end());
+
+    const struct {
+        const char* name;
+        std::function<void(dao::Recordset&)> fill;
+    } fills[] = {
+        {"bulk read", [](dao::Recordset& r) { r.readAll({0, 1}, [](const dao::Recordset::RowView&) {}); }},
+        {"bulk read of a prefix", [](dao::Recordset& r) { r.readAll({1}, [](const dao::Recordset::RowView&) {}, 4); }},
+        {"count", [](dao::Recordset& r) { r.recordCount(); }},
+        {"move last", [](dao::Recordset& r) { r.moveLast(); }},
+        {"requery", [](dao::Recordset& r) { r.requery(); }},
+        {"bulk read, then another cursor's change",
+         [this](dao::Recordset& r) {
+             r.readAll({0}, [](const dao::Recordset::RowView&) {});
+             auto other = db->openRecordset("Tape");
+             other->addNew();
+             other->setField("ID", 100000);
+             other->setField("Title", "Added");
+             other->update();
+             other->findKey(100000);
+             other->deleteRecord();
+         }},
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.name);
+        auto r = db->openRecordset("Tape");
+        f.fill(*r);
+        EXPECT_EQ(r->recordCount(), expected.size());
+        EXPECT_EQ(walk(*r), expected);
+        // Backward too, from where a bulk read leaves it.
+        QList<qint64> back;
+        r->moveLast();
+        for (int guard = 0; !r->bof() && guard < 1000; ++guard) {
+            back << r->bookmark();
+            r->movePrevious();
+        }
+        EXPECT_EQ(QList<qint64>(back.rbegin(), back.rend()), expected);
+    }
+}
+
 // A damaged file whose table hands out row keys twice and out of order:
 // every walk, forward and backward, by moves and by finds, ends, and meets
 // each key once.
