@@ -638,6 +638,26 @@ bool Database::holdsTriggersOrViews() const
     return s.step();
 }
 
+bool Database::holdsGeneratedColumns() const
+{
+    c_->ensureOpen();
+    // Hidden columns 2 and 3 are the generated ones (virtual and stored).
+    Stmt s(*c_, QStringLiteral("SELECT 1 FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS x "
+                               "WHERE m.type = 'table' AND x.hidden IN (2, 3) LIMIT 1"));
+    return s.step();
+}
+
+bool Database::hasRowKeys(const QString& table) const
+{
+    c_->ensureOpen();
+    Stmt s(*c_, QStringLiteral("SELECT wr FROM pragma_table_list WHERE name = ? COLLATE NOCASE AND type = 'table'"));
+    s.bind(1, QVariant(table));
+    while (s.step())
+        if (sqlite3_column_int(s.get(), 0) != 0)
+            return false;
+    return true;
+}
+
 QStringList Database::fieldNames(const QString& table) const
 {
     c_->ensureOpen();
