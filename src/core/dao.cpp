@@ -807,7 +807,19 @@ void Database::commitTrans()
         throw Error(kRolledBack);
     }
     if (c_->depth > 1) {
-        c_->exec(QStringLiteral("RELEASE sp%1").arg(c_->depth - 1));
+        const int sp = c_->depth - 1;
+        try {
+            c_->exec(QStringLiteral("RELEASE sp%1").arg(sp));
+        } catch (...) {
+            // A savepoint that could not be released must not stay open
+            // under the next one: its changes are undone and the level
+            // ends, so the outermost commit still commits.
+            sqlite3_exec(c_->db, QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(sp).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+            --c_->depth;
+            c_->bumpAll();
+            throw;
+        }
         --c_->depth;
         return;
     }

@@ -98,6 +98,40 @@ TEST_F(DaoFaultTest, ReadsTransactionsAndCommitsFailWhereTheFaultNamesThem)
     EXPECT_EQ(rs->recordCount(), 3);
 }
 
+// A savepoint the engine cannot release is undone alone and ends its level:
+// the outer transaction goes on, and its commit stores the rest.
+TEST_F(DaoFaultTest, ASavepointThatCannotBeReleasedIsUndoneAndTheOuterCommitStillCommits)
+{
+    auto add = [&](qint64 id, const QString& title) {
+        rs->addNew();
+        rs->setField("ID", id);
+        rs->setField("Title", title);
+        rs->update();
+    };
+    {
+        dao::Transaction outer(*db);
+        {
+            dao::Transaction item(*db);
+            add(3, "Brazil");
+            DatabaseFault fault({"RELEASE"}, 1);
+            EXPECT_EQ(errorOf([&] { item.commit(); }), "Disk or network error.");
+        }
+        EXPECT_EQ(db->transactionDepth(), 1);
+        {
+            dao::Transaction item(*db);
+            add(4, "Casablanca");
+            item.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    // What another connection reads.
+    auto other = Database::open(path("films.twdb"), QString(), true);
+    QStringList stored = other->openRecordset("DVD")->fieldValues("ID");
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"1", "2", "4"}));
+}
+
 // A file that may not grow (as on a full disk): the engine fails an insert
 // that needs a new page with SQLITE_FULL and undoes the whole transaction
 // by itself, savepoints and all.
