@@ -208,14 +208,7 @@ inline Generated generate(FuzzedDataProvider& in, const QString& status)
     if (!overwrite && in.remaining_bytes() > 0 && in.ConsumeBool()) {
         const int t = in.ConsumeIntegralInRange(0, 2);
         const int rows = in.ConsumeIntegralInRange(40, 400);
-        sqlite3* fill = nullptr;
-        sqlite3_open(QFile::encodeName(g.path).constData(), &fill);
-        const QString sql = "INSERT INTO " + ident(QString::fromLatin1(kTitleTables[t])) +
-            " (\"Title\", \"Notes\") WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-            QString::number(rows) + ") SELECT 'Title ' || i, hex(zeroblob(40)) FROM n";
-        sqlite3_exec(fill, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close_v2(fill);
-        if (repeatFirstLeafPage(g.path, QString::fromLatin1(kTitleTables[t])))
+        if (repeatTitleKeys(g.path, QString::fromLatin1(kTitleTables[t]), rows))
             g.damaged = true;
     }
     if (overwrite && in.remaining_bytes() > 2) {

@@ -16,6 +16,7 @@
 namespace platform {
 namespace {
 std::function<bool(const QString&)> g_hook;
+std::function<int(const QString&, bool)> g_syncHook;
 
 const QLatin1String kTemporaryMark(".scenecase-");
 
@@ -48,6 +49,8 @@ void removeJournals(const QString& path)
 
 void setAtomicWriteHook(std::function<bool(const QString&)> hook) { g_hook = std::move(hook); }
 
+void setSyncHook(std::function<int(const QString&, bool)> hook) { g_syncHook = std::move(hook); }
+
 namespace {
 
 QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -75,11 +78,23 @@ bool writeAll(int fd, const char* data, qsizetype size, QString* why)
     return true;
 }
 
-// Makes the data durable and checks that the file holds exactly `size`
-// bytes (when size >= 0) before it may take a name.
-bool syncAndCheck(int fd, qint64 size, QString* why)
+// fsync, or the error the sync seam answers for `path`.
+int syncOf(int fd, const QString& path, bool folder)
 {
-    if (::fsync(fd) != 0) {
+    if (g_syncHook) {
+        if (const int e = g_syncHook(path, folder)) {
+            errno = e;
+            return -1;
+        }
+    }
+    return ::fsync(fd);
+}
+
+// Makes the data durable and checks that the file holds exactly `size`
+// bytes (when size >= 0) before it may take the name `path`.
+bool syncAndCheck(int fd, const QString& path, qint64 size, QString* why)
+{
+    if (syncOf(fd, path, false) != 0) {
         *why = lastError();
         return false;
     }
@@ -102,7 +117,7 @@ void syncFolder(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        syncOf(fd, path, true);
         ::close(fd);
     }
 }
@@ -174,23 +189,29 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     if (::fchmod(temp.handle(), 0666 & ~mask) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     QString why;
-    if (!writeAll(temp.handle(), data.constData(), data.size(), &why) || !syncAndCheck(temp.handle(), data.size(), &why))
+    if (!writeAll(temp.handle(), data.constData(), data.size(), &why) ||
+        !syncAndCheck(temp.handle(), info.absoluteFilePath(), data.size(), &why))
         return fail(why);
     if (g_hook && !g_hook(path))
         return fail(QStringLiteral("No space left on device"));
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    // Written only once the folder's new entry is durable too.
+    auto written = [&info] {
+        syncFolder(info.absoluteFilePath());
+        return NewFileResult::Written;
+    };
     // Never over an existing file: rename only when the name is free, or
     // give the data a second name where the file system cannot do that.
     int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (rc == 0) {
         temp.setAutoRemove(false);
-        return NewFileResult::Written;
+        return written();
     }
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
         rc = ::link(from.constData(), to.constData());
         if (rc == 0)
-            return NewFileResult::Written;   // the temporary name goes with temp
+            return written();   // the temporary name goes with temp
     }
     if (errno == EEXIST)
         return NewFileResult::Exists;
@@ -204,7 +225,8 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     if (fd < 0)
         return errno == EEXIST ? NewFileResult::Exists : fail(QString::fromLocal8Bit(std::strerror(errno)));
     QString reason;
-    bool ok = writeAll(fd, data.constData(), data.size(), &reason) && syncAndCheck(fd, data.size(), &reason);
+    bool ok = writeAll(fd, data.constData(), data.size(), &reason) &&
+              syncAndCheck(fd, info.absoluteFilePath(), data.size(), &reason);
     if (::close(fd) != 0 && ok) {
         reason = lastError();
         ok = false;
@@ -213,7 +235,7 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
         ::unlink(to.constData());
         return fail(reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason);
     }
-    return NewFileResult::Written;
+    return written();
 }
 
 AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
@@ -296,7 +318,7 @@ bool AtomicFileWriter::commit(QString* error)
     if (!temp_ || !error_.isEmpty())
         return fail(error, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
     QString why;
-    if (!syncAndCheck(temp_->handle(), filledByName_ ? -1 : written_, &why))
+    if (!syncAndCheck(temp_->handle(), path_, filledByName_ ? -1 : written_, &why))
         return fail(error, why);
     temp_->close();
     if (g_hook && !g_hook(path_))

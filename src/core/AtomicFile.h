@@ -36,6 +36,13 @@ int removeTemporaryLeftovers(const QString& folder);
 // false answer makes the write fail as a full disk would.
 void setAtomicWriteHook(std::function<bool(const QString& path)> hook);
 
+// Test seam: when set, asked before each sync of a write: of the new file's
+// data (folder false) and, once the file has its name, of its folder's
+// entry (folder true), with the name the file gets. An answer other than 0
+// is that sync's error number in place of syncing (EIO: the device lost
+// the data); 0 syncs.
+void setSyncHook(std::function<int(const QString& path, bool folder)> hook);
+
 // A file written piece by piece (too large to hold whole): the pieces go to
 // a temporary file beside the target, which gets the target's name only at
 // commit. Destroyed without a commit, it removes the temporary file and an

@@ -638,6 +638,26 @@ bool Database::holdsTriggersOrViews() const
     return s.step();
 }
 
+bool Database::holdsGeneratedColumns() const
+{
+    c_->ensureOpen();
+    // Hidden columns 2 and 3 are the generated ones (virtual and stored).
+    Stmt s(*c_, QStringLiteral("SELECT 1 FROM sqlite_master AS m JOIN pragma_table_xinfo(m.name) AS x "
+                               "WHERE m.type = 'table' AND x.hidden IN (2, 3) LIMIT 1"));
+    return s.step();
+}
+
+bool Database::hasRowKeys(const QString& table) const
+{
+    c_->ensureOpen();
+    Stmt s(*c_, QStringLiteral("SELECT wr FROM pragma_table_list WHERE name = ? COLLATE NOCASE AND type = 'table'"));
+    s.bind(1, QVariant(table));
+    while (s.step())
+        if (sqlite3_column_int(s.get(), 0) != 0)
+            return false;
+    return true;
+}
+
 QStringList Database::fieldNames(const QString& table) const
 {
     c_->ensureOpen();
@@ -787,7 +807,19 @@ void Database::commitTrans()
         throw Error(kRolledBack);
     }
     if (c_->depth > 1) {
-        c_->exec(QStringLiteral("RELEASE sp%1").arg(c_->depth - 1));
+        const int sp = c_->depth - 1;
+        try {
+            c_->exec(QStringLiteral("RELEASE sp%1").arg(sp));
+        } catch (...) {
+            // A savepoint that could not be released must not stay open
+            // under the next one: its changes are undone and the level
+            // ends, so the outermost commit still commits.
+            sqlite3_exec(c_->db, QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(sp).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+            --c_->depth;
+            c_->bumpAll();
+            throw;
+        }
         --c_->depth;
         return;
     }
@@ -918,12 +950,7 @@ struct Recordset::Impl {
             while (s.step())
                 k.push_back(sqlite3_column_int64(s.get(), 0));
         }
-        // A damaged file can hand out a key twice or out of order; a walk
-        // over such a list would come back to a row it has left and never end.
-        if (std::adjacent_find(k.begin(), k.end(), std::greater_equal<qint64>()) != k.end()) {
-            std::sort(k.begin(), k.end());
-            k.erase(std::unique(k.begin(), k.end()), k.end());
-        }
+        sortedUnique(k);
         keys.swap(k);
         keysLoaded = true;
         seenKeyEpoch = c->keyEpoch(t->lower);
@@ -932,6 +959,17 @@ struct Recordset::Impl {
         dropCache();
         if (pos == Pos::On && !contains(curKey))
             pos = Pos::Deleted;
+    }
+
+    // A damaged file can hand out a key twice or out of order; a walk over
+    // such a list would come back to a row it has left and never end. Every
+    // list of keys a recordset keeps goes through here.
+    static void sortedUnique(std::vector<qint64>& k)
+    {
+        if (std::adjacent_find(k.begin(), k.end(), std::greater_equal<qint64>()) != k.end()) {
+            std::sort(k.begin(), k.end());
+            k.erase(std::unique(k.begin(), k.end()), k.end());
+        }
     }
 
     void needKeys()
@@ -1839,6 +1877,7 @@ void Recordset::readAll(const std::vector<int>& fields, const std::function<void
     // What the statement saw, unless a cursor of this connection changed
     // the table meanwhile.
     if (d.c->keyEpoch(d.t->lower) == d.seenKeyEpoch) {
+        Impl::sortedUnique(keys);
         d.keys.swap(keys);
         d.keysLoaded = true;
         d.seenDataVersion = dv;

@@ -63,6 +63,13 @@ public:
     // never makes either, and both run statements of their own when a
     // table is written or read: a file holding one is not ours.
     bool holdsTriggersOrViews() const;
+    // True when a table of the file has a generated column: the engine
+    // works its expression out on reads, and a read of every field hands
+    // it out although fieldNames() leaves it out.
+    bool holdsGeneratedColumns() const;
+    // False for a table the file stores WITHOUT ROWID: its rows have no row
+    // keys, so no recordset can walk it.
+    bool hasRowKeys(const QString& table) const;
 
     // Runs one statement of the program's own (table definitions). Never
     // hand it text from outside the program.

@@ -90,6 +90,10 @@ bool TitleBatch::finish(const QString& heading)
     }
     if (failed_.isEmpty())
         return true;
+    // A failed item is undone in the file, but the lists may already have
+    // followed it (a row taken out before its savepoint failed).
+    if (lists_)
+        RefreshTitleLists(m_, f_);
     ReportFailures(&f_, heading, failed_);
     return false;
 }

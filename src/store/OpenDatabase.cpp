@@ -53,11 +53,13 @@ CollectionHandles openCollection(Module& m, const QString& path, QString* versio
 {
     CollectionHandles h;
     h.db = dao::Database::open(path, schema::collectionConnect(m.Settings), readOnly);
-    // A trigger would run on the person's edits, a view on reads.
-    if (h.db->holdsTriggersOrViews())
+    // A trigger would run on the person's edits, a view on reads; a
+    // generated column runs an expression on reads and moves the fields
+    // after it one place on in every record read whole.
+    if (h.db->holdsTriggersOrViews() || h.db->holdsGeneratedColumns())
         throw platform::Error(notACollection(path));
     for (const char* t : {"DVD", "LD", "Tape", "Data"})
-        if (!h.db->hasTable(QString::fromLatin1(t)))
+        if (!h.db->hasTable(QString::fromLatin1(t)) || !h.db->hasRowKeys(QString::fromLatin1(t)))
             throw platform::Error(notACollection(path));
     h.dvd = h.db->openRecordset(QStringLiteral("DVD"));
     h.ld = h.db->openRecordset(QStringLiteral("LD"));

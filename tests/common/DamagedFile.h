@@ -37,3 +37,21 @@ inline bool repeatFirstLeafPage(const QString& file, const QString& table)
     const QByteArray page = f.read(pageSize);
     return page.size() == pageSize && f.seek(qint64(leaves[1] - 1) * pageSize) && f.write(page) == pageSize;
 }
+
+// A title table of a collection filled past one page and then damaged as
+// above: `rows` titles ("Title 1" up, with notes that fill the pages) are
+// added to `table`, and its first leaf page is repeated. False when the
+// table still fits one page (it did not take them, or holds too few).
+inline bool repeatTitleKeys(const QString& file, const QString& table, int rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    QString quoted = table;
+    quoted.replace('"', "\"\"");
+    const QString sql = "INSERT INTO \"" + quoted +
+        "\" (\"Title\", \"Notes\") WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        QString::number(rows) + ") SELECT 'Title ' || i, hex(zeroblob(40)) FROM n";
+    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return repeatFirstLeafPage(file, table);
+}

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::AtomicFileWriter;
 
@@ -27,9 +30,36 @@ protected:
     void TearDown() override
     {
         platform::setAtomicWriteHook({});
+        platform::setSyncHook({});
         TempHome::TearDown();
     }
 };
+
+namespace {
+
+mode_t modeOf(const QString& file)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// The writers of a whole file that replace one of that name.
+struct Replacer {
+    const char* name;
+    std::function<bool(const QString& path, const QByteArray& data, QString* error)> write;
+};
+
+const Replacer kReplacers[] = {
+    {"writeFileAtomic",
+     [](const QString& p, const QByteArray& d, QString* e) { return platform::writeFileAtomic(p, d, e); }},
+    {"AtomicFileWriter",
+     [](const QString& p, const QByteArray& d, QString* e) {
+         AtomicFileWriter w(p);
+         return w.open(e) && w.write(d) && w.commit(e);
+     }},
+};
+
+} // namespace
 
 TEST_F(AtomicWriterTest, TheFileGetsItsNameOnlyWhenWholeAndReplacesTheOldOne)
 {
@@ -190,4 +220,141 @@ TEST_F(AtomicWriterTest, LeftoversOfAKilledRunGoButNothingInUseOrNotOurs)
     EXPECT_EQ(readAll(dir + "/Live.mdb"), "done");
     EXPECT_EQ(platform::removeTemporaryLeftovers(dir), 0);
     EXPECT_EQ(platform::removeTemporaryLeftovers(path("missing")), 0);
+}
+
+// A folder where the file should go: the name cannot be given, and the
+// write says so instead of reporting the file written.
+TEST_F(AtomicWriterTest, AFolderInTheFilesPlaceFailsTheWriteAndStays)
+{
+    for (const Replacer& r : kReplacers) {
+        SCOPED_TRACE(r.name);
+        QDir(path("out")).removeRecursively();
+        const QString target = path("out/Settings.ini");
+        writeAll(target + "/inside.txt", "kept");
+        QString error;
+        EXPECT_FALSE(r.write(target, "new", &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(QFileInfo(target).isDir());
+        EXPECT_EQ(readAll(target + "/inside.txt"), "kept");
+        EXPECT_EQ(entries(path("out")), QStringList{"Settings.ini"});
+    }
+}
+
+// A file saved back through a link: the file the link names gets the data
+// and keeps its permissions; the link stays a link, naming the same file.
+TEST_F(AtomicWriterTest, AFileSavedBackThroughALinkIsWrittenWhereTheLinkPoints)
+{
+    const struct {
+        const char* name;
+        QString linkTo;   // what the link holds
+        QString real;     // the file it names
+    } cases[] = {
+        {"relative link", "real/Settings.ini", path("home/real/Settings.ini")},
+        {"absolute link into another folder", path("elsewhere/Settings.ini"), path("elsewhere/Settings.ini")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("home")).removeRecursively();
+        QDir(path("elsewhere")).removeRecursively();
+        QDir().mkpath(path("home"));
+        writeAll(c.real, "old");
+        ASSERT_TRUE(QFile::setPermissions(c.real, QFile::ReadOwner | QFile::WriteOwner));
+        const QString link = path("home/Settings.ini");
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkTo).constData(), QFile::encodeName(link).constData()), 0);
+
+        QString error;
+        ASSERT_TRUE(platform::writeFileAtomic(link, "new", &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(c.real).absoluteFilePath());
+        EXPECT_EQ(readAll(c.real), "new");
+        EXPECT_EQ(modeOf(c.real) & 07777, mode_t(0600));
+        // Nothing left beside either of them.
+        EXPECT_EQ(entries(QFileInfo(c.real).absolutePath()), QStringList{"Settings.ini"});
+    }
+}
+
+// A file saved back keeps the permissions it had; permissions given by the
+// caller are the new file's.
+TEST_F(AtomicWriterTest, AFileSavedBackKeepsItsPermissions)
+{
+    const QString target = path("home/Passwords.ini");
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0400), mode_t(0755)}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        QFile::remove(target);
+        writeAll(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+        QString error;
+        ASSERT_TRUE(platform::writeFileAtomic(target, "new", &error)) << error.toStdString();
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_EQ(modeOf(target) & 07777, mode);
+    }
+    ASSERT_TRUE(platform::writeFileAtomic(target, "given", nullptr, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    EXPECT_EQ(modeOf(target) & 07777, mode_t(0640));
+}
+
+// A file of the name that appears while a new file is written (another
+// program, another copy of this one) is never replaced: the write says the
+// name is taken and leaves nothing of its own.
+TEST_F(AtomicWriterTest, ANewFileNeverReplacesOneThatAppearedMeanwhile)
+{
+    const QString target = path("out/Alien.twd");
+    QDir().mkpath(path("out"));
+    platform::setAtomicWriteHook([&](const QString& p) {
+        EXPECT_EQ(p, target);
+        writeAll(target, "theirs");
+        return true;
+    });
+    QString error;
+    EXPECT_EQ(platform::writeNewFile(target, "ours", &error), platform::NewFileResult::Exists);
+    EXPECT_EQ(readAll(target), "theirs");
+    EXPECT_EQ(entries(path("out")), QStringList{"Alien.twd"});
+}
+
+// Every writer syncs the data before the file takes its name (the old file
+// is still there then) and the folder after; a sync the device fails fails
+// the write and keeps the old file.
+TEST_F(AtomicWriterTest, EveryWriteSyncsTheDataBeforeTheNameAndTheFolderAfter)
+{
+    struct Writer {
+        const char* name;
+        bool existing;
+        std::function<bool(const QString&, QString*)> write;
+    };
+    std::vector<Writer> writers = {
+        {"writeNewFile", false,
+         [](const QString& p, QString* e) { return platform::writeNewFile(p, "new", e) == platform::NewFileResult::Written; }},
+    };
+    for (const Replacer& r : kReplacers)
+        writers.push_back({r.name, true, [&r](const QString& p, QString* e) { return r.write(p, "new", e); }});
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        QDir(path("out")).removeRecursively();
+        QDir().mkpath(path("out"));
+        const QString target = path("out/Data02.kll");
+        const QByteArray before = w.existing ? QByteArray("old") : QByteArray("(none)");
+        if (w.existing)
+            writeAll(target, "old");
+        // What the file of that name held at each sync.
+        QStringList syncs;
+        platform::setSyncHook([&](const QString& p, bool folder) {
+            EXPECT_EQ(p, target);
+            syncs << QString(folder ? "folder:" : "data:") +
+                         (QFileInfo::exists(target) ? QString(readAll(target)) : QString("(none)"));
+            return 0;
+        });
+        QString error;
+        ASSERT_TRUE(w.write(target, &error)) << error.toStdString();
+        EXPECT_EQ(syncs, (QStringList{"data:" + before, "folder:new"}));
+
+        // The device loses the data: the write fails, the old file stays.
+        writeAll(target, "old");
+        if (!w.existing)
+            QFile::remove(target);
+        platform::setSyncHook([](const QString&, bool folder) { return folder ? 0 : EIO; });
+        EXPECT_FALSE(w.write(target, &error));
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EIO)));
+        EXPECT_EQ(w.existing ? readAll(target) : QByteArray("(none)"), before);
+        EXPECT_EQ(entries(path("out")), w.existing ? QStringList{"Data02.kll"} : QStringList{});
+        platform::setSyncHook({});
+    }
 }

@@ -98,6 +98,40 @@ TEST_F(DaoFaultTest, ReadsTransactionsAndCommitsFailWhereTheFaultNamesThem)
     EXPECT_EQ(rs->recordCount(), 3);
 }
 
+// A savepoint the engine cannot release is undone alone and ends its level:
+// the outer transaction goes on, and its commit stores the rest.
+TEST_F(DaoFaultTest, ASavepointThatCannotBeReleasedIsUndoneAndTheOuterCommitStillCommits)
+{
+    auto add = [&](qint64 id, const QString& title) {
+        rs->addNew();
+        rs->setField("ID", id);
+        rs->setField("Title", title);
+        rs->update();
+    };
+    {
+        dao::Transaction outer(*db);
+        {
+            dao::Transaction item(*db);
+            add(3, "Brazil");
+            DatabaseFault fault({"RELEASE"}, 1);
+            EXPECT_EQ(errorOf([&] { item.commit(); }), "Disk or network error.");
+        }
+        EXPECT_EQ(db->transactionDepth(), 1);
+        {
+            dao::Transaction item(*db);
+            add(4, "Casablanca");
+            item.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    // What another connection reads.
+    auto other = Database::open(path("films.twdb"), QString(), true);
+    QStringList stored = other->openRecordset("DVD")->fieldValues("ID");
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"1", "2", "4"}));
+}
+
 // A file that may not grow (as on a full disk): the engine fails an insert
 // that needs a new page with SQLITE_FULL and undoes the whole transaction
 // by itself, savepoints and all.
@@ -154,6 +188,77 @@ TEST_F(DaoFaultTest, AfterTheEngineUndidTheTransactionNothingMoreIsStoredUntilIt
     db->rollback();
     EXPECT_EQ(db->transactionDepth(), 0);
     EXPECT_EQ(title(1), "Alien");
+}
+
+// Every way a recordset fills its list of keys on a file whose table hands
+// out keys twice and out of order (a bulk read, a count, a move, a requery,
+// a catch-up after another cursor's change) leaves the same sorted, unique
+// keys, so the walk that follows ends.
+TEST_F(DaoFaultTest, EveryFillOfTheKeysOverRepeatedKeysLeavesThemSortedAndUnique)
+{
+    rs.reset();
+    db->close();
+    // The damaged title table's rows: titles only, their notes fill pages.
+    {
+        auto make = Database::open(path("films.twdb"));
+        make->execute(R"(CREATE TABLE "Tape" ("ID" INTEGER PRIMARY KEY, "Title" TEXT, "Notes" TEXT))");
+    }
+    ASSERT_TRUE(repeatTitleKeys(path("films.twdb"), "Tape", 120));
+    db = Database::open(path("films.twdb"));
+
+    // What the table holds, one key each, as a fresh walk reads it.
+    const auto walk = [](dao::Recordset& r) {
+        QList<qint64> seen;
+        if (r.recordCount() == 0)
+            return seen;
+        r.moveFirst();
+        for (int guard = 0; !r.eof() && guard < 1000; ++guard) {
+            seen << r.bookmark();
+            r.moveNext();
+        }
+        return seen;
+    };
+    const QList<qint64> expected = walk(*db->openRecordset("Tape"));
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+    ASSERT_EQ(std::adjacent_find(expected.begin(), expected.end()), expected.end());
+
+    const struct {
+        const char* name;
+        std::function<void(dao::Recordset&)> fill;
+    } fills[] = {
+        {"bulk read", [](dao::Recordset& r) { r.readAll({0, 1}, [](const dao::Recordset::RowView&) {}); }},
+        {"bulk read of a prefix", [](dao::Recordset& r) { r.readAll({1}, [](const dao::Recordset::RowView&) {}, 4); }},
+        {"count", [](dao::Recordset& r) { r.recordCount(); }},
+        {"move last", [](dao::Recordset& r) { r.moveLast(); }},
+        {"requery", [](dao::Recordset& r) { r.requery(); }},
+        {"bulk read, then another cursor's change",
+         [this](dao::Recordset& r) {
+             r.readAll({0}, [](const dao::Recordset::RowView&) {});
+             auto other = db->openRecordset("Tape");
+             other->addNew();
+             other->setField("ID", 100000);
+             other->setField("Title", "Added");
+             other->update();
+             other->findKey(100000);
+             other->deleteRecord();
+         }},
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.name);
+        auto r = db->openRecordset("Tape");
+        f.fill(*r);
+        EXPECT_EQ(r->recordCount(), expected.size());
+        EXPECT_EQ(walk(*r), expected);
+        // Backward too, from where a bulk read leaves it.
+        QList<qint64> back;
+        r->moveLast();
+        for (int guard = 0; !r->bof() && guard < 1000; ++guard) {
+            back << r->bookmark();
+            r->movePrevious();
+        }
+        EXPECT_EQ(QList<qint64>(back.rbegin(), back.rend()), expected);
+    }
 }
 
 // A damaged file whose table hands out row keys twice and out of order:

@@ -1,9 +1,17 @@
 #include "lending_fixture.h"
 
+#include "DamagedFile.h"
+
 #include <QHeaderView>
 #include <QProgressBar>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +27,42 @@ QList<QStringList> rentRows(const ListView* v)
         out << (QStringList{v->key(i)} + QStringList{v->text(i, 0), v->text(i, 1), v->text(i, 2)});
     return out;
 }
+
+// Ends the test program when the test outlives `seconds`: a walk that never
+// ends fails the run instead of blocking it.
+class Deadline {
+public:
+    explicit Deadline(int seconds)
+        : name_(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+          thread_([this, seconds] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "%s did not end within %d s\n", name_.c_str(), seconds);
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    std::string name_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -464,4 +508,62 @@ TEST_F(RentTest, AReturnWithoutAFreeHistoryIdChangesNothing)
                           "possible ID (9223372036854775807) is already in use."});
     EXPECT_EQ(lentTo({"T1"}), QStringList{"Anna Berg"});
     EXPECT_EQ(historyRows().size(), 1);
+}
+
+// Titles one leaf page of `table` holds in `file` as repeatTitleKeys fills
+// it: a copy is filled and damaged, and the rows read twice are counted.
+int titlesPerLeafPage(const QString& file, const QString& table)
+{
+    const QString probe = file + ".probe";
+    QFile::remove(probe);
+    if (!QFile::copy(file, probe) || !repeatTitleKeys(probe, table, 400))
+        return 0;
+    sqlite3* db = nullptr;
+    int twice = 0;
+    sqlite3_open_v2(QFile::encodeName(probe).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT count(*) - count(DISTINCT rowid) FROM \"" + table.toUtf8() + "\"";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        twice = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    QFile::remove(probe);
+    return twice;
+}
+
+// A damaged collection whose DVD table hands out row keys twice (a leaf
+// page repeated): the lists are filled from it, and then Rent and Return
+// through the Title menu end, lending and giving back the title once.
+TEST_F(RentTest, RentAndReturnEndOnACollectionThatHandsOutKeysTwice)
+{
+    // Four pages' worth less two: keys kept as read, out of order, would
+    // lead a walk from the end of the first page back to its start.
+    const int perPage = titlesPerLeafPage(home, "DVD");
+    ASSERT_GT(perPage, 1);
+    ASSERT_TRUE(repeatTitleKeys(home, "DVD", 4 * perPage - 2));
+    m->Settings.save("AskRentHistory", "0");
+    const Deadline deadline(60);
+    open();
+    ListView* all = f->lst_All;
+    ASSERT_EQ(all->count(), 3 * perPage - 2);
+    ASSERT_TRUE(ui::clickKey(all, "D2"));
+
+    ui::WhenModal dialog("form_Rent", [](QWidget* w) {
+        auto* d = static_cast<form_Rent*>(w);
+        ASSERT_TRUE(ui::click(d->lab_Date));
+        ASSERT_TRUE(ui::clickRow(d->lst_Rent, 0));
+        ui::click(d->cmd_OK);
+    });
+    rent();
+    EXPECT_EQ(dialog.count(), 1);
+    EXPECT_EQ(stored('D', 2, "Customer"), "Anna Berg");
+    EXPECT_EQ(rentRows(f->lst_Rent), (QList<QStringList>{{"D2", "Title 2", "Anna Berg", today()}}));
+
+    showRentPage(form_Main::RentTitles);
+    ASSERT_TRUE(ui::clickKey(f->lst_Rent, "D2"));
+    giveBack();
+    EXPECT_EQ(stored('D', 2, "Customer"), "");
+    EXPECT_EQ(f->lst_Rent->count(), 0);
+    ASSERT_EQ(historyRows().size(), 1);
+    EXPECT_EQ(historyRows()[0].mid(1, 3), (QStringList{"Title 2", "Anna Berg", today()}));
 }

@@ -355,6 +355,35 @@ TEST_F(TitleCommandsTest, AfterAFailedCommitTheListsShowWhatTheFileHolds)
     EXPECT_EQ(keys(f->lst_All), (QStringList{"D1", "D2", "D3", "T4"}));
 }
 
+// The engine cannot end one title's savepoint (an I/O error after its row
+// left the lists): that title alone is undone, the others are stored, the
+// transaction ends, and the lists show the undone title again.
+TEST_F(TitleCommandsTest, ATitleWhoseStepCannotBeEndedIsUndoneAndShownAgain)
+{
+    addTitles(own, {{"D", 1, "One"}, {"D", 2, "Two"}, {"D", 3, "Three"}, {"T", 4, "Four"}});
+    open(own);
+    f->tab_Main->setCurrentIndex(form_Main::PageDVD);
+    selectRows(f->lst_DVD, {0, 2});
+    Dialogs::setNextAnswer(A::Yes);
+    {
+        DatabaseFault fault({"RELEASE"}, 1);
+        key(f->lst_DVD, Qt::Key_Delete);
+        EXPECT_EQ(fault.failures(), 1);
+    }
+    ASSERT_EQ(Dialogs::shownTexts().size(), 2);
+    EXPECT_EQ(Dialogs::shownTexts().last(), "These Titles could not be deleted:\n\nOne (D1): Disk or network error.");
+    EXPECT_EQ(m->CollectionDatabase->transactionDepth(), 0);
+    // What the file holds for another program, and what the lists show.
+    {
+        auto other = dao::Database::open(own, sc::schema::collectionConnect(m->Settings), true);
+        QStringList stored = other->openRecordset("DVD")->fieldValues("ID");
+        stored.sort();
+        EXPECT_EQ(stored, (QStringList{"1", "2"}));
+    }
+    EXPECT_EQ(keys(f->lst_DVD), (QStringList{"D1", "D2"}));
+    EXPECT_EQ(keys(f->lst_All), (QStringList{"D1", "D2", "T4"}));
+}
+
 TEST_F(TitleCommandsTest, AReportOfManyFailuresListsTenAndCountsTheRest)
 {
     QList<T> titles;

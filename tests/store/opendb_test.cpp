@@ -172,6 +172,31 @@ TEST_F(OpenDbTest, RefusesFilesThatAreNoCollection)
              openFile(p)->execute("CREATE VIEW Seen AS SELECT Title FROM DVD");
              return p;
          }, notOurs("view.twdb")},
+        {"generated column", [this] {
+             // Left out of the field list, yet read with every record: each
+             // field after Title would be read and copied one place over.
+             const QString p = makeCollection("generated.twdb");
+             auto db = openFile(p);
+             db->execute("DROP TABLE DVD");
+             db->execute(sc::schema::dvdTable().createSql().replace(
+                 R"("Title" TEXT, )", R"("Title" TEXT, "G" TEXT AS ('GEN:' || "Title") VIRTUAL, )"));
+             return p;
+         }, notOurs("generated.twdb")},
+        {"stored generated column", [this] {
+             const QString p = makeCollection("stored.twdb");
+             auto db = openFile(p);
+             db->execute("DROP TABLE LD");
+             QString sql = sc::schema::ldTable().createSql();
+             db->execute(sql.insert(sql.size() - 1, R"(, "G" TEXT AS (upper("Title")) STORED)"));
+             return p;
+         }, notOurs("stored.twdb")},
+        {"without row ids", [this] {
+             const QString p = makeCollection("norowid.twdb");
+             auto db = openFile(p);
+             db->execute("DROP TABLE Tape");
+             db->execute(sc::schema::tapeTable().createSql() + " WITHOUT ROWID");
+             return p;
+         }, notOurs("norowid.twdb")},
         {"other engine password", [this] {
              auto db = dao::Database::create(path("films/pw.twdb"), sc::schema::collectionConnect("another"));
              sc::schema::createCollection(*db);

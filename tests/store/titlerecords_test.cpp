@@ -247,20 +247,31 @@ TEST_F(TitleRecordsTest, OnlyCollectionsOfThisVersionAreOpenedForACopy)
     }
 }
 
-TEST_F(TitleRecordsTest, ACollectionWithTriggersOrViewsIsRefusedForACopy)
+// A collection whose tables run statements of their own, or that a copy
+// would read wrong (a generated column shifts every field after it; a table
+// without row ids has no keys), is no target of Send To nor a drag source.
+TEST_F(TitleRecordsTest, ACollectionWithTriggersViewsOrOddTablesIsRefusedForACopy)
 {
     open(makeCollection("Own.twdb", {{{"ID", "1"}}}, {}, {{{"ID", "1"}, {"Title", "Alien"}}}));
+    QString generated = sc::schema::dvdTable().createSql();
+    generated.replace(R"("Title" TEXT, )", R"("Title" TEXT, "G" TEXT AS ('GEN:' || "Title") VIRTUAL, )");
     const struct {
         const char* name;
-        const char* sql;
+        QStringList sql;
     } cases[] = {
-        {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON DVD BEGIN DELETE FROM Tape; DELETE FROM LD; END"},
-        {"view", "CREATE VIEW Everything AS SELECT * FROM Tape"},
+        {"trigger", {"CREATE TRIGGER wipe AFTER INSERT ON DVD BEGIN DELETE FROM Tape; DELETE FROM LD; END"}},
+        {"view", {"CREATE VIEW Everything AS SELECT * FROM Tape"}},
+        {"generated column", {"DROP TABLE DVD", generated, R"(INSERT INTO DVD (ID, Title) VALUES (7, 'Mid'))"}},
+        {"without row ids", {"DROP TABLE LD", sc::schema::ldTable().createSql() + " WITHOUT ROWID"}},
     };
     for (const auto& c : cases) {
         const QString file = path(QString("films/%1.twdb").arg(c.name));
         QFile::copy(makeCollection("Plain.twdb", {{{"ID", "5"}}}, {{{"ID", "6"}}}), file);
-        openFile(file)->execute(c.sql);
+        {
+            auto db = openFile(file);
+            for (const QString& sql : c.sql)
+                db->execute(sql);
+        }
         const QByteArray before = readAll(file);
         // A Send To target (read-write) and a drag source (read-only).
         for (const bool readOnly : {false, true}) {
