@@ -25,9 +25,18 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
         // A separator inside quotation marks is data; the marks go.
         {"\"A;B\";\"1999\"", ";", "\"", {"A;B", "1999"}},
         {"\"A;B\";\"1999\"", ";", "", {"\"A", "B\"", "\"1999\""}},
-        {"He said \"word\";x", ";", "\"", {"He said word", "x"}},
-        // An odd mark before a separator keeps it in the value.
-        {"a\"b;c;d", ";", "\"", {"ab;c;d"}},
+        // A mark opens a quotation only at the start of a value and closes
+        // it only right before a separator or the line end; any other mark
+        // is data, so a stray one never holds the separators after it.
+        {"He said \"word\";x", ";", "\"", {"He said \"word\"", "x"}},
+        {"a\"b;c;d", ";", "\"", {"a\"b", "c", "d"}},
+        {"\"The 12\" Single\";\"2000\"", ";", "\"", {"The 12\" Single", "2000"}},
+        {"\"\"Weird\" Al\";12\"", ";", "\"", {"\"Weird\" Al", "12\""}},
+        {"x;\"y\"z\";w", ";", "\"", {"x", "y\"z", "w"}},
+        {"\"\"\";\"\"\"\"", ";", "\"", {"\"", "\"\""}},
+        // A quotation no separator or line end closes runs to the end.
+        {"\"a\"b;c", ";", "\"", {"a\"b;c"}},
+        {"\"open;x", ";", "\"", {"open;x"}},
         // The characters a placeholder could be are plain data.
         {"Mail@home;x", ";", "\"", {"Mail@home", "x"}},
         {"a@b~c;d", ";", "\"", {"a@b~c", "d"}},
@@ -45,8 +54,9 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
         {"a;b", "", "\"", {"a;b"}},
         {"x\ty", "\t", "", {"x", "y"}},
         {"Amélie;\"天使;x\";€", ";", "\"", {"Amélie", "天使;x", "€"}},
-        // A separator that is the quotation mark too cuts where the count is even.
-        {"a\"b\"c", "\"", "\"", {"ab", "c"}},
+        // A separator that is the quotation mark too only separates.
+        {"a\"b\"c", "\"", "\"", {"a", "b", "c"}},
+        {"\"a\"", "\"", "\"", {"", "a", ""}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ex::SplitLine(QString::fromUtf8(c.line), c.separator, c.quote), c.values)
@@ -90,11 +100,11 @@ TEST(ImportProperties, EveryFieldButIDAndCart)
 class TextLinesTest : public TempHome {
 protected:
     QStringList linesOf(const QByteArray& bytes, qint64* count = nullptr, bool* utf8 = nullptr,
-                        const QString& quote = QString())
+                        const QString& quote = QString(), const QString& separator = ";")
     {
         const QString file = path("in.txt");
         writeAll(file, bytes);
-        ex::TextLines lines(file, quote);
+        ex::TextLines lines(file, quote, separator);
         if (count)
             *count = lines.lineCount();
         if (utf8)
@@ -132,12 +142,50 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
         {"\"\";\"x\"\r\ny", {"\"\";\"x\"", "y"}, "\""},
         {"\"open\r\nto the end", {"\"open\r\nto the end"}, "\""},
         {"\"one\r\ntwo\";x\r\nnext", {"\"one", "two\";x", "next"}},   // no quotation mark chosen
+        // A mark that opens no quotation holds no line break.
+        {"\"The 12\" Single\";\"2000\"\r\n\"Heat\";\"1995\"\r\n", {"\"The 12\" Single\";\"2000\"", "\"Heat\";\"1995\""},
+         "\""},
+        {"a\"b\r\nc;d\"\r\ne", {"a\"b", "c;d\"", "e"}, "\""},
+        {"x;\"\"\r\ny", {"x;\"\"", "y"}, "\""},
+        // Inside a quotation a mark before anything but a separator or a
+        // line break is data; the quotation goes on.
+        {"\"a\"b\r\nc\"\r\nd", {"\"a\"b\r\nc\"", "d"}, "\""},
+        {"x;\"a\";b\"\r\nc", {"x;\"a\";b\"", "c"}, "\""},
     };
     for (const auto& c : cases) {
         qint64 count = -1;
         EXPECT_EQ(linesOf(c.bytes, &count, nullptr, c.quote), c.lines) << c.bytes.toStdString();
         EXPECT_EQ(count, c.lines.size()) << c.bytes.toStdString();
     }
+    // Where a quotation began that the end of the file finds open, counting
+    // every line break of the file.
+    const struct {
+        QByteArray bytes;
+        qint64 line;
+        const char* separator = ";";
+    } open[] = {
+        {"Alien;1979\r\nHeat;1995\r\n\"Solaris;1972\r\nStalker;1979\r\n", 3},
+        {"\"a\r\nb\";x\r\n\"c", 3},
+        {"a\rb\r\n\n;\"c\"d", 4},
+        {"\"The 12\" Single\";\"2000\"\r\n", 0},
+        {"\"closed\"", 0},
+        {"\"a\"", 0, ""},
+        {"\"a\";b", 1, ""},   // without a separator only the line end closes
+        {"x\"y\r\n", 0},
+    };
+    for (const auto& c : open) {
+        writeAll(path("in.txt"), c.bytes);
+        EXPECT_EQ(ex::TextLines(path("in.txt"), "\"", c.separator).unclosedQuotationLine(), c.line)
+            << c.bytes.toStdString();
+    }
+    // A separator beyond ASCII in either encoding.
+    writeAll(path("in.txt"), "\"a\r\nb\"\xA7\"c\"\r\nd\xA7\"e\r\n");
+    EXPECT_EQ(linesOf(readAll(path("in.txt")), nullptr, nullptr, "\"", "§"),
+              (QStringList{"\"a\r\nb\"§\"c\"", "d§\"e\r\n"}));
+    EXPECT_EQ(ex::TextLines(path("in.txt"), "\"", "§").unclosedQuotationLine(), 3);
+    EXPECT_EQ(linesOf(QString("\"a\r\nb\"§\"c\"\r\nd§\"e\"").toUtf8(), nullptr, nullptr, "\"", "§"),
+              (QStringList{"\"a\r\nb\"§\"c\"", "d§\"e\""}));
+
     // A CR LF split across reads is one line end; a quotation open across
     // reads holds its line breaks.
     for (const qsizetype at : {qsizetype(64 * 1024), qsizetype(1 << 20)}) {
@@ -311,6 +359,8 @@ TEST_F(TextImportTest, LineBreaksEndTitlesOutsideQuotationsAndStayInValuesInside
          "\"", {{"1", "Alien", "In space\r\nno one\ncan hear", "1979"}, {"2", "Heat", "", "1995"}}, 2},
         {"quotes off: every break ends a line", "Alien;\"a\r\nb\";1979\r\n", "",
          {{"1", "Alien", "\"a", ""}, {"2", "b\"", "1979", ""}}, 2},
+        {"a mark inside a value is data", "\"The 12\" Single\";\"\";\"2000\"\r\nAlien 2\";;1986\r\nHeat;;1995\r\n",
+         "\"", {{"1", "The 12\" Single", "", "2000"}, {"2", "Alien 2\"", "", "1986"}, {"3", "Heat", "", "1995"}}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,8 +477,12 @@ TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)
         {"rename refused", [] { platform::setAtomicWriteHook([](const QString&) { return false; }); },
          [] { platform::setAtomicWriteHook({}); }, templ, path("texts/in.txt"),
          "The Database '" + target + "' could not be created.\nNo space left on device"},
+        {"a quotation never closed", {}, {}, templ, path("texts/open.txt"),
+         "The Text File '" + path("texts/open.txt") +
+             "' could not be read.\nThe quotation mark in line 3 opens a value that is never closed."},
     };
     writeAll(path("texts/in.txt"), "Alien;1979\r\n");
+    writeAll(path("texts/open.txt"), "Alien;1979\r\nHeat;1995\r\n\"Solaris;1972\r\nStalker;1979\r\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.arrange)
