@@ -6,9 +6,11 @@
 #include "core/dao.h"
 #include "store/Schema.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <QVariant>
 #include <cstring>
@@ -88,6 +90,22 @@ private:
 };
 
 const QByteArray kBom("\xEF\xBB\xBF");
+
+// The bytes are a picture of a kind the import takes, by their content, not
+// by a name: the reader finds the kind and a size in them.
+bool readsAsPicture(const QByteArray& data)
+{
+    static const QSet<QByteArray> kinds = {"jpeg", "png", "gif", "bmp"};
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    if (!kinds.contains(reader.format()) || !reader.canRead())
+        return false;
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty();
+}
 
 // Windows-1252 bytes as UTF-8 (at most three bytes each).
 void appendUtf8From1252(std::string& out, QByteArrayView bytes)
@@ -500,7 +518,7 @@ QString PictureImport::take(const QString& value)
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray data = in.read(maxBytes_ + 1);
-    if (in.error() != QFileDevice::NoError || data.size() > maxBytes_)
+    if (in.error() != QFileDevice::NoError || data.size() > maxBytes_ || !readsAsPicture(data))
         return QString();
     in.close();
 
@@ -526,6 +544,7 @@ QString PictureImport::take(const QString& value)
         QString why;
         switch (platform::writeNewFile(target.filePath(), data, &why)) {
         case platform::NewFileResult::Written:
+            written_ << target.filePath();
             done_.insert(canonical, name);
             return name;
         case platform::NewFileResult::Exists:
@@ -535,6 +554,14 @@ QString PictureImport::take(const QString& value)
                                       .arg(canonical, target.filePath(), why));
         }
     }
+}
+
+void PictureImport::takeBack()
+{
+    for (const QString& file : std::as_const(written_))
+        QFile::remove(file);
+    written_.clear();
+    done_.clear();
 }
 
 // ---------------------------------------------------------------- import
@@ -555,6 +582,18 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
                                                           .arg(lines.unclosedQuotationLine())));
     if (progress.start)
         progress.start(lines.lineCount());
+
+    // An import that fails leaves no picture of its own behind.
+    PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder);
+    struct TakeBack {
+        PictureImport& pictures;
+        bool done = false;
+        ~TakeBack()
+        {
+            if (!done)
+                pictures.takeBack();
+        }
+    } takeBack{pictures};
 
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly))
@@ -601,7 +640,6 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
             nextId = titles->field(0).toLongLong() + 1;
         }
 
-        PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder);
         // Lines are cut as bytes where the separator and the quotation mark
         // are plain ASCII, else as text.
         const bool asBytes = Utf8LineSplitter::handles(r.separator, r.quote) && (lines.cleanUtf8() || !lines.utf8());
@@ -655,6 +693,7 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     }
     if (!writer.commit(&why))
         throw platform::Error(QStringLiteral("The Database '%1' could not be created.\n%2").arg(path, why));
+    takeBack.done = true;
     if (progress.step)
         progress.step(result.lines);
     return result;

@@ -111,8 +111,9 @@ private:
 QStringList FirstLineValues(const QString& path, const QString& separator, const QString& quote);
 
 // Copies the pictures an import names into the picture folder: only
-// regular image files (jpg, jpeg, gif, bmp, png) under a size cap; a relative
-// name is taken in the text file's folder. A file already in the folder with
+// regular files (links followed) named jpg, jpeg, gif, bmp or png, under a
+// size cap, whose content reads as a picture of one of those kinds; a
+// relative name is taken in the text file's folder. A file already in the folder with
 // the same content is used as it is; a different file of that name is never
 // replaced: the copy takes the first free name "name (2).ext", "name (3).ext"...
 class PictureImport {
@@ -124,10 +125,14 @@ public:
     // names no picture that can be taken. Throws platform::Error when the
     // picture folder cannot be written.
     QString take(const QString& value);
+    // Removes the files take() wrote, for an import that failed; a picture
+    // that was in the folder before stays.
+    void takeBack();
 
 private:
     QString textFolder_, pictureFolder_;
     qint64 maxBytes_;
+    QStringList written_;
     QHash<QString, QString> done_;   // canonical source path -> name in the folder
 };
 

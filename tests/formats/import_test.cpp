@@ -3,6 +3,7 @@
 #include "testutil.h"
 
 #include "DatabaseFault.h"
+#include "DiskFull.h"
 #include "formats/ImportText.h"
 #include "core/AtomicFile.h"
 #include "core/dao.h"
@@ -417,8 +418,14 @@ TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
     makeImage(pictures + "/taken.png", Qt::black);        // different: never replaced
     makeImage(pictures + "/taken (2).png", Qt::gray);
     writeAll(path("texts/notes.txt"), "not a picture");
+    // Only a regular file, links followed, that reads as a picture is taken.
     writeAll(path("texts/fake.jpg"), QByteArray(2000, 'x'));
+    writeAll(path("texts/fake.bmp"), "BM" + QByteArray(200, 'x'));
+    writeAll(path("elsewhere/secret.txt"), "user:secret");
+    ASSERT_TRUE(QFile::link(path("elsewhere/secret.txt"), path("texts/shadow.jpg")));
+    ASSERT_TRUE(QFile::link(path("elsewhere/alien.png"), path("texts/linked.png")));
     QDir().mkpath(path("texts/folder.png"));
+    QDir().mkpath(path("texts/x.jpg"));
     const QByteArray redBytes = readAll(path("elsewhere/alien.png"));
 
     const QByteArray text = "Alien;" + path("elsewhere/alien.png").toUtf8() + "\n"
@@ -429,7 +436,11 @@ TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
                             "Taken;other/taken.png\n"
                             "Text;notes.txt\n"
                             "Folder;folder.png\n"
-                            "Big;fake.jpg\n";
+                            "Fake;fake.jpg\n"
+                            "Fake bitmap;fake.bmp\n"
+                            "Shadow;shadow.jpg\n"
+                            "Linked;linked.png\n"
+                            "Folder 2;x.jpg\n";
     const QString file = path("texts/in.txt");
     writeAll(file, text);
     ex::TextImportRequest r{file, 'D', ";", "\"", {"Title", "Picture"}, pictures};
@@ -443,19 +454,79 @@ TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
                                   {"6", "Taken", "taken (3).png"},
                                   {"7", "Text", ""},
                                   {"8", "Folder", ""},
-                                  {"9", "Big", "fake.jpg"}}));
+                                  {"9", "Fake", ""},
+                                  {"10", "Fake bitmap", ""},
+                                  {"11", "Shadow", ""},
+                                  {"12", "Linked", "alien.png"},
+                                  {"13", "Folder 2", ""}}));
     EXPECT_EQ(readAll(pictures + "/alien.png"), redBytes);
     EXPECT_EQ(readAll(pictures + "/taken (3).png"), readAll(path("texts/other/taken.png")));
     EXPECT_NE(readAll(pictures + "/taken.png"), readAll(path("texts/other/taken.png")));
     QStringList inFolder = QDir(pictures).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
     inFolder.sort();
-    EXPECT_EQ(inFolder, QStringList({"alien.png", "fake.jpg", "heat.png", "same.png", "taken (2).png", "taken (3).png",
-                           "taken.png"}));
+    EXPECT_EQ(inFolder,
+              QStringList({"alien.png", "heat.png", "same.png", "taken (2).png", "taken (3).png", "taken.png"}));
 
     // Past the size cap a picture is not taken.
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            noise.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y * 13) % 256));
+    ASSERT_TRUE(noise.save(path("texts/big.png"), "PNG"));
+    ASSERT_GT(QFileInfo(path("texts/big.png")).size(), 1000);
     ex::PictureImport small(path("texts"), path("small"), 1000);
-    EXPECT_EQ(small.take("fake.jpg"), "");
+    EXPECT_EQ(small.take("big.png"), "");
     EXPECT_EQ(small.take("same.png"), "same.png");
+}
+
+TEST_F(TextImportTest, AFailedImportTakesBackThePicturesItCopiedAndNoOther)
+{
+    makeImage(path("texts/alien.png"), Qt::red);
+    makeImage(path("texts/heat.png"), Qt::blue);
+    makeImage(path("texts/same.png"), Qt::green);
+    makeImage(pictures + "/same.png", Qt::green);   // there before: used as it is
+    makeImage(pictures + "/heat.png", Qt::black);   // there before: the copy takes another name
+    const QByteArray same = readAll(pictures + "/same.png"), heat = readAll(pictures + "/heat.png");
+    QByteArray text = "Alien;alien.png\nHeat;heat.png\nSame;same.png\n";
+    for (int i = 0; i < 400; ++i)
+        text += "T" + QByteArray::number(i) + ";;" + QByteArray(1000, 'n') + "\n";
+    writeAll(path("texts/in.txt"), text);
+    const ex::TextImportRequest r{path("texts/in.txt"), 'T', ";", "\"", {"Title", "Picture", "Notes"}, pictures};
+    auto folder = [&] {
+        QStringList names = QDir(pictures).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>()> fault;
+    } cases[] = {
+        {"engine fails while adding", [] { return std::make_shared<DatabaseFault>(QStringList{"INSERT"}); }},
+        {"disk full mid-way", [] { return std::make_shared<DiskFull>(64 * 1024); }},
+        {"rename refused", [] {
+             platform::setAtomicWriteHook([](const QString&) { return false; });
+             return std::shared_ptr<void>(nullptr, [](void*) { platform::setAtomicWriteHook({}); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        {
+            const auto fault = c.fault();
+            error = errorOf([&] { ex::ImportTextFile(r, templ, connect, target); });
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(folder(), QStringList({"heat.png", "same.png"}));
+        EXPECT_EQ(readAll(pictures + "/heat.png"), heat);
+        EXPECT_EQ(readAll(pictures + "/same.png"), same);
+    }
+    // An import that works keeps its copies.
+    ex::ImportTextFile(r, templ, connect, target);
+    EXPECT_EQ(folder(), QStringList({"alien.png", "heat (2).png", "heat.png", "same.png"}));
+    EXPECT_EQ(titles("Tape", {"Picture"}).mid(0, 3),
+              (QList<QStringList>{{"1", "alien.png"}, {"2", "heat (2).png"}, {"3", "same.png"}}));
 }
 
 TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)
