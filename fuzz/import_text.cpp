@@ -56,12 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (qsizetype i = 0;;) {
                 qsizetype end = n;
                 if (quoted && i < n && b[i] == mark) {
+                    auto breakAt = [&](qsizetype k) { return b[k] == '\r' || b[k] == '\n'; };
                     qsizetype k = i + 1;
-                    while (k < n && !(b[k] == mark && (k + 1 == n || separatorAt(k + 1))))
+                    while (k < n && !(b[k] == mark && (k + 1 == n || separatorAt(k + 1) || breakAt(k + 1))))
                         ++k;
                     if (k >= n)
                         return Ends::Open;
                     end = k + 1;
+                    if (end < n && breakAt(end))
+                        return Ends::Broken;   // the line should have ended there
                 } else {
                     if (quoted)
                         for (end = i; end < n && !separatorAt(end);)
@@ -79,6 +82,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto keep = [](QByteArrayView b) {
             QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
             return QString(d(b));
+        };
+        // The values put back together, each as it stood (in marks where it
+        // starts with one), give the line; a quotation ends at its first mark
+        // before a separator or the line end.
+        const QChar s = sep.at(0);
+        const bool splitQuoted = !quote.isEmpty() && quote.at(0) != s;
+        const QChar q = splitQuoted ? quote.at(0) : QChar();
+        auto givesTheLine = [&](const QStringList& values, const QString& line) {
+            if (values.isEmpty())
+                return line.isEmpty() || (splitQuoted && (line == QString(q) || line == QString(2, q)));
+            qsizetype at = 0;
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                const QString& v = values[i];
+                const bool last = i + 1 == values.size();
+                if (splitQuoted && at < line.size() && line[at] == q) {
+                    for (qsizetype k = at + 1; k < at + 1 + v.size() && k < line.size(); ++k)
+                        if (line[k] == q && (k + 1 == line.size() || line[k + 1] == s))
+                            return false;
+                    if (QStringView(line).mid(at + 1, v.size()) != v)
+                        return false;
+                    at += 1 + v.size();
+                    if (at == line.size())
+                        return last;   // open to the end
+                    if (line[at] != q)
+                        return false;
+                    ++at;
+                } else {
+                    if (v.contains(s) || QStringView(line).mid(at, v.size()) != v)
+                        return false;
+                    at += v.size();
+                }
+                if (last)
+                    return at == line.size();
+                if (at >= line.size() || line[at] != s)
+                    return false;
+                ++at;
+            }
+            return false;
         };
         QString line;
         QByteArrayView bytes;
@@ -103,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(sum <= line.size(), line);
             if (quote.isEmpty() && !line.isEmpty())
                 FUZZ_CHECK(values.join(sep.left(1)) == line, line);
+            FUZZ_CHECK(givesTheLine(values, line), line + "\n" + values.join('|'));
             if (fast && lines.cleanUtf8()) {
                 const auto& pieces = fast->split(bytes);
                 QStringList decoded;
