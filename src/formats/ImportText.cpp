@@ -134,9 +134,9 @@ void appendUtf8From1252(std::string& out, QByteArrayView bytes)
 
 // Which line breaks end a line, byte by byte: a quotation mark opens a
 // quotation only at the start of a value and closes it only right before a
-// separator or a line break; a line break inside a quotation is data. The
-// lines it finds are the ones splitLine() cuts, so a stray mark in a value
-// never holds the rest of the file in one line.
+// separator or a line break, as SplitLine has it; a line break inside a
+// quotation is data. So a stray mark in a value never holds the rest of the
+// file in one line.
 class QuotedBreaks {
 public:
     QuotedBreaks(int quote, QByteArrayView separator) : quote_(quote), separator_(separator) {}
