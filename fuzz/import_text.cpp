@@ -5,6 +5,9 @@
 
 #include "formats/ImportText.h"
 #include "core/Error.h"
+#include "core/Win1252.h"
+
+#include <QStringDecoder>
 
 using namespace sc::exchange;
 
@@ -23,18 +26,100 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::writeFile("import.txt", file);
 
     try {
-        TextLines lines(path, quote), raw(path, quote);
-        // Line breaks stay in a line only inside an open quotation.
-        const char mark = quote.isEmpty() || quote.at(0).unicode() >= 0x80 ? '\0' : char(quote.at(0).unicode());
-        auto breaksOnlyQuoted = [mark](QByteArrayView b) {
-            bool open = false;
-            for (const char c : b) {
-                if (mark && c == mark)
-                    open = !open;
-                else if (!open && (c == '\r' || c == '\n'))
-                    return false;
+        TextLines lines(path, quote, sep), raw(path, quote, sep);
+        // The reader's rule written plainly: a line break stands only in a
+        // quotation, which a mark opens at the start of a value and closes
+        // right before a separator or the end of the line; only the file's
+        // last line may end in an open one.
+        const bool quoted = !quote.isEmpty() && quote.at(0).unicode() < 0x80 && quote.at(0) != sep.at(0);
+        const char mark = quoted ? char(quote.at(0).unicode()) : '\0';
+        QByteArray sepBytes;
+        if (quoted && sep.at(0).unicode() < 0x80) {
+            sepBytes = QByteArray(1, char(sep.at(0).unicode()));
+        } else if (quoted && lines.utf8()) {
+            sepBytes = QString(sep.at(0)).toUtf8();
+        } else if (quoted) {
+            unsigned char byte = 0;
+            if (platform::win1252::fromUnicode(sep.at(0).unicode(), &byte))
+                sepBytes = QByteArray(1, char(byte));
+        }
+        enum class Ends { Closed, Open, Broken };
+        auto endsOf = [&](QByteArrayView b) {
+            const qsizetype n = b.size();
+            auto breakIn = [&](qsizetype from, qsizetype to) {
+                for (qsizetype k = from; k < to; ++k)
+                    if (b[k] == '\r' || b[k] == '\n')
+                        return true;
+                return false;
+            };
+            auto separatorAt = [&](qsizetype k) { return !sepBytes.isEmpty() && b.sliced(k).startsWith(sepBytes); };
+            for (qsizetype i = 0;;) {
+                qsizetype end = n;
+                if (quoted && i < n && b[i] == mark) {
+                    auto breakAt = [&](qsizetype k) { return b[k] == '\r' || b[k] == '\n'; };
+                    qsizetype k = i + 1;
+                    while (k < n && !(b[k] == mark && (k + 1 == n || separatorAt(k + 1) || breakAt(k + 1))))
+                        ++k;
+                    if (k >= n)
+                        return Ends::Open;
+                    end = k + 1;
+                    if (end < n && breakAt(end))
+                        return Ends::Broken;   // the line should have ended there
+                } else {
+                    if (quoted)
+                        for (end = i; end < n && !separatorAt(end);)
+                            ++end;
+                    if (breakIn(i, end))
+                        return Ends::Broken;
+                }
+                if (end >= n)
+                    return Ends::Closed;
+                i = end + sepBytes.size();
             }
-            return true;
+        };
+        // The import keeps the bytes of a value; a byte order mark at its
+        // start stays a character.
+        auto keep = [](QByteArrayView b) {
+            QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            return QString(d(b));
+        };
+        // The values put back together, each as it stood (in marks where it
+        // starts with one), give the line; a quotation ends at its first mark
+        // before a separator or the line end.
+        const QChar s = sep.at(0);
+        const bool splitQuoted = !quote.isEmpty() && quote.at(0) != s;
+        const QChar q = splitQuoted ? quote.at(0) : QChar();
+        auto givesTheLine = [&](const QStringList& values, const QString& line) {
+            if (values.isEmpty())
+                return line.isEmpty() || (splitQuoted && (line == QString(q) || line == QString(2, q)));
+            qsizetype at = 0;
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                const QString& v = values[i];
+                const bool last = i + 1 == values.size();
+                if (splitQuoted && at < line.size() && line[at] == q) {
+                    for (qsizetype k = at + 1; k < at + 1 + v.size() && k < line.size(); ++k)
+                        if (line[k] == q && (k + 1 == line.size() || line[k + 1] == s))
+                            return false;
+                    if (QStringView(line).mid(at + 1, v.size()) != v)
+                        return false;
+                    at += 1 + v.size();
+                    if (at == line.size())
+                        return last;   // open to the end
+                    if (line[at] != q)
+                        return false;
+                    ++at;
+                } else {
+                    if (v.contains(s) || QStringView(line).mid(at, v.size()) != v)
+                        return false;
+                    at += v.size();
+                }
+                if (last)
+                    return at == line.size();
+                if (at >= line.size() || line[at] != s)
+                    return false;
+                ++at;
+            }
+            return false;
         };
         QString line;
         QByteArrayView bytes;
@@ -46,9 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (lines.next(&line)) {
             FUZZ_CHECK(raw.nextBytes(&bytes), QString::number(n));
             FUZZ_CHECK(raw.decode(bytes) == line, line);
-            FUZZ_CHECK(breaksOnlyQuoted(bytes), line);
             total += bytes.size();
             ++n;
+            const Ends ends = endsOf(bytes);
+            FUZZ_CHECK(ends != Ends::Broken, line);
+            FUZZ_CHECK((ends == Ends::Open) == (n == lines.lineCount() && lines.unclosedQuotationLine() > 0), line);
 
             const QStringList values = SplitLine(line, sep, quote);
             qsizetype sum = 0;
@@ -57,12 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(sum <= line.size(), line);
             if (quote.isEmpty() && !line.isEmpty())
                 FUZZ_CHECK(values.join(sep.left(1)) == line, line);
+            FUZZ_CHECK(givesTheLine(values, line), line + "\n" + values.join('|'));
             if (fast && lines.cleanUtf8()) {
                 const auto& pieces = fast->split(bytes);
                 QStringList decoded;
                 for (const QByteArrayView& v : pieces)
-                    decoded << QString::fromUtf8(v);
-                FUZZ_CHECK(decoded == values, line + "\n" + decoded.join('|') + "\n" + values.join('|'));
+                    decoded << keep(v);
+                const QStringList kept = SplitLine(keep(bytes), sep, quote);
+                FUZZ_CHECK(decoded == kept, line + "\n" + decoded.join('|') + "\n" + kept.join('|'));
             }
             FUZZ_CHECK(CountChar(line, int(line.size()), sep) == line.count(sep.left(1)) || sep.isEmpty(), line);
         }
@@ -71,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(total <= file.size(), QString());
 
         const QStringList first = FirstLineValues(path, sep, quote);
-        TextLines again(path, quote);
+        TextLines again(path, quote, sep);
         QString firstLine;
         FUZZ_CHECK(first == (again.next(&firstLine) ? SplitLine(firstLine, sep, quote) : QStringList()), firstLine);
     } catch (const platform::Error& e) {

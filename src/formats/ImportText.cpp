@@ -6,9 +6,11 @@
 #include "core/dao.h"
 #include "store/Schema.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <QVariant>
 #include <cstring>
@@ -89,6 +91,22 @@ private:
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+// The bytes are a picture of a kind the import takes, by their content, not
+// by a name: the reader finds the kind and a size in them.
+bool readsAsPicture(const QByteArray& data)
+{
+    static const QSet<QByteArray> kinds = {"jpeg", "png", "gif", "bmp"};
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    if (!kinds.contains(reader.format()) || !reader.canRead())
+        return false;
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty();
+}
+
 // Windows-1252 bytes as UTF-8 (at most three bytes each).
 void appendUtf8From1252(std::string& out, QByteArrayView bytes)
 {
@@ -114,6 +132,115 @@ void appendUtf8From1252(std::string& out, QByteArrayView bytes)
     out.resize(size_t(w - out.data()));
 }
 
+// Which line breaks end a line, byte by byte: a quotation mark opens a
+// quotation only at the start of a value and closes it only right before a
+// separator or a line break, as SplitLine has it; a line break inside a
+// quotation is data. So a stray mark in a value never holds the rest of the
+// file in one line.
+class QuotedBreaks {
+public:
+    QuotedBreaks(int quote, QByteArrayView separator) : quote_(quote), separator_(separator) {}
+
+    // The next byte; true when it is a line break that ends the line.
+    bool endsLine(char c)
+    {
+        switch (state_) {
+        case Plain:
+            if (c == '\n' || c == '\r') {
+                valueStart_ = true;
+                matched_ = 0;
+                return true;
+            }
+            if (valueStart_ && static_cast<unsigned char>(c) == quote_) {
+                state_ = Open;
+                valueStart_ = false;
+                return false;
+            }
+            valueStart_ = false;
+            if (!separator_.isEmpty()) {
+                matched_ = c == separator_[matched_] ? matched_ + 1 : c == separator_[0] ? 1 : 0;
+                if (matched_ == separator_.size()) {
+                    matched_ = 0;
+                    valueStart_ = true;
+                }
+            }
+            return false;
+        case Closing:
+            // After a mark in a quotation: a line break or a separator closes it.
+            if (matched_ == 0 && (c == '\n' || c == '\r')) {
+                state_ = Plain;
+                valueStart_ = true;
+                return true;
+            }
+            if (!separator_.isEmpty() && c == separator_[matched_]) {
+                if (++matched_ == separator_.size()) {
+                    state_ = Plain;
+                    matched_ = 0;
+                    valueStart_ = true;
+                }
+                return false;
+            }
+            // Anything else: that mark was data.
+            state_ = Open;
+            matched_ = 0;
+            break;
+        case Open:
+            break;
+        }
+        if (static_cast<unsigned char>(c) == quote_)
+            state_ = Closing;
+        return false;
+    }
+    bool inQuotation() const { return state_ != Plain; }
+    // At the end of the file: a quotation is still open.
+    bool open() const { return state_ == Open || (state_ == Closing && matched_ > 0); }
+
+private:
+    enum State : unsigned char { Plain, Open, Closing };
+    const int quote_;
+    const QByteArrayView separator_;
+    State state_ = Plain;
+    bool valueStart_ = true;
+    qsizetype matched_ = 0;   // bytes of the separator seen
+};
+
+// The values of a line as [from, to) spans, as SplitLine describes them.
+template <typename View, typename Char>
+void valueSpans(View line, bool cut, Char separator, bool quoted, Char quote,
+                std::vector<std::pair<qsizetype, qsizetype>>& spans)
+{
+    spans.clear();
+    const qsizetype n = line.size();
+    for (qsizetype i = 0;;) {
+        qsizetype from = i, to = n, next = n;
+        if (quoted && i < n && line[i] == quote) {
+            // A quotation: up to the first mark before a separator or the end.
+            from = i + 1;
+            for (qsizetype k = from; k < n; ++k)
+                if (line[k] == quote && (k + 1 == n || (cut && line[k + 1] == separator))) {
+                    to = k;
+                    next = k + 1;
+                    break;
+                }
+        } else {
+            if (cut)
+                for (qsizetype k = i; k < n; ++k)
+                    if (line[k] == separator) {
+                        to = k;
+                        break;
+                    }
+            next = to;
+        }
+        spans.push_back({from, to});
+        if (next >= n)
+            break;
+        i = next + 1;   // past the separator
+    }
+    // Nothing left once the marks are gone: no value at all.
+    if (spans.size() == 1 && spans.front().first >= spans.front().second)
+        spans.clear();
+}
+
 } // namespace
 
 int CountChar(const QString& line, int position, const QString& ch)
@@ -131,46 +258,17 @@ int CountChar(const QString& line, int position, const QString& ch)
 
 QStringList SplitLine(const QString& line, const QString& separator, const QString& quote)
 {
-    QStringList values;
-    const bool cut = !separator.isEmpty(), quoted = !quote.isEmpty();
+    const bool cut = !separator.isEmpty();
     const QChar s = cut ? separator.at(0) : QChar();
+    // A quotation mark that is the separator too only separates.
+    const bool quoted = !quote.isEmpty() && !(cut && quote.at(0) == s);
     const QChar q = quoted ? quote.at(0) : QChar();
-    // A line of nothing but quotation marks is empty once they are gone.
-    bool onlyQuotes = true;
-    for (QChar c : line)
-        if (!quoted || c != q) {
-            onlyQuotes = false;
-            break;
-        }
-    if (onlyQuotes)
-        return values;
-
-    auto piece = [&](qsizetype from, qsizetype to) {
-        if (!quoted || QStringView(line).mid(from, to - from).indexOf(q) < 0) {
-            values << line.mid(from, to - from);
-            return;
-        }
-        QString v(to - from, Qt::Uninitialized);
-        QChar* out = v.data();
-        qsizetype n = 0;
-        for (qsizetype i = from; i < to; ++i)
-            if (line.at(i) != q)
-                out[n++] = line.at(i);
-        v.truncate(n);
-        values << v;
-    };
-    int quotes = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted && c == q)
-            ++quotes;
-        if (cut && c == s && quotes % 2 == 0) {
-            piece(start, i);
-            start = i + 1;
-        }
-    }
-    piece(start, line.size());
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    valueSpans(QStringView(line), cut, s, quoted, q, spans);
+    QStringList values;
+    values.reserve(qsizetype(spans.size()));
+    for (const auto& [from, to] : spans)
+        values << line.mid(from, to - from);
     return values;
 }
 
@@ -188,26 +286,26 @@ QStringList ImportableProperties(QChar medium)
 
 // ---------------------------------------------------------------- TextLines
 
-TextLines::TextLines(const QString& path, const QString& quote)
-    : path_(path), quote_(quote.isEmpty() || quote.at(0).unicode() >= 0x80 ? '\0' : char(quote.at(0).unicode())),
-      file_(std::make_unique<QFile>(path))
+TextLines::TextLines(const QString& path, const QString& quote, const QString& separator)
+    : path_(path), file_(std::make_unique<QFile>(path))
 {
+    if (!quote.isEmpty() && quote.at(0).unicode() < 0x80 &&
+        !(!separator.isEmpty() && separator.at(0) == quote.at(0)))
+        quote_ = quote.at(0).unicode();
     if (!QFileInfo(path).isFile())
         throw platform::Error(cannotRead(path, QStringLiteral("There is no such file.")));
     if (!file_->open(QIODevice::ReadOnly))
         throw platform::Error(cannotRead(path, file_->errorString()));
-    scan();
+    scan(separator.isEmpty() ? QChar() : separator.at(0));
 }
 
 TextLines::~TextLines() = default;
 
-void TextLines::scan()
+void TextLines::readChunks(const std::function<void(const QByteArray& chunk, qsizetype from)>& take)
 {
-    Utf8Check check;
-    // The same line ends as nextBytes() finds: CR LF, LF, CR, none inside an
-    // open quotation.
-    bool atLineStart = true, open = false, afterCr = false;
-    bool first = true, bom = false;
+    if (!file_->seek(0))
+        throw platform::Error(cannotRead(path_, file_->errorString()));
+    bool first = true;
     for (;;) {
         const QByteArray chunk = file_->read(kReadChunk);
         if (chunk.isEmpty()) {
@@ -217,36 +315,69 @@ void TextLines::scan()
         }
         qsizetype from = 0;
         if (first && chunk.startsWith(kBom)) {
-            bom = true;
+            bom_ = true;
             from = kBom.size();
         }
         first = false;
-        for (const char c : QByteArrayView(chunk).sliced(from)) {
-            if (afterCr) {
-                afterCr = false;
-                if (c == '\n')
-                    continue;   // the LF of a CR LF
-            }
-            if (c == quote_ && quote_) {
-                open = !open;
-            } else if (!open && (c == '\n' || c == '\r')) {
-                ++lines_;
-                atLineStart = true;
-                afterCr = c == '\r';
-                continue;
-            }
-            atLineStart = false;
-        }
-        check.feed(chunk.constData(), chunk.size());
+        take(chunk, from);
     }
+}
+
+void TextLines::scan(QChar separator)
+{
+    Utf8Check check;
+    bool checked = false;
+    if (quote_ >= 0 && !separator.isNull()) {
+        if (separator.unicode() < 0x80) {
+            separator_ = QByteArray(1, char(separator.unicode()));
+        } else {
+            // Beyond ASCII the separator's bytes depend on the encoding.
+            readChunks([&](const QByteArray& chunk, qsizetype) { check.feed(chunk.constData(), chunk.size()); });
+            checked = true;
+            unsigned char byte = 0;
+            if (bom_ || check.valid())
+                separator_ = QString(separator).toUtf8();
+            else if (platform::win1252::fromUnicode(separator.unicode(), &byte))
+                separator_ = QByteArray(1, char(byte));
+        }
+    }
+    // The same line ends as nextBytes() finds, and the line of the file
+    // where a quotation began.
+    QuotedBreaks breaks(quote_, separator_);
+    bool atLineStart = true, afterCr = false, prevCr = false;
+    qint64 line = 1, openedAt = 0;
+    readChunks([&](const QByteArray& chunk, qsizetype from) {
+        for (const char c : QByteArrayView(chunk).sliced(from)) {
+            if (afterCr && c == '\n') {
+                afterCr = false;   // the LF of a CR LF that ended a line
+            } else {
+                afterCr = false;
+                const bool quoted = breaks.inQuotation();
+                if (breaks.endsLine(c)) {
+                    ++lines_;
+                    atLineStart = true;
+                    afterCr = c == '\r';
+                } else {
+                    atLineStart = false;
+                    if (!quoted && breaks.inQuotation())
+                        openedAt = line;
+                }
+            }
+            if (c == '\r' || (c == '\n' && !prevCr))
+                ++line;
+            prevCr = c == '\r';
+        }
+        if (!checked)
+            check.feed(chunk.constData(), chunk.size());
+    });
     if (!atLineStart)
         ++lines_;
-    utf8_ = bom || check.valid();
+    if (breaks.open())
+        unclosedAt_ = openedAt;
+    utf8_ = bom_ || check.valid();
     cleanUtf8_ = check.valid();
-    if (!file_->seek(0))
+    if (!file_->seek(bom_ ? kBom.size() : 0))
         throw platform::Error(cannotRead(path_, file_->errorString()));
-    if (bom)
-        file_->read(kBom.size());
 }
 
 bool TextLines::fill()
@@ -270,7 +401,7 @@ bool TextLines::fill()
 
 bool TextLines::nextBytes(QByteArrayView* line)
 {
-    bool open = false;   // inside a quotation: line breaks are data
+    QuotedBreaks breaks(quote_, separator_);
     qsizetype i = at_;
     for (;;) {
         if (i >= buf_.size()) {
@@ -290,9 +421,7 @@ bool TextLines::nextBytes(QByteArrayView* line)
         const qsizetype size = buf_.size();
         for (; i < size; ++i) {
             const char c = data[i];
-            if (c == quote_ && quote_) {
-                open = !open;
-            } else if (!open && (c == '\n' || c == '\r')) {
+            if (breaks.endsLine(c)) {
                 const qsizetype length = i - at_;
                 qsizetype after = i + 1;
                 if (c == '\r') {
@@ -335,49 +464,24 @@ bool Utf8LineSplitter::handles(const QString& separator, const QString& quote)
 }
 
 Utf8LineSplitter::Utf8LineSplitter(const QString& separator, const QString& quote)
-    : cut_(!separator.isEmpty()), quoted_(!quote.isEmpty()),
+    : cut_(!separator.isEmpty()),
+      quoted_(!quote.isEmpty() && !(cut_ && quote.at(0) == separator.at(0))),
       separator_(cut_ ? char(separator.at(0).unicode()) : '\0'), quote_(quoted_ ? char(quote.at(0).unicode()) : '\0')
 {
 }
 
 const std::vector<QByteArrayView>& Utf8LineSplitter::split(QByteArrayView line)
 {
+    valueSpans(line, cut_, separator_, quoted_, quote_, spans_);
     values_.clear();
-    spans_.clear();
-    bool onlyQuotes = true;
-    for (char c : line)
-        if (!quoted_ || c != quote_) {
-            onlyQuotes = false;
-            break;
-        }
-    if (onlyQuotes)
-        return values_;
-    // Every piece without its quotation marks, one after the other.
-    buf_.resize(size_t(line.size()));
-    char* const begin = buf_.data();
-    char* w = begin;
-    char* start = begin;
-    int quotes = 0;
-    for (char c : line) {
-        const bool mark = quoted_ && c == quote_;
-        if (mark)
-            ++quotes;
-        if (cut_ && c == separator_ && quotes % 2 == 0) {
-            spans_.push_back({size_t(start - begin), size_t(w - start)});
-            start = w;
-        } else if (!mark) {
-            *w++ = c;
-        }
-    }
-    spans_.push_back({size_t(start - begin), size_t(w - start)});
-    for (const auto& [at, size] : spans_)
-        values_.push_back(QByteArrayView(buf_.data() + at, qsizetype(size)));
+    for (const auto& [from, to] : spans_)
+        values_.push_back(line.sliced(from, to - from));
     return values_;
 }
 
 QStringList FirstLineValues(const QString& path, const QString& separator, const QString& quote)
 {
-    TextLines lines(path, quote);
+    TextLines lines(path, quote, separator);
     QString first;
     if (!lines.next(&first))
         return {};
@@ -414,7 +518,7 @@ QString PictureImport::take(const QString& value)
     if (!in.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray data = in.read(maxBytes_ + 1);
-    if (in.error() != QFileDevice::NoError || data.size() > maxBytes_)
+    if (in.error() != QFileDevice::NoError || data.size() > maxBytes_ || !readsAsPicture(data))
         return QString();
     in.close();
 
@@ -440,6 +544,7 @@ QString PictureImport::take(const QString& value)
         QString why;
         switch (platform::writeNewFile(target.filePath(), data, &why)) {
         case platform::NewFileResult::Written:
+            written_ << target.filePath();
             done_.insert(canonical, name);
             return name;
         case platform::NewFileResult::Exists:
@@ -449,6 +554,14 @@ QString PictureImport::take(const QString& value)
                                       .arg(canonical, target.filePath(), why));
         }
     }
+}
+
+void PictureImport::takeBack()
+{
+    for (const QString& file : std::as_const(written_))
+        QFile::remove(file);
+    written_.clear();
+    done_.clear();
 }
 
 // ---------------------------------------------------------------- import
@@ -461,9 +574,26 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     if (!layout)
         throw platform::Error(QStringLiteral("Unknown medium '%1'.").arg(r.medium));
 
-    TextLines lines(r.textFile, r.quote);
+    TextLines lines(r.textFile, r.quote, r.separator);
+    // Whatever follows such a mark would be one value: refuse, and say where.
+    if (lines.unclosedQuotationLine() > 0)
+        throw platform::Error(cannotRead(r.textFile, QStringLiteral("The quotation mark in line %1 opens a value "
+                                                                     "that is never closed.")
+                                                          .arg(lines.unclosedQuotationLine())));
     if (progress.start)
         progress.start(lines.lineCount());
+
+    // An import that fails leaves no picture of its own behind.
+    PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder);
+    struct TakeBack {
+        PictureImport& pictures;
+        bool done = false;
+        ~TakeBack()
+        {
+            if (!done)
+                pictures.takeBack();
+        }
+    } takeBack{pictures};
 
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly))
@@ -513,7 +643,6 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
             nextId = titles->field(0).toLongLong() + 1;
         }
 
-        PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder);
         // Lines are cut as bytes where the separator and the quotation mark
         // are plain ASCII, else as text.
         const bool asBytes = Utf8LineSplitter::handles(r.separator, r.quote) && (lines.cleanUtf8() || !lines.utf8());
@@ -567,6 +696,7 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     }
     if (!writer.commit(&why))
         throw platform::Error(QStringLiteral("The Database '%1' could not be created.\n%2").arg(path, why));
+    takeBack.done = true;
     if (progress.step)
         progress.step(result.lines);
     return result;

@@ -26,17 +26,20 @@ inline QString NotAssigned() { return QStringLiteral("(not assigned)"); }
 // included) of line equal ch; 0 for an empty ch.
 int CountChar(const QString& line, int position, const QString& ch);
 
-// The values of a line: it is cut at every separator that lies outside
-// quotation marks (an even count of quote characters up to and including
-// it), then every quote character is removed from the pieces. Nothing else
-// cuts (other characters, a backslash included, are data); an empty
-// separator cuts nothing; a line left empty gives no value. Values are not
-// trimmed.
+// The values of a line, cut at every separator outside a quotation. A
+// quotation mark opens a quotation only at the start of a value and closes
+// it only right before a separator or the line end; those two marks are not
+// part of the value, and any other mark is data, so the Table export's
+// `"The 12" Single";"2000"` reads back as it was written. A quotation that
+// the line end finds open runs to the end. With the separator as the
+// quotation mark there is no quoting. Nothing else cuts (other characters,
+// a backslash included, are data); an empty separator cuts nothing; a line
+// that is empty once its marks go gives no value. Values are not trimmed.
 QStringList SplitLine(const QString& line, const QString& separator, const QString& quote);
 
 // SplitLine on the UTF-8 bytes of a line, for a separator and a quotation
 // mark that are plain ASCII (the usual case), without a copy of each value:
-// the values point into the splitter and last until the next split.
+// the values point into the line.
 class Utf8LineSplitter {
 public:
     static bool handles(const QString& separator, const QString& quote);
@@ -46,8 +49,7 @@ public:
 private:
     bool cut_, quoted_;
     char separator_, quote_;
-    std::string buf_;
-    std::vector<std::pair<size_t, size_t>> spans_;
+    std::vector<std::pair<qsizetype, qsizetype>> spans_;
     std::vector<QByteArrayView> values_;
 };
 
@@ -57,14 +59,15 @@ QStringList ImportableProperties(QChar medium);
 
 // Reads a text file line by line. A line ends in CR LF, LF or CR alone.
 // With a quotation mark (an ASCII one, as the import offers), a line break
-// inside an open quotation belongs to the line: a quoted value may hold
-// line breaks, as the Table export writes memo values. The file is UTF-8
-// when it starts with the UTF-8 byte order mark or is valid UTF-8
-// throughout, else Windows-1252.
+// inside a quotation belongs to the line: a quoted value may hold line
+// breaks, as the Table export writes memo values. Quotations open and close
+// as SplitLine has them, so the separator is needed to tell where a value
+// starts. The file is UTF-8 when it starts with the UTF-8 byte order mark or
+// is valid UTF-8 throughout, else Windows-1252.
 class TextLines {
 public:
     // Throws platform::Error when the file cannot be read.
-    explicit TextLines(const QString& path, const QString& quote = QString());
+    explicit TextLines(const QString& path, const QString& quote = QString(), const QString& separator = QString());
     ~TextLines();
     TextLines(const TextLines&) = delete;
     TextLines& operator=(const TextLines&) = delete;
@@ -75,6 +78,10 @@ public:
     // Every line, empty ones included (a final line break ends the last
     // line; it does not start another).
     qint64 lineCount() const { return lines_; }
+    // The line of the file (1-based, every line break counted) where a
+    // quotation began that the end of the file finds open; 0 when none did.
+    // The last line then holds the rest of the file.
+    qint64 unclosedQuotationLine() const { return unclosedAt_; }
     // The next line into *line; false at the end. Throws platform::Error
     // when the file cannot be read.
     bool next(QString* line);
@@ -84,14 +91,16 @@ public:
     QString decode(QByteArrayView bytes) const;
 
 private:
-    void scan();
+    void scan(QChar separator);
+    void readChunks(const std::function<void(const QByteArray& chunk, qsizetype from)>& take);
     bool fill();
 
     QString path_;
-    char quote_ = 0;   // 0: no quotation mark
+    int quote_ = -1;        // the quotation mark's byte; -1: none
+    QByteArray separator_;  // the separator's bytes in the file's encoding
     std::unique_ptr<QFile> file_;
-    bool utf8_ = false, cleanUtf8_ = false;
-    qint64 lines_ = 0;
+    bool utf8_ = false, cleanUtf8_ = false, bom_ = false;
+    qint64 lines_ = 0, unclosedAt_ = 0;
     QByteArray buf_;
     qsizetype at_ = 0;
     bool eof_ = false;
@@ -102,8 +111,9 @@ private:
 QStringList FirstLineValues(const QString& path, const QString& separator, const QString& quote);
 
 // Copies the pictures an import names into the picture folder: only
-// regular image files (jpg, jpeg, gif, bmp, png) under a size cap; a relative
-// name is taken in the text file's folder. A file already in the folder with
+// regular files (links followed) named jpg, jpeg, gif, bmp or png, under a
+// size cap, whose content reads as a picture of one of those kinds; a
+// relative name is taken in the text file's folder. A file already in the folder with
 // the same content is used as it is; a different file of that name is never
 // replaced: the copy takes the first free name "name (2).ext", "name (3).ext"...
 class PictureImport {
@@ -115,10 +125,14 @@ public:
     // names no picture that can be taken. Throws platform::Error when the
     // picture folder cannot be written.
     QString take(const QString& value);
+    // Removes the files take() wrote, for an import that failed; a picture
+    // that was in the folder before stays.
+    void takeBack();
 
 private:
     QString textFolder_, pictureFolder_;
     qint64 maxBytes_;
+    QStringList written_;
     QHash<QString, QString> done_;   // canonical source path -> name in the folder
 };
 

@@ -317,6 +317,19 @@ TEST_F(ImportDialogTest, AFailedImportKeepsTheOpenCollectionAndTheDialog)
     EXPECT_TRUE(m->CollectionDatabase->isOpen());
     EXPECT_EQ(f->lst_All->count(), 4);
 
+    // A quotation that the end of the file finds open: refused, with the
+    // line where it began.
+    writeAll(text, "Title;Year\r\n\"Alien;1979\r\nHeat;1995\r\n");
+    viewAndAssignTitle(*d);
+    Dialogs::setNextFileNames({target});
+    input::click(d->cmd_OK);
+    EXPECT_EQ(Dialogs::shownTexts().last(),
+              "An error occurred in form_Import.cmd_OK_Click:\nThe Text File '" + text +
+                  "' could not be read.\nThe quotation mark in line 2 opens a value that is never closed.");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(m->CurrentDatabasePath, home);
+
     // A text file that went away meanwhile.
     QFile::remove(text);
     input::click(d->cmd_ViewProperties);

@@ -212,6 +212,37 @@ TEST_F(TextExportTest, ATableWithQuotesReadsBackWithEveryFieldAndItsLineBreaks)
     }
 }
 
+TEST_F(TextExportTest, ATableWithQuotationMarksInsideValuesReadsBackTitleForTitle)
+{
+    // The Table export writes marks inside values as they are; the import
+    // takes a mark for the end of a value only right before a separator or
+    // a line break.
+    add(*tape, 11, {{"Title", "The 12\" Single"}, {"Year", "2000"}, {"Notes", "Side \"A\" and\r\nside B"}});
+    add(*tape, 12, {{"Title", "\"Weird\" Al"}, {"Year", "1983"}, {"Notes", "\""}});
+    add(*tape, 13, {{"Title", "12\""}, {"Year", "1984"}, {"Notes", "\"\"x\r\n\"y"}});
+    add(*tape, 14, {{"Title", "Stalker"}, {"Year", "1979"}});
+    const QStringList columns{"Title", "Year", "Notes"};
+    ex::TextExportResult r;
+    exportText('T', columns, {ex::TextStyle::Table, ";", "\""}, &r);
+    ASSERT_EQ(r.titles, 7);
+
+    const QString target = root() + "/back.twdb";
+    const QString connect = sc::schema::collectionConnect(sc::schema::defaultEnginePassword());
+    ex::TextImportRequest request{root() + "/out.txt", 'T', ";", "\"", columns, root() + "/pictures"};
+    const ex::TextImportResult back = ex::ImportTextFile(request, shareDir() + "data06.kll", connect, target);
+    EXPECT_EQ(back.titles, 8);   // the header line is a title too
+    auto copy = dao::Database::open(target, connect);
+    auto rs = copy->openRecordset("Tape");
+    ASSERT_EQ(rs->recordCount(), 8);
+    rs->moveFirst();
+    for (rs->moveNext(), tape->moveFirst(); !tape->eof(); rs->moveNext(), tape->moveNext()) {
+        ASSERT_FALSE(rs->eof());
+        SCOPED_TRACE(tape->field("Title").toStdString());
+        for (const QString& column : columns)
+            EXPECT_EQ(rs->field(column), tape->field(column)) << column.toStdString();
+    }
+}
+
 TEST_F(TextExportTest, ALetterOfSeveralBytesAtTheEndOfAValueIsWrittenWhole)
 {
     const struct {

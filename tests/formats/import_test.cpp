@@ -3,6 +3,7 @@
 #include "testutil.h"
 
 #include "DatabaseFault.h"
+#include "DiskFull.h"
 #include "formats/ImportText.h"
 #include "core/AtomicFile.h"
 #include "core/dao.h"
@@ -25,9 +26,18 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
         // A separator inside quotation marks is data; the marks go.
         {"\"A;B\";\"1999\"", ";", "\"", {"A;B", "1999"}},
         {"\"A;B\";\"1999\"", ";", "", {"\"A", "B\"", "\"1999\""}},
-        {"He said \"word\";x", ";", "\"", {"He said word", "x"}},
-        // An odd mark before a separator keeps it in the value.
-        {"a\"b;c;d", ";", "\"", {"ab;c;d"}},
+        // A mark opens a quotation only at the start of a value and closes
+        // it only right before a separator or the line end; any other mark
+        // is data, so a stray one never holds the separators after it.
+        {"He said \"word\";x", ";", "\"", {"He said \"word\"", "x"}},
+        {"a\"b;c;d", ";", "\"", {"a\"b", "c", "d"}},
+        {"\"The 12\" Single\";\"2000\"", ";", "\"", {"The 12\" Single", "2000"}},
+        {"\"\"Weird\" Al\";12\"", ";", "\"", {"\"Weird\" Al", "12\""}},
+        {"x;\"y\"z\";w", ";", "\"", {"x", "y\"z", "w"}},
+        {"\"\"\";\"\"\"\"", ";", "\"", {"\"", "\"\""}},
+        // A quotation no separator or line end closes runs to the end.
+        {"\"a\"b;c", ";", "\"", {"a\"b;c"}},
+        {"\"open;x", ";", "\"", {"open;x"}},
         // The characters a placeholder could be are plain data.
         {"Mail@home;x", ";", "\"", {"Mail@home", "x"}},
         {"a@b~c;d", ";", "\"", {"a@b~c", "d"}},
@@ -45,8 +55,9 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
         {"a;b", "", "\"", {"a;b"}},
         {"x\ty", "\t", "", {"x", "y"}},
         {"Amélie;\"天使;x\";€", ";", "\"", {"Amélie", "天使;x", "€"}},
-        // A separator that is the quotation mark too cuts where the count is even.
-        {"a\"b\"c", "\"", "\"", {"ab", "c"}},
+        // A separator that is the quotation mark too only separates.
+        {"a\"b\"c", "\"", "\"", {"a", "b", "c"}},
+        {"\"a\"", "\"", "\"", {"", "a", ""}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ex::SplitLine(QString::fromUtf8(c.line), c.separator, c.quote), c.values)
@@ -90,11 +101,11 @@ TEST(ImportProperties, EveryFieldButIDAndCart)
 class TextLinesTest : public TempHome {
 protected:
     QStringList linesOf(const QByteArray& bytes, qint64* count = nullptr, bool* utf8 = nullptr,
-                        const QString& quote = QString())
+                        const QString& quote = QString(), const QString& separator = ";")
     {
         const QString file = path("in.txt");
         writeAll(file, bytes);
-        ex::TextLines lines(file, quote);
+        ex::TextLines lines(file, quote, separator);
         if (count)
             *count = lines.lineCount();
         if (utf8)
@@ -132,12 +143,50 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
         {"\"\";\"x\"\r\ny", {"\"\";\"x\"", "y"}, "\""},
         {"\"open\r\nto the end", {"\"open\r\nto the end"}, "\""},
         {"\"one\r\ntwo\";x\r\nnext", {"\"one", "two\";x", "next"}},   // no quotation mark chosen
+        // A mark that opens no quotation holds no line break.
+        {"\"The 12\" Single\";\"2000\"\r\n\"Heat\";\"1995\"\r\n", {"\"The 12\" Single\";\"2000\"", "\"Heat\";\"1995\""},
+         "\""},
+        {"a\"b\r\nc;d\"\r\ne", {"a\"b", "c;d\"", "e"}, "\""},
+        {"x;\"\"\r\ny", {"x;\"\"", "y"}, "\""},
+        // Inside a quotation a mark before anything but a separator or a
+        // line break is data; the quotation goes on.
+        {"\"a\"b\r\nc\"\r\nd", {"\"a\"b\r\nc\"", "d"}, "\""},
+        {"x;\"a\";b\"\r\nc", {"x;\"a\";b\"", "c"}, "\""},
     };
     for (const auto& c : cases) {
         qint64 count = -1;
         EXPECT_EQ(linesOf(c.bytes, &count, nullptr, c.quote), c.lines) << c.bytes.toStdString();
         EXPECT_EQ(count, c.lines.size()) << c.bytes.toStdString();
     }
+    // Where a quotation began that the end of the file finds open, counting
+    // every line break of the file.
+    const struct {
+        QByteArray bytes;
+        qint64 line;
+        const char* separator = ";";
+    } open[] = {
+        {"Alien;1979\r\nHeat;1995\r\n\"Solaris;1972\r\nStalker;1979\r\n", 3},
+        {"\"a\r\nb\";x\r\n\"c", 3},
+        {"a\rb\r\n\n;\"c\"d", 4},
+        {"\"The 12\" Single\";\"2000\"\r\n", 0},
+        {"\"closed\"", 0},
+        {"\"a\"", 0, ""},
+        {"\"a\";b", 1, ""},   // without a separator only the line end closes
+        {"x\"y\r\n", 0},
+    };
+    for (const auto& c : open) {
+        writeAll(path("in.txt"), c.bytes);
+        EXPECT_EQ(ex::TextLines(path("in.txt"), "\"", c.separator).unclosedQuotationLine(), c.line)
+            << c.bytes.toStdString();
+    }
+    // A separator beyond ASCII in either encoding.
+    writeAll(path("in.txt"), "\"a\r\nb\"\xA7\"c\"\r\nd\xA7\"e\r\n");
+    EXPECT_EQ(linesOf(readAll(path("in.txt")), nullptr, nullptr, "\"", "§"),
+              (QStringList{"\"a\r\nb\"§\"c\"", "d§\"e\r\n"}));
+    EXPECT_EQ(ex::TextLines(path("in.txt"), "\"", "§").unclosedQuotationLine(), 3);
+    EXPECT_EQ(linesOf(QString("\"a\r\nb\"§\"c\"\r\nd§\"e\"").toUtf8(), nullptr, nullptr, "\"", "§"),
+              (QStringList{"\"a\r\nb\"§\"c\"", "d§\"e\""}));
+
     // A CR LF split across reads is one line end; a quotation open across
     // reads holds its line breaks.
     for (const qsizetype at : {qsizetype(64 * 1024), qsizetype(1 << 20)}) {
@@ -311,6 +360,8 @@ TEST_F(TextImportTest, LineBreaksEndTitlesOutsideQuotationsAndStayInValuesInside
          "\"", {{"1", "Alien", "In space\r\nno one\ncan hear", "1979"}, {"2", "Heat", "", "1995"}}, 2},
         {"quotes off: every break ends a line", "Alien;\"a\r\nb\";1979\r\n", "",
          {{"1", "Alien", "\"a", ""}, {"2", "b\"", "1979", ""}}, 2},
+        {"a mark inside a value is data", "\"The 12\" Single\";\"\";\"2000\"\r\nAlien 2\";;1986\r\nHeat;;1995\r\n",
+         "\"", {{"1", "The 12\" Single", "", "2000"}, {"2", "Alien 2\"", "", "1986"}, {"3", "Heat", "", "1995"}}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,8 +418,14 @@ TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
     makeImage(pictures + "/taken.png", Qt::black);        // different: never replaced
     makeImage(pictures + "/taken (2).png", Qt::gray);
     writeAll(path("texts/notes.txt"), "not a picture");
+    // Only a regular file, links followed, that reads as a picture is taken.
     writeAll(path("texts/fake.jpg"), QByteArray(2000, 'x'));
+    writeAll(path("texts/fake.bmp"), "BM" + QByteArray(200, 'x'));
+    writeAll(path("elsewhere/secret.txt"), "user:secret");
+    ASSERT_TRUE(QFile::link(path("elsewhere/secret.txt"), path("texts/shadow.jpg")));
+    ASSERT_TRUE(QFile::link(path("elsewhere/alien.png"), path("texts/linked.png")));
     QDir().mkpath(path("texts/folder.png"));
+    QDir().mkpath(path("texts/x.jpg"));
     const QByteArray redBytes = readAll(path("elsewhere/alien.png"));
 
     const QByteArray text = "Alien;" + path("elsewhere/alien.png").toUtf8() + "\n"
@@ -379,7 +436,11 @@ TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
                             "Taken;other/taken.png\n"
                             "Text;notes.txt\n"
                             "Folder;folder.png\n"
-                            "Big;fake.jpg\n";
+                            "Fake;fake.jpg\n"
+                            "Fake bitmap;fake.bmp\n"
+                            "Shadow;shadow.jpg\n"
+                            "Linked;linked.png\n"
+                            "Folder 2;x.jpg\n";
     const QString file = path("texts/in.txt");
     writeAll(file, text);
     ex::TextImportRequest r{file, 'D', ";", "\"", {"Title", "Picture"}, pictures};
@@ -393,19 +454,79 @@ TEST_F(TextImportTest, PicturesAreCopiedIntoThePictureFolderUnderAFreeName)
                                   {"6", "Taken", "taken (3).png"},
                                   {"7", "Text", ""},
                                   {"8", "Folder", ""},
-                                  {"9", "Big", "fake.jpg"}}));
+                                  {"9", "Fake", ""},
+                                  {"10", "Fake bitmap", ""},
+                                  {"11", "Shadow", ""},
+                                  {"12", "Linked", "alien.png"},
+                                  {"13", "Folder 2", ""}}));
     EXPECT_EQ(readAll(pictures + "/alien.png"), redBytes);
     EXPECT_EQ(readAll(pictures + "/taken (3).png"), readAll(path("texts/other/taken.png")));
     EXPECT_NE(readAll(pictures + "/taken.png"), readAll(path("texts/other/taken.png")));
     QStringList inFolder = QDir(pictures).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
     inFolder.sort();
-    EXPECT_EQ(inFolder, QStringList({"alien.png", "fake.jpg", "heat.png", "same.png", "taken (2).png", "taken (3).png",
-                           "taken.png"}));
+    EXPECT_EQ(inFolder,
+              QStringList({"alien.png", "heat.png", "same.png", "taken (2).png", "taken (3).png", "taken.png"}));
 
     // Past the size cap a picture is not taken.
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            noise.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y * 13) % 256));
+    ASSERT_TRUE(noise.save(path("texts/big.png"), "PNG"));
+    ASSERT_GT(QFileInfo(path("texts/big.png")).size(), 1000);
     ex::PictureImport small(path("texts"), path("small"), 1000);
-    EXPECT_EQ(small.take("fake.jpg"), "");
+    EXPECT_EQ(small.take("big.png"), "");
     EXPECT_EQ(small.take("same.png"), "same.png");
+}
+
+TEST_F(TextImportTest, AFailedImportTakesBackThePicturesItCopiedAndNoOther)
+{
+    makeImage(path("texts/alien.png"), Qt::red);
+    makeImage(path("texts/heat.png"), Qt::blue);
+    makeImage(path("texts/same.png"), Qt::green);
+    makeImage(pictures + "/same.png", Qt::green);   // there before: used as it is
+    makeImage(pictures + "/heat.png", Qt::black);   // there before: the copy takes another name
+    const QByteArray same = readAll(pictures + "/same.png"), heat = readAll(pictures + "/heat.png");
+    QByteArray text = "Alien;alien.png\nHeat;heat.png\nSame;same.png\n";
+    for (int i = 0; i < 400; ++i)
+        text += "T" + QByteArray::number(i) + ";;" + QByteArray(1000, 'n') + "\n";
+    writeAll(path("texts/in.txt"), text);
+    const ex::TextImportRequest r{path("texts/in.txt"), 'T', ";", "\"", {"Title", "Picture", "Notes"}, pictures};
+    auto folder = [&] {
+        QStringList names = QDir(pictures).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>()> fault;
+    } cases[] = {
+        {"engine fails while adding", [] { return std::make_shared<DatabaseFault>(QStringList{"INSERT"}); }},
+        {"disk full mid-way", [] { return std::make_shared<DiskFull>(64 * 1024); }},
+        {"rename refused", [] {
+             platform::setAtomicWriteHook([](const QString&) { return false; });
+             return std::shared_ptr<void>(nullptr, [](void*) { platform::setAtomicWriteHook({}); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        {
+            const auto fault = c.fault();
+            error = errorOf([&] { ex::ImportTextFile(r, templ, connect, target); });
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(folder(), QStringList({"heat.png", "same.png"}));
+        EXPECT_EQ(readAll(pictures + "/heat.png"), heat);
+        EXPECT_EQ(readAll(pictures + "/same.png"), same);
+    }
+    // An import that works keeps its copies.
+    ex::ImportTextFile(r, templ, connect, target);
+    EXPECT_EQ(folder(), QStringList({"alien.png", "heat (2).png", "heat.png", "same.png"}));
+    EXPECT_EQ(titles("Tape", {"Picture"}).mid(0, 3),
+              (QList<QStringList>{{"1", "alien.png"}, {"2", "heat (2).png"}, {"3", "same.png"}}));
 }
 
 TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)
@@ -427,8 +548,12 @@ TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)
         {"rename refused", [] { platform::setAtomicWriteHook([](const QString&) { return false; }); },
          [] { platform::setAtomicWriteHook({}); }, templ, path("texts/in.txt"),
          "The Database '" + target + "' could not be created.\nNo space left on device"},
+        {"a quotation never closed", {}, {}, templ, path("texts/open.txt"),
+         "The Text File '" + path("texts/open.txt") +
+             "' could not be read.\nThe quotation mark in line 3 opens a value that is never closed."},
     };
     writeAll(path("texts/in.txt"), "Alien;1979\r\n");
+    writeAll(path("texts/open.txt"), "Alien;1979\r\nHeat;1995\r\n\"Solaris;1972\r\nStalker;1979\r\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.arrange)
