@@ -1,5 +1,6 @@
 #pragma once
 #include "input.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/Lending.h"
@@ -70,21 +71,9 @@ protected:
     {
         return dao::Database::open(m->AppDir + sc::CustomersFile);
     }
-    static QString table(QChar medium)
-    {
-        return medium == 'T' ? "Tape" : medium == 'L' ? "LD" : "DVD";
-    }
-
     void addTitle(QChar medium, qint64 id, const QString& title, const QMap<QString, QString>& fields = {})
     {
-        auto db = collection();
-        auto rs = db->openRecordset(table(medium));
-        rs->addNew();
-        rs->setField("ID", id);
-        rs->setField("Title", title);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            rs->setField(it.key(), it.value());
-        rs->update();
+        seed::addTitles(*collection(), {{medium, id, title, fields}});
     }
     // Fields 1..13 of a customer by position (Name first).
     void addCustomer(qint64 id, const QStringList& fields)
@@ -115,7 +104,7 @@ protected:
     QString stored(QChar medium, qint64 id, const QString& field) const
     {
         auto db = collection();
-        auto rs = db->openRecordset(table(medium));
+        auto rs = db->openRecordset(seed::titleTable(medium));
         return rs->findKey(id) ? rs->field(field) : QStringLiteral("(missing)");
     }
     QStringList lentTo(const QStringList& keys) const
