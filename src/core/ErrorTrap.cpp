@@ -42,7 +42,6 @@ QStringList ErrorTrap::trace()
 }
 
 void ErrorTrap::setLogFolder(const QString& folder) { folderRef() = folder; }
-QString ErrorTrap::logFolder() { return folderRef(); }
 
 void ErrorTrap::appendLog(const QString& text, const QString& place)
 {

@@ -38,7 +38,6 @@ public:
     static QStringList trace();
     // Folder of "Error.log" (the program folder); empty = no log.
     static void setLogFolder(const QString& folder);
-    static QString logFolder();
     // Appends one line "dd.mm.yyyy: text @ place" to "Error.log".
     static void appendLog(const QString& text, const QString& place);
 };

@@ -5,8 +5,8 @@
 
 // Fixed-width fields of the record files: text padded with blanks, and
 // 16-bit little-endian integers. Text is single-byte Windows-1252 where it
-// fits that code page (every file of the older program reads as before),
-// else UTF-8, so a path in any script can be kept. Every function checks
+// fits that code page (files written in Windows-1252 read as before), else
+// UTF-8, so a path in any script can be kept. Every function checks
 // that the field lies inside the buffer and throws std::out_of_range when it
 // does not.
 namespace platform::record {

@@ -229,12 +229,6 @@ QWidget* TitleEditor::buildPage(int page)
 
 // ------------------------------------------------------------------ controls
 
-QWidget* TitleEditor::controlByProperty(const QString& key) const
-{
-    const EditorControl* c = controlByKey(key);
-    return c ? control(c->control) : nullptr;
-}
-
 QLineEdit* TitleEditor::lineEdit(const QString& objectName) const
 {
     return qobject_cast<QLineEdit*>(control(objectName));

@@ -40,9 +40,6 @@ public:
     QLabel* lab_Number = nullptr;
     QLabel* lab_StatusCaption = nullptr;  // lab_Text(23), "Status"
 
-    // The control of a title field by property key; nullptr when this
-    // medium has none.
-    QWidget* controlByProperty(const QString& key) const;
     QLineEdit* lineEdit(const QString& objectName) const;
     QComboBox* comboBox(const QString& objectName) const;
     QPlainTextEdit* memo(const QString& objectName) const;

@@ -158,8 +158,6 @@ const std::vector<KeyGroup>& commonKeys()
     return g;
 }
 
-const QStringList& mediumKeys(QChar letter) { return keysOf(letter); }
-
 Content parse(const QString& text)
 {
     Content c;

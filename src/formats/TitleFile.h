@@ -44,7 +44,6 @@ struct KeyGroup {
     QStringList keys;
 };
 const std::vector<KeyGroup>& commonKeys();   // every medium: Properties .. Picture without the medium keys
-const QStringList& mediumKeys(QChar letter);   // of "More Properties"
 
 // The two parts of a file as read.
 struct Content {

@@ -48,19 +48,6 @@ const QStringList& PropertiesLacking(const QString& mediumKey)
     return none;
 }
 
-QStringList PropertiesFor(const QStringList& pressedKeys)
-{
-    QStringList out = BaseProperties();
-    for (const QString& p : MediumProperties()) {
-        bool all = true;
-        for (const QString& k : pressedKeys)
-            all = all && !PropertiesLacking(k).contains(p);
-        if (all)
-            out << p;
-    }
-    return out;
-}
-
 bool IsYesNoProperty(const QString& property)
 {
     static const QStringList yesNo = {"Box Set", "Closed Captioned", "Interactive Menus", "16:9 Enhanced",

@@ -20,9 +20,6 @@ const QStringList& MediumProperties();
 // The properties the medium of a media-button key ("Tape", "DVD", "LD")
 // does not have; empty for another key.
 const QStringList& PropertiesLacking(const QString& mediumKey);
-// The properties shown for the pressed media: the base properties, then the
-// medium properties every pressed medium has.
-QStringList PropertiesFor(const QStringList& pressedKeys);
 
 bool IsYesNoProperty(const QString& property);
 // The choices cmb_Criteria offers for a property (empty: free text).

@@ -591,12 +591,6 @@ QString SendToList::database(int entry) const
     return at < 0 ? QString() : rec::getTrimmed(bytes_, at + CaptionWidth, DatabaseWidth);
 }
 
-QString SendToList::rawDatabase(int entry) const
-{
-    const int at = entryOffset(entry);
-    return at < 0 ? QString() : rec::getText(bytes_, at + CaptionWidth, DatabaseWidth);
-}
-
 bool SendToList::setCaption(int entry, const QString& caption)
 {
     const int at = entryOffset(entry);

@@ -163,7 +163,6 @@ public:
     QString caption(int entry) const;        // trimmed; empty when the field is empty
     QString rawCaption(int entry) const;
     QString database(int entry) const;       // trimmed
-    QString rawDatabase(int entry) const;
     bool setCaption(int entry, const QString& caption);   // cut to 30 characters
     // Refused (false, entry unchanged) when the path does not fit the 150
     // bytes of the field, since a cut path names another file.

@@ -35,8 +35,8 @@ std::vector<std::pair<QString, QString>> firstRunDefaults(const QString& appDir)
 {
     const QSizeF scr = screenTwips();
     const double halfW = scr.width() / 2, halfH = scr.height() / 2;
-    // The drive root of the original: the user's home folder here, where
-    // the user may write (the file-system root is no place for exports).
+    // The export and download folders start as the user's home folder,
+    // where the user may write (the file-system root is no place for them).
     const QString root = QDir::homePath();
     // Order matters: it is the order a first run writes them.
     return {

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -158,6 +160,20 @@ bool clickHeader(QAbstractItemView* view, int section)
     }
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->viewport()->height() / 2));
     return true;
+}
+
+bool clickTab(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs ? tabs->tabBar() : nullptr;
+    if (!reachable(bar, "tab click"))
+        return false;
+    const QRect r = bar->tabRect(index);
+    if (!bar->isTabVisible(index) || !bar->rect().intersects(r)) {
+        ADD_FAILURE() << "tab " << index << " of " << describe(tabs).toStdString() << " is not in view";
+        return false;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, r.intersected(bar->rect()).center());
+    return tabs->currentIndex() == index;
 }
 
 namespace {
@@ -378,6 +394,22 @@ bool key(QWidget* w, int k, Qt::KeyboardModifiers mods)
     }
     QTest::keyClick(w, Qt::Key(k), mods);
     return true;
+}
+
+WhenModal::WhenModal(QString name, std::function<void(QWidget*)> action)
+    : name_(std::move(name)), action_(std::move(action)), expected_(name_)
+{
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name_ || !w->isVisible() || w == last_)
+            return;
+        last_ = w;
+        ++count_;
+        showActive(w);
+        action_(w);
+    });
+    timer_.start();
 }
 
 void whenShown(const QString& name, std::function<void(QWidget*)> action, int ms)

@@ -9,8 +9,11 @@
 #include "modal_guard.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 #include <Qt>
 #include <functional>
 #include <memory>
@@ -19,9 +22,9 @@ class QAbstractItemView;
 class QAction;
 class QMenu;
 class QObject;
+class QTabWidget;
 class QToolBar;
 class QToolButton;
-class QWidget;
 
 namespace input {
 
@@ -49,8 +52,21 @@ bool click(QToolBar* bar, QAction* action);
 bool clickRow(QAbstractItemView* view, int row, Qt::MouseButton button = Qt::LeftButton,
               Qt::KeyboardModifiers mods = {});
 bool doubleClickRow(QAbstractItemView* view, int row);
+// The same on the row that holds key, in a list that finds its rows by key.
+template <class List>
+bool clickKey(List* list, const QString& key, Qt::KeyboardModifiers mods = {})
+{
+    return clickRow(list, list ? int(list->row(key)) : -1, Qt::LeftButton, mods);
+}
+template <class List>
+bool doubleClickKey(List* list, const QString& key)
+{
+    return doubleClickRow(list, list ? int(list->row(key)) : -1);
+}
 // A click on a column header (0-based section).
 bool clickHeader(QAbstractItemView* view, int section);
+// A click on the tab of page index; true when that page is shown then.
+bool clickTab(QTabWidget* tabs, int index);
 
 // The button of a toolbar action by the action's object name; fails unless
 // it is shown inside the toolbar (not in the overflow) and enabled.
@@ -109,5 +125,22 @@ void whenModal(std::function<void(T*)> act, int ms = 5000)
         },
         ms);
 }
+
+// While it lives, runs action on each modal window of the given object name
+// that shows (once a window), after making it the active window; for a
+// command that may open the same dialog again. Counts the runs.
+class WhenModal {
+public:
+    WhenModal(QString name, std::function<void(QWidget*)> action);
+    int count() const { return count_; }
+
+private:
+    QString name_;
+    std::function<void(QWidget*)> action_;
+    modal_guard::ExpectModal expected_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    int count_ = 0;
+};
 
 } // namespace input

@@ -43,7 +43,7 @@ TEST(RecordIO, FieldsReadAsUtf8OnlyWhenTheyAreMultiByteUtf8)
         QByteArray stored;
         QString read;
     } cases[] = {
-        // Written by the older program: Windows-1252.
+        // Files in Windows-1252.
         {QByteArray("Caf\xe9 \x80 "), QString::fromUtf8("Caf\u00e9 \u20ac ")},
         {QByteArray("\xe9\xe9\xe9\xe9"), QString::fromUtf8("\u00e9\u00e9\u00e9\u00e9")},
         {QByteArray("\xc3 x "), QString::fromUtf8("\u00c3 x ")},   // a lone lead byte

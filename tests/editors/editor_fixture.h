@@ -1,5 +1,6 @@
 #pragma once
 #include "modal_guard.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "editors/Editors.h"
@@ -99,19 +100,13 @@ protected:
 
     void addTitle(QChar medium, qint64 id, const QString& title, const QMap<QString, QString>& fields = {})
     {
-        dao::Recordset& rs = table(medium);
-        rs.addNew();
-        rs.setField("ID", id);
-        rs.setField("Title", title);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            rs.setField(it.key(), it.value());
-        rs.update();
+        seed::addTitle(table(medium), id, title, fields);
     }
 
     // A fresh read of one stored title by field name.
     QString stored(QChar medium, qint64 id, const QString& field)
     {
-        auto rs = db->openRecordset(medium == 'T' ? "Tape" : medium == 'L' ? "LD" : "DVD");
+        auto rs = db->openRecordset(seed::titleTable(medium));
         return rs->findKey(id) ? rs->field(field) : QStringLiteral("<missing>");
     }
 

@@ -39,17 +39,11 @@ protected:
     {
         input::click(bar, bar->findChild<QAction*>(key));
     }
-    static void clickTab(QTabWidget* tabs, int index)
-    {
-        QTabBar* bar = tabs->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        ASSERT_EQ(tabs->currentIndex(), index);
-    }
     // Chooses the text target, Table or Cascading, a separator and the quote option.
     void textOptions(form_Export& d, bool table, const QString& separator, bool quotes)
     {
         input::click(d.opt_Text);
-        clickTab(d.tab_TextFile, 1);
+        ASSERT_TRUE(input::clickTab(d.tab_TextFile, 1));
         input::click(d.opt_Style[table ? 1 : 0]);
         if (table) {
             EXPECT_TRUE(d.txt_Separator->hasFocus());
@@ -58,7 +52,7 @@ protected:
         }
         if (d.chk_QuotationMarks->isChecked() != quotes)
             input::click(d.chk_QuotationMarks);
-        clickTab(d.tab_TextFile, 0);
+        ASSERT_TRUE(input::clickTab(d.tab_TextFile, 0));
     }
     // Leaves only the given columns in the shown list, in their order.
     void keepColumns(form_Export& d, const QStringList& keep)
@@ -255,9 +249,9 @@ TEST_F(ExportDialogTest, EachMediumKeepsItsListAndTableLeavesTheMemosOut)
     EXPECT_EQ(d->availableColumns(), QStringList{"Title"});
 
     // Table: Notes removed is not offered again at the next medium click...
-    clickTab(d->tab_TextFile, 1);
+    ASSERT_TRUE(input::clickTab(d->tab_TextFile, 1));
     input::click(d->opt_Style[1]);
-    clickTab(d->tab_TextFile, 0);
+    ASSERT_TRUE(input::clickTab(d->tab_TextFile, 0));
     const int notes = int(d->shownColumns().indexOf("Notes"));
     clickRow(d->lst_ColumnsShow, notes);
     press(d->tlb_Columns, "Remove");
@@ -266,10 +260,10 @@ TEST_F(ExportDialogTest, EachMediumKeepsItsListAndTableLeavesTheMemosOut)
     EXPECT_FALSE(d->availableColumns().contains("Notes"));
     EXPECT_TRUE(d->shownColumns().contains("Cast"));   // memos in the list stay
     // ...until Cascading is chosen again.
-    clickTab(d->tab_TextFile, 1);
+    ASSERT_TRUE(input::clickTab(d->tab_TextFile, 1));
     input::click(d->opt_Style[0]);
     EXPECT_FALSE(d->txt_Separator->isEnabled());
-    clickTab(d->tab_TextFile, 0);
+    ASSERT_TRUE(input::clickTab(d->tab_TextFile, 0));
     press(d->tlb_ColumnsLists, "Tapes");
     EXPECT_EQ(d->availableColumns(), QStringList({"Notes", "Title"}));
 
@@ -433,7 +427,7 @@ TEST_F(ExportDialogTest, EveryControlIsShownWhole)
     auto d = open();
     input::click(d->opt_Text);
     for (int page : {0, 1}) {
-        clickTab(d->tab_TextFile, page);
+        ASSERT_TRUE(input::clickTab(d->tab_TextFile, page));
         expectNothingCutOff(d.get());
     }
     d->prg_Export->show();

@@ -1,3 +1,4 @@
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/Commands.h"
@@ -61,13 +62,8 @@ protected:
     void addTitles(const QString& path, const QList<QStringList>& rows)
     {
         auto db = dao::Database::open(path, sc::schema::collectionConnect(m->Settings));
-        for (const QStringList& r : rows) {
-            auto rs = db->openRecordset(r[0] == "T" ? "Tape" : r[0] == "L" ? "LD" : "DVD");
-            rs->addNew();
-            rs->setField("ID", r[1].toLongLong());
-            rs->setField("Title", r[2]);
-            rs->update();
-        }
+        for (const QStringList& r : rows)
+            seed::addTitles(*db, {{r[0], r[1].toLongLong(), r[2]}});
     }
     QString makeCollection(const QString& name, const QList<QStringList>& rows)
     {

@@ -16,13 +16,13 @@ protected:
     // runs `body` in it.
     int withDialog(const char* button, const std::function<void(form_Customers*)>& body)
     {
-        ui::WhenModal dialog("form_Customers", [&](QWidget* w) {
+        input::WhenModal dialog("form_Customers", [&](QWidget* w) {
             auto* d = static_cast<form_Customers*>(w);
             body(d);
             if (d->isVisible())
                 d->reject();
         });
-        ui::pressToolButton(f->tlb_Customers, button);
+        input::pressToolButton(f->tlb_Customers, button);
         return dialog.count();
     }
     static QString caption(form_Customers* d) { return d->windowTitle(); }
@@ -43,50 +43,51 @@ TEST_F(CustomersTest, ANewCustomerIsTypedInAndStoredOnceWhateverTheApplies)
         EXPECT_EQ(d->boxText(form_Customers::HomepageBox), "http://");
         // The Name box decides the caption and the buttons.
         QLineEdit* name = d->box(0);
-        ui::type(name, "Ca");
+        input::type(name, "Ca");
         EXPECT_EQ(caption(d), QString::fromUtf8("Customer Properties \u00B7 Ca"));
         EXPECT_TRUE(d->cmd_OK->isEnabled());
         EXPECT_TRUE(d->cmd_OK->isDefault());
-        ui::keyAt(name, Qt::Key_Backspace);
-        ui::keyAt(name, Qt::Key_Backspace);
+        input::keyAt(name, Qt::Key_Backspace);
+        input::keyAt(name, Qt::Key_Backspace);
         EXPECT_EQ(caption(d), "Customer Properties");
         EXPECT_FALSE(d->cmd_OK->isEnabled());
         EXPECT_FALSE(d->cmd_Apply->isEnabled());
         // Ctrl+S without a Name: the message, and page 0 with the Name box.
-        ui::keyAt(d->box(7), Qt::Key_S, Qt::ControlModifier);
+        d->box(7)->setFocus(Qt::OtherFocusReason);
+        input::key(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(Dialogs::shownTexts().value(0), "You have to enter a Customer Name.");
         EXPECT_EQ(d->tab_Main->currentIndex(), 0);
         EXPECT_EQ(QApplication::focusWidget(), name);
         EXPECT_TRUE(customerIDs().size() == 2);
 
-        ui::type(name, QString(75, QLatin1Char('x')));
+        input::type(name, QString(75, QLatin1Char('x')));
         EXPECT_EQ(name->text().size(), 70);
         name->selectAll();
-        ui::type(name, "Carla Diaz");
-        ui::type(d->box(4), "Lund");
-        ui::key(Qt::Key_F12);
+        input::type(name, "Carla Diaz");
+        input::type(d->box(4), "Lund");
+        input::key(Qt::Key_F12);
         EXPECT_EQ(d->tab_Main->currentIndex(), 1);
         EXPECT_EQ(QApplication::focusWidget(), d->box(7));
-        ui::type(d->box(7), "+46 46 22 33");
-        ui::key(Qt::Key_F12);
+        input::type(d->box(7), "+46 46 22 33");
+        input::key(Qt::Key_F12);
         EXPECT_EQ(QApplication::focusWidget(), d->notesBox());
         EXPECT_FALSE(d->cmd_OK->isDefault());
         // Enter makes a new line in the notes.
-        ui::type(d->notesBox(), "first");
-        ui::key(Qt::Key_Return);
-        ui::type(d->notesBox(), "second");
+        input::type(d->notesBox(), "first");
+        input::key(Qt::Key_Return);
+        input::type(d->notesBox(), "second");
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->boxText(form_Customers::NotesBox), "first\nsecond");
-        ui::key(Qt::Key_S, Qt::ControlModifier);
+        input::key(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(m->CurrentCustomerID, 6);
         EXPECT_EQ(m->DialogMode, "Edit");
         // A second Apply rewrites the customer just made.
-        ui::key(Qt::Key_F12);
+        input::key(Qt::Key_F12);
         EXPECT_TRUE(d->cmd_OK->isDefault());
-        ui::type(d->box(4), "a");
-        ui::click(d->cmd_Apply);
+        input::type(d->box(4), "a");
+        input::click(d->cmd_Apply);
         // New empties every box, the Homepage too.
-        ui::pressToolButton(d->tlb_Buttons, "New");
+        input::pressToolButton(d->tlb_Buttons, "New");
         for (int i = 0; i < form_Customers::Boxes; ++i)
             EXPECT_EQ(d->boxText(i), "") << i;
         EXPECT_EQ(m->DialogMode, "New");
@@ -114,8 +115,8 @@ TEST_F(CustomersTest, TheFirstCustomerOfAnEmptyTableGetsIDOne)
     open();
     showRentPage(form_Main::RentCustomers);
     withDialog("New", [&](form_Customers* d) {
-        ui::type(d->box(0), "Dora");
-        ui::click(d->cmd_OK);
+        input::type(d->box(0), "Dora");
+        input::click(d->cmd_OK);
         EXPECT_FALSE(d->isVisible());
     });
     EXPECT_EQ(customerIDs(), QList<qint64>{1});
@@ -131,7 +132,7 @@ TEST_F(CustomersTest, EditingRenamesOneEntryAndStepsThroughTheList)
     open();
     showRentPage(form_Main::RentCustomers);
     // A double-click edits that customer; its boxes hold its fields.
-    ui::WhenModal dialog("form_Customers", [&](QWidget* w) {
+    input::WhenModal dialog("form_Customers", [&](QWidget* w) {
         auto* d = static_cast<form_Customers*>(w);
         EXPECT_EQ(m->DialogMode, "Edit");
         EXPECT_EQ(caption(d), QString::fromUtf8("Customer Properties \u00B7 Anna"));
@@ -140,30 +141,30 @@ TEST_F(CustomersTest, EditingRenamesOneEntryAndStepsThroughTheList)
         EXPECT_EQ(d->boxText(form_Customers::HomepageBox), "http://");
         EXPECT_TRUE(d->cmd_Apply->isEnabled());
         d->box(0)->selectAll();
-        ui::type(d->box(0), "Annabel");
-        ui::key(Qt::Key_S, Qt::ControlModifier);
+        input::type(d->box(0), "Annabel");
+        input::key(Qt::Key_S, Qt::ControlModifier);
         // The renewed row is appended and stays the current one: stepping
         // goes on from the customer shown, and stops at either end.
         EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C2", "C3", "C1"}));
-        ui::key(Qt::Key_PageDown);
+        input::key(Qt::Key_PageDown);
         EXPECT_EQ(m->CurrentCustomerID, 1);
-        ui::key(Qt::Key_PageUp);
+        input::key(Qt::Key_PageUp);
         EXPECT_EQ(m->CurrentCustomerID, 3);
         EXPECT_EQ(d->boxText(1), "A-3");
-        ui::pressToolButton(d->tlb_Step, "Minus");
+        input::pressToolButton(d->tlb_Step, "Minus");
         EXPECT_EQ(d->boxText(0), "Bob");
-        ui::pressToolButton(d->tlb_Step, "Minus");
+        input::pressToolButton(d->tlb_Step, "Minus");
         EXPECT_EQ(m->CurrentCustomerID, 2);
-        ui::pressToolButton(d->tlb_Step, "Plus");
-        ui::key(Qt::Key_PageDown);
+        input::pressToolButton(d->tlb_Step, "Plus");
+        input::key(Qt::Key_PageDown);
         EXPECT_EQ(d->boxText(0), "Annabel");
         EXPECT_EQ(d->boxText(2), "Main St 1");
         // F11 turns from the first page to the last.
-        ui::key(Qt::Key_F11);
+        input::key(Qt::Key_F11);
         EXPECT_EQ(d->tab_Main->currentIndex(), 2);
-        ui::click(d->cmd_Cancel);
+        input::click(d->cmd_Cancel);
     });
-    ASSERT_TRUE(ui::doubleClickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(input::doubleClickKey(f->lst_Customers, "C1"));
     EXPECT_EQ(dialog.count(), 1);
 
     EXPECT_EQ(comboItems(f->cmb_Customers), (QStringList{"Anna", "Annabel", "Bob"}));
@@ -178,16 +179,16 @@ TEST_F(CustomersTest, ACustomerGoneMeanwhileIsNotStoredAgain)
     addCustomer(1, {"Anna"});
     open();
     showRentPage(form_Main::RentCustomers);
-    ui::WhenModal dialog("form_Customers", [&](QWidget* w) {
+    input::WhenModal dialog("form_Customers", [&](QWidget* w) {
         auto* d = static_cast<form_Customers*>(w);
         EXPECT_EQ(d->boxText(0), "Anna");
         customers()->execute("DELETE FROM Customers");
-        ui::type(d->box(4), "Bergen");
-        ui::click(d->cmd_OK);
+        input::type(d->box(4), "Bergen");
+        input::click(d->cmd_OK);
         EXPECT_TRUE(d->isVisible());
         d->reject();
     });
-    ASSERT_TRUE(ui::doubleClickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(input::doubleClickKey(f->lst_Customers, "C1"));
     EXPECT_EQ(dialog.count(), 1);
     EXPECT_EQ(Dialogs::shownTexts().value(0),
               "This Customer no longer exists in the Database. Your changes were not stored.");
@@ -233,7 +234,7 @@ TEST_F(CustomersTest, TheActingCaptionsDialMailAndVisit)
         {9, 11, "mailto:anna@example.org", true, nullptr, "web"},
     };
     withDialog("New", [&](form_Customers* d) {
-        ui::key(Qt::Key_F12);
+        input::key(Qt::Key_F12);
         ASSERT_EQ(d->tab_Main->currentIndex(), 1);
         const std::pair<int, const char*> tips[] = {{5, "Click to dial Phone Number"},
                                                     {6, "Click to dial Cellular Phone Number"},
@@ -247,8 +248,8 @@ TEST_F(CustomersTest, TheActingCaptionsDialMailAndVisit)
             Dialogs::clearShown();
             openerWorks = c.opener;
             d->box(c.box)->clear();
-            ui::type(d->box(c.box), c.text);
-            ui::click(d->lab_CustomerProperty[size_t(c.caption)]);
+            input::type(d->box(c.box), c.text);
+            input::click(d->lab_CustomerProperty[size_t(c.caption)]);
             EXPECT_EQ(opened, c.opened ? QStringList{c.opened} : QStringList());
             const QString message = !c.message                       ? QString()
                                     : QLatin1String(c.message) == "bad" ? bad
@@ -274,13 +275,13 @@ TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
     // History of a Name with an apostrophe; a row of an unknown medium is
     // not listed.
     showRentPage(form_Main::RentCustomers);
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
-    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentHistory));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(input::clickTab(f->tab_Rent, form_Main::RentHistory));
     EXPECT_EQ(keys(f->lst_History), (QStringList{"T1", "L3"}));
     EXPECT_EQ(texts(f->lst_History, 0), (QStringList{"Brazil", "01.02.2003", "04.05.2006", ""}));
     EXPECT_EQ(f->cmb_Customers->currentText(), "Bob O'Neil");
     EXPECT_EQ(f->lab_Count->text(), "2");
-    ASSERT_TRUE(ui::clickKey(f->lst_History, "L3"));
+    ASSERT_TRUE(input::clickKey(f->lst_History, "L3"));
     Dialogs::setNextAnswer(Dialogs::Answer::No);
     mainKey(Qt::Key_Delete);
     EXPECT_EQ(historyRows().size(), 4);
@@ -293,8 +294,8 @@ TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
     EXPECT_EQ(keys(f->lst_History), QStringList{"T1"});
     EXPECT_EQ(f->lab_Count->text(), "1");
     // A row listed but none selected: the question, and Yes removes nothing.
-    ASSERT_TRUE(ui::clickKey(f->lst_History, "T1"));
-    ASSERT_TRUE(ui::clickKey(f->lst_History, "T1", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(f->lst_History, "T1"));
+    ASSERT_TRUE(input::clickKey(f->lst_History, "T1", Qt::ControlModifier));
     ASSERT_TRUE(f->lst_History->selectedRows().isEmpty());
     Dialogs::clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
@@ -306,9 +307,9 @@ TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
 
     // Two customers; their loans stay on the rented-titles list. Nothing
     // selected: the question, and Yes deletes nothing.
-    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentCustomers));
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickTab(f->tab_Rent, form_Main::RentCustomers));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
     ASSERT_TRUE(f->lst_Customers->selectedRows().isEmpty());
     Dialogs::clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
@@ -316,11 +317,11 @@ TEST_F(CustomersTest, DeletingCustomersAndHistoryRowsAsksAndKeepsTheLoans)
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Do you really want to Delete the selected Customers?"});
     EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(keys(f->lst_Customers), (QStringList{"C1", "C2", "C3"}));
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C3", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C3", Qt::ControlModifier));
     Dialogs::clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
-    ui::triggerAction(f.get(), "mnu_TitleDelete");
+    input::triggerAction(f.get(), "mnu_TitleDelete");
     EXPECT_EQ(Dialogs::shownTexts(), QStringList{"Do you really want to Delete the selected Customers?"});
     EXPECT_EQ(customerIDs(), QList<qint64>{2});
     EXPECT_EQ(keys(f->lst_Customers), QStringList{"C2"});
@@ -352,23 +353,23 @@ TEST_F(CustomersTest, WhenTheEngineFailsNothingIsStoredOrDeletedAndTheInputStays
     open();
     showRentPage(form_Main::RentCustomers);
     withDialog("New", [&](form_Customers* d) {
-        ui::type(d->box(0), "Carla");
+        input::type(d->box(0), "Carla");
         {
             DatabaseFault fault({"INSERT"});
-            ui::click(d->cmd_OK);
+            input::click(d->cmd_OK);
             EXPECT_EQ(fault.failures(), 1);
         }
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(Dialogs::shownTexts().value(0).startsWith("The Customer could not be stored.\n\n"));
         EXPECT_EQ(m->DialogMode, "New");
         // The same OK works once the engine does.
-        ui::click(d->cmd_OK);
+        input::click(d->cmd_OK);
         EXPECT_FALSE(d->isVisible());
     });
     EXPECT_EQ(customerIDs(), (QList<qint64>{1, 2, 3}));
 
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C2", Qt::ControlModifier));
     Dialogs::clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     {
@@ -394,11 +395,11 @@ TEST_F(CustomersTest, HistoryNamesCompareInTheirLetterCase)
 
     // Bob's history is his alone; deleting all of it leaves the others' rows.
     showRentPage(form_Main::RentCustomers);
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C1"));
-    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentHistory));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C1"));
+    ASSERT_TRUE(input::clickTab(f->tab_Rent, form_Main::RentHistory));
     EXPECT_EQ(f->cmb_Customers->currentText(), "Bob");
     ASSERT_EQ(keys(f->lst_History), QStringList{"T1"});
-    ASSERT_TRUE(ui::clickKey(f->lst_History, "T1"));
+    ASSERT_TRUE(input::clickKey(f->lst_History, "T1"));
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     mainKey(Qt::Key_Delete);
     EXPECT_TRUE(keys(f->lst_History).isEmpty());
@@ -407,9 +408,9 @@ TEST_F(CustomersTest, HistoryNamesCompareInTheirLetterCase)
         customersLeft << row.value(2);
     EXPECT_EQ(customersLeft, (QStringList{"bob", "BOB"}));
 
-    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentCustomers));
-    ASSERT_TRUE(ui::clickKey(f->lst_Customers, "C2"));
-    ASSERT_TRUE(ui::clickTab(f->tab_Rent, form_Main::RentHistory));
+    ASSERT_TRUE(input::clickTab(f->tab_Rent, form_Main::RentCustomers));
+    ASSERT_TRUE(input::clickKey(f->lst_Customers, "C2"));
+    ASSERT_TRUE(input::clickTab(f->tab_Rent, form_Main::RentHistory));
     EXPECT_EQ(keys(f->lst_History), QStringList{"D2"});
 }
 
@@ -424,11 +425,11 @@ TEST_F(CustomersTest, ClosingWithTheFocusInTheNotesRunsNothingOfTheGoneDialog)
                   int page = 0;
                   while (page < d->tab_Main->count() && !d->tab_Main->widget(page)->isAncestorOf(d->notesBox()))
                       ++page;
-                  ASSERT_TRUE(ui::clickTab(d->tab_Main, page));
+                  ASSERT_TRUE(input::clickTab(d->tab_Main, page));
                   notes = d->notesBox();
-                  ASSERT_TRUE(ui::click(d->notesBox()));
+                  ASSERT_TRUE(input::click(d->notesBox()));
                   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == notes; }));
-                  ASSERT_TRUE(ui::click(d->cmd_Cancel));
+                  ASSERT_TRUE(input::click(d->cmd_Cancel));
               }),
               1);
     EXPECT_TRUE(notes.isNull());
@@ -458,7 +459,7 @@ TEST_F(CustomersTest, CtrlSAppliesOnceInEitherReleaseOrder)
         for (const auto& c : stores) {
             SCOPED_TRACE(c.name);
             d->box(0)->selectAll();
-            ui::type(d->box(0), c.name);
+            input::type(d->box(0), c.name);
             ASSERT_TRUE(input::chord(Qt::Key_S, Qt::ControlModifier, c.order));
             auto db = customers();
             auto rs = db->openRecordset("Customers");
@@ -466,7 +467,7 @@ TEST_F(CustomersTest, CtrlSAppliesOnceInEitherReleaseOrder)
             EXPECT_EQ(rs->field("Name"), c.name);
         }
         // The letter alone after a chord is typed.
-        ui::key(Qt::Key_S);
+        input::key(Qt::Key_S);
         EXPECT_EQ(d->boxText(0), "Eva Linds");
     });
     EXPECT_EQ(shown, 1);

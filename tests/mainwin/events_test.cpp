@@ -3,6 +3,7 @@
 // handler behind it must run exactly once.
 #include "input.h"
 #include "modal_guard.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/Lending.h"
@@ -61,14 +62,8 @@ protected:
             auto db = dao::Database::open(home, sc::schema::collectionConnect(m->Settings));
             const QList<QStringList> rows = {{"T", "1", "Alien"}, {"D", "2", "Brazil"}, {"D", "3", "Casablanca"},
                                              {"L", "4", "Dune"}};
-            for (const QStringList& r : rows) {
-                auto rs = db->openRecordset(r[0] == "T" ? "Tape" : r[0] == "L" ? "LD" : "DVD");
-                rs->addNew();
-                rs->setField("ID", r[1].toLongLong());
-                rs->setField("Title", r[2]);
-                rs->setField("Customer", r[1] == "3" ? "Zoe" : "");
-                rs->update();
-            }
+            for (const QStringList& r : rows)
+                seed::addTitles(*db, {{r[0], r[1].toLongLong(), r[2], {{"Customer", r[1] == "3" ? "Zoe" : ""}}}});
         }
         form_Main::Options o;
         o.commandLine = QString();

@@ -1,5 +1,6 @@
 #pragma once
-#include "modal_guard.h"
+#include "input.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/Lending.h"
@@ -37,161 +38,6 @@
 #include <functional>
 #include <memory>
 
-// Input as a person gives it, through the application's event delivery.
-namespace ui {
-
-inline bool reachable(QWidget* w)
-{
-    if (!w || !w->isVisible() || !w->isEnabled()) {
-        ADD_FAILURE() << (w ? w->objectName().toStdString() : std::string("(none)")) << " cannot be reached";
-        return false;
-    }
-    return true;
-}
-
-inline bool click(QWidget* w, QPoint pos = QPoint(-1, -1))
-{
-    if (!reachable(w))
-        return false;
-    QTest::mouseClick(w, Qt::LeftButton, {}, pos == QPoint(-1, -1) ? w->rect().center() : pos);
-    return true;
-}
-
-inline QPoint rowPoint(ListView* list, qsizetype row)
-{
-    const QModelIndex index = list->listModel()->index(int(row), 0);
-    list->scrollTo(index);
-    return list->visualRect(index).center();
-}
-
-inline bool clickRow(ListView* list, qsizetype row, Qt::KeyboardModifiers mods = {})
-{
-    if (!reachable(list) || row < 0 || row >= list->count()) {
-        ADD_FAILURE() << "no row " << row << " to click";
-        return false;
-    }
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, rowPoint(list, row));
-    return true;
-}
-
-inline bool clickKey(ListView* list, const QString& key, Qt::KeyboardModifiers mods = {})
-{
-    return clickRow(list, list->row(key), mods);
-}
-
-inline bool doubleClickKey(ListView* list, const QString& key)
-{
-    const qsizetype row = list->row(key);
-    if (!reachable(list) || row < 0) {
-        ADD_FAILURE() << "no row " << key.toStdString() << " to double-click";
-        return false;
-    }
-    const QPoint at = rowPoint(list, row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    return true;
-}
-
-inline bool clickTab(QTabWidget* tabs, int index)
-{
-    QTabBar* bar = tabs->tabBar();
-    if (!reachable(bar))
-        return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    return tabs->currentIndex() == index;
-}
-
-inline QToolButton* toolButton(QToolBar* bar, const QString& name)
-{
-    QAction* a = bar->findChild<QAction*>(name);
-    auto* b = a ? qobject_cast<QToolButton*>(bar->widgetForAction(a)) : nullptr;
-    return b;
-}
-
-inline bool pressToolButton(QToolBar* bar, const QString& name)
-{
-    QToolButton* b = toolButton(bar, name);
-    if (!b || !bar->rect().contains(b->geometry())) {
-        ADD_FAILURE() << "toolbar button " << name.toStdString() << " is not on its bar";
-        return false;
-    }
-    return click(b);
-}
-
-// A menu item is chosen only while a person could choose it.
-inline bool triggerAction(QObject* root, const QString& name)
-{
-    QAction* a = root->findChild<QAction*>(name);
-    if (!a || !a->isEnabled() || !a->isVisible()) {
-        ADD_FAILURE() << "menu item " << name.toStdString() << " cannot be chosen";
-        return false;
-    }
-    a->trigger();
-    return true;
-}
-
-// A key pressed and released at the control that has the focus.
-inline void key(int k, Qt::KeyboardModifiers mods = {})
-{
-    QWidget* to = QApplication::focusWidget();
-    if (!to)
-        to = QApplication::activeWindow();
-    ASSERT_TRUE(to) << "no window has the keyboard";
-    QTest::keyClick(to, Qt::Key(k), mods);
-}
-
-inline void keyAt(QWidget* w, int k, Qt::KeyboardModifiers mods = {})
-{
-    w->setFocus(Qt::OtherFocusReason);
-    key(k, mods);
-}
-
-inline void type(QWidget* w, const QString& text)
-{
-    w->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(w, text);
-}
-
-inline bool activate(QWidget* window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window);
-}
-
-// Runs `action` on the modal window named `name` once it is shown (from the
-// event loop of the click that opened it); counts how often it ran.
-class WhenModal {
-public:
-    WhenModal(QString name, std::function<void(QWidget*)> action)
-        : name_(std::move(name)), action_(std::move(action)), expected_(name_)
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != name_ || !w->isVisible() || w == last_)
-                return;
-            last_ = w;
-            ++count_;
-            activate(w);
-            action_(w);
-        });
-        timer_.start();
-    }
-    int count() const { return count_; }
-
-private:
-    QString name_;
-    std::function<void(QWidget*)> action_;
-    modal_guard::ExpectModal expected_;
-    QTimer timer_;
-    QPointer<QWidget> last_;
-    int count_ = 0;
-};
-
-} // namespace ui
-
 // The program started from a fresh folder over the home collection, its
 // main window loaded and shown; titles, customers and history rows are
 // written before the window opens.
@@ -225,21 +71,9 @@ protected:
     {
         return dao::Database::open(m->AppDir + sc::CustomersFile);
     }
-    static QString table(QChar medium)
-    {
-        return medium == 'T' ? "Tape" : medium == 'L' ? "LD" : "DVD";
-    }
-
     void addTitle(QChar medium, qint64 id, const QString& title, const QMap<QString, QString>& fields = {})
     {
-        auto db = collection();
-        auto rs = db->openRecordset(table(medium));
-        rs->addNew();
-        rs->setField("ID", id);
-        rs->setField("Title", title);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            rs->setField(it.key(), it.value());
-        rs->update();
+        seed::addTitles(*collection(), {{medium, id, title, fields}});
     }
     // Fields 1..13 of a customer by position (Name first).
     void addCustomer(qint64 id, const QStringList& fields)
@@ -270,7 +104,7 @@ protected:
     QString stored(QChar medium, qint64 id, const QString& field) const
     {
         auto db = collection();
-        auto rs = db->openRecordset(table(medium));
+        auto rs = db->openRecordset(seed::titleTable(medium));
         return rs->findKey(id) ? rs->field(field) : QStringLiteral("(missing)");
     }
     QStringList lentTo(const QStringList& keys) const
@@ -311,7 +145,7 @@ protected:
         o.commandLine = QString();
         o.endProgramOnClose = false;
         f = std::make_unique<form_Main>(*m, o);
-        ASSERT_TRUE(ui::activate(f.get()));
+        ASSERT_TRUE(input::showActive(f.get()));
     }
 
     // A key at the main window, given the keyboard again first: after a
@@ -319,13 +153,13 @@ protected:
     void mainKey(int k, Qt::KeyboardModifiers mods = {})
     {
         if (QApplication::activeWindow() != f.get()) {
-            ASSERT_TRUE(ui::activate(f.get()));
+            ASSERT_TRUE(input::showActive(f.get()));
         }
-        ui::key(k, mods);
+        input::key(k, mods);
     }
     // Rent and Return as a person starts them from the Title menu.
-    void rent() { ui::triggerAction(f.get(), "mnu_TitleRent"); }
-    void giveBack() { ui::triggerAction(f.get(), "mnu_TitleReturn"); }
+    void rent() { input::triggerAction(f.get(), "mnu_TitleRent"); }
+    void giveBack() { input::triggerAction(f.get(), "mnu_TitleReturn"); }
 
     static QStringList keys(const ListView* v)
     {
@@ -354,8 +188,8 @@ protected:
     // Shows Rented Titles with one of its inner pages, by clicks.
     void showRentPage(int inner)
     {
-        ASSERT_TRUE(ui::clickTab(f->tab_Main, form_Main::PageRent));
-        ASSERT_TRUE(ui::clickTab(f->tab_Rent, inner));
+        ASSERT_TRUE(input::clickTab(f->tab_Main, form_Main::PageRent));
+        ASSERT_TRUE(input::clickTab(f->tab_Rent, inner));
     }
 
     std::unique_ptr<sc::Module> m;

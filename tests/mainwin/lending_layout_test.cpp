@@ -50,16 +50,16 @@ TEST_F(LendingLayout, TheRentAndCustomerDialogsShowEveryControlWhole)
     addTitle('T', 1, "Alien");
     open();
     EXPECT_EQ(f->devicePixelRatioF(), scale);
-    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
-    ui::WhenModal rent("form_Rent", [](QWidget* w) {
+    ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
+    input::WhenModal rent("form_Rent", [](QWidget* w) {
         expectWhole(w);
         static_cast<QDialog*>(w)->reject();
     });
-    ui::triggerAction(f.get(), "mnu_TitleRent");
+    input::triggerAction(f.get(), "mnu_TitleRent");
     EXPECT_EQ(rent.count(), 1);
 
     showRentPage(form_Main::RentCustomers);
-    ui::WhenModal customer("form_Customers", [](QWidget* w) {
+    input::WhenModal customer("form_Customers", [](QWidget* w) {
         auto* d = static_cast<form_Customers*>(w);
         for (int page = 0; page < d->tab_Main->count(); ++page) {
             SCOPED_TRACE(page);
@@ -68,6 +68,6 @@ TEST_F(LendingLayout, TheRentAndCustomerDialogsShowEveryControlWhole)
         }
         d->reject();
     });
-    ui::pressToolButton(f->tlb_Customers, "New");
+    input::pressToolButton(f->tlb_Customers, "New");
     EXPECT_EQ(customer.count(), 1);
 }

@@ -5,6 +5,7 @@
 // buttons and keys.
 
 #include "input.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/ListView.h"
@@ -50,24 +51,10 @@ protected:
     }
 
     // Titles as {letter, id, title, {field: value}}.
-    struct T {
-        QString letter;
-        qint64 id;
-        QString title;
-        QMap<QString, QString> fields = {};
-    };
+    using T = seed::Title;
     void addTitles(const QString& path, const QList<T>& titles)
     {
-        auto db = dao::Database::open(path, sc::schema::collectionConnect(m->Settings));
-        for (const T& t : titles) {
-            auto rs = db->openRecordset(t.letter == "T" ? "Tape" : t.letter == "L" ? "LD" : "DVD");
-            rs->addNew();
-            rs->setField("ID", t.id);
-            rs->setField("Title", t.title);
-            for (auto it = t.fields.begin(); it != t.fields.end(); ++it)
-                rs->setField(it.key(), it.value());
-            rs->update();
-        }
+        seed::addTitles(*dao::Database::open(path, sc::schema::collectionConnect(m->Settings)), titles);
     }
     void setData(const QString& path, const QString& field, const QString& value)
     {

@@ -1,4 +1,5 @@
 #pragma once
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/Lending.h"
@@ -68,13 +69,7 @@ protected:
     // A title with the given fields (the rest empty).
     void addTitle(char medium, qint64 id, const QString& title, const QMap<QString, QString>& fields = {})
     {
-        dao::Recordset& rs = table(medium);
-        rs.addNew();
-        rs.setField("ID", id);
-        rs.setField("Title", title);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            rs.setField(it.key(), it.value());
-        rs.update();
+        seed::addTitle(table(medium), id, title, fields);
     }
 
     void setStatus(int slot, const QString& text, qint64 color, bool bold, const QString& colorText = QString())

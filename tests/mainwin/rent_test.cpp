@@ -84,12 +84,12 @@ TEST_F(RentTest, RentsTheSelectedTitlesOfEveryMediumToTheChosenCustomer)
     addTitle('D', 4, "Dune");
     open();
     ListView* all = f->lst_All;
-    ASSERT_TRUE(ui::clickKey(all, "T1"));
-    ASSERT_TRUE(ui::clickKey(all, "L2", Qt::ControlModifier));
-    ASSERT_TRUE(ui::clickKey(all, "D3", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(all, "T1"));
+    ASSERT_TRUE(input::clickKey(all, "L2", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(all, "D3", Qt::ControlModifier));
 
     int progressMax = -1;
-    ui::WhenModal dialog("form_Rent", [&](QWidget* w) {
+    input::WhenModal dialog("form_Rent", [&](QWidget* w) {
         auto* d = static_cast<form_Rent*>(w);
         EXPECT_EQ(d->windowTitle(), "Rent Titles");
         ASSERT_EQ(d->lst_Rent->count(), 2);
@@ -98,12 +98,12 @@ TEST_F(RentTest, RentsTheSelectedTitlesOfEveryMediumToTheChosenCustomer)
         EXPECT_EQ(d->lst_Rent->selectedRows(), QList<qsizetype>{0});
         EXPECT_TRUE(d->cmd_OK->isEnabled());
         EXPECT_EQ(d->lab_Date->toolTip(), "Click to insert current Date");
-        ASSERT_TRUE(ui::click(d->lab_Date));
+        ASSERT_TRUE(input::click(d->lab_Date));
         EXPECT_EQ(d->txt_Date->text(), today());
-        ASSERT_TRUE(ui::clickRow(d->lst_Rent, 1));
+        ASSERT_TRUE(input::clickRow(d->lst_Rent, 1));
         QObject::connect(f->prg_Main, &QProgressBar::valueChanged, d,
                          [&] { progressMax = f->prg_Main->maximum(); });
-        ui::click(d->cmd_OK);
+        input::click(d->cmd_OK);
     });
     rent();
 
@@ -132,13 +132,13 @@ TEST_F(RentTest, RentingALentTitleAgainLendsItAnewAndAnEmptyDateStaysEmpty)
 {
     addTitle('D', 1, "Vertigo", {{"Customer", "Anna Berg"}, {"RentDate", "01.01.2001"}});
     open();
-    ASSERT_TRUE(ui::clickTab(f->tab_Main, form_Main::PageDVD));
-    ASSERT_TRUE(ui::clickKey(f->lst_DVD, "D1"));
-    ui::WhenModal dialog("form_Rent", [&](QWidget* w) {
+    ASSERT_TRUE(input::clickTab(f->tab_Main, form_Main::PageDVD));
+    ASSERT_TRUE(input::clickKey(f->lst_DVD, "D1"));
+    input::WhenModal dialog("form_Rent", [&](QWidget* w) {
         auto* d = static_cast<form_Rent*>(w);
         EXPECT_TRUE(d->txt_Date->text().isEmpty());
-        ui::clickRow(d->lst_Rent, 1);
-        ui::keyAt(d->lst_Rent, Qt::Key_Return);   // the default button
+        input::clickRow(d->lst_Rent, 1);
+        input::keyAt(d->lst_Rent, Qt::Key_Return);   // the default button
     });
     rent();
     EXPECT_EQ(dialog.count(), 1);
@@ -155,20 +155,20 @@ TEST_F(RentTest, RentAndReturnAreReachedByKeysMenusAndThePopUp)
     for (const char* item : {"mnu_TitleRent", "mnu_TitleReturn", "mnu_ListRent", "mnu_ListReturn"})
         EXPECT_TRUE(f->findChild<QAction*>(item)->isEnabled()) << item;
     for (const char* button : {"Rent", "Return"})
-        EXPECT_TRUE(ui::toolButton(f->tlb_Main, button)->isEnabled()) << button;
+        EXPECT_TRUE(input::toolButton(f->tlb_Main, button)) << button;   // shown and enabled
 
-    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
+    ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
     const struct {
         const char* route;
         std::function<void()> run;
     } routes[] = {
-        {"Title menu", [&] { ui::triggerAction(f.get(), "mnu_TitleRent"); }},
-        {"list pop-up", [&] { ui::triggerAction(f.get(), "mnu_ListRent"); }},
+        {"Title menu", [&] { input::triggerAction(f.get(), "mnu_TitleRent"); }},
+        {"list pop-up", [&] { input::triggerAction(f.get(), "mnu_ListRent"); }},
     };
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
         // Esc closes the dialog and lends nothing.
-        ui::WhenModal dialog("form_Rent", [](QWidget* w) { ui::keyAt(static_cast<form_Rent*>(w)->txt_Date, Qt::Key_Escape); });
+        input::WhenModal dialog("form_Rent", [](QWidget* w) { input::keyAt(static_cast<form_Rent*>(w)->txt_Date, Qt::Key_Escape); });
         r.run();
         EXPECT_EQ(dialog.count(), 1);
         EXPECT_EQ(stored('T', 1, "Customer"), "");
@@ -179,9 +179,9 @@ TEST_F(RentTest, RentOpensNothingWhereThereIsNothingToLend)
 {
     addTitle('T', 1, "Alien");
     open();
-    ui::WhenModal dialog("form_Rent", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    input::WhenModal dialog("form_Rent", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     // Search Results without results.
-    ASSERT_TRUE(ui::clickTab(f->tab_Main, form_Main::PageSearch));
+    ASSERT_TRUE(input::clickTab(f->tab_Main, form_Main::PageSearch));
     rent();
     // Rented Titles: an empty list, and the Customers page.
     showRentPage(form_Main::RentTitles);
@@ -198,15 +198,15 @@ TEST_F(RentTest, WithoutCustomersTheDialogOffersNoOK)
     customers()->execute("DELETE FROM Customers");
     addTitle('T', 1, "Alien");
     open();
-    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
-    ui::WhenModal dialog("form_Rent", [](QWidget* w) {
+    ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
+    input::WhenModal dialog("form_Rent", [](QWidget* w) {
         auto* d = static_cast<form_Rent*>(w);
         EXPECT_EQ(d->lst_Rent->count(), 0);
         EXPECT_FALSE(d->cmd_OK->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        ui::keyAt(d->txt_Date, Qt::Key_Return);
+        input::keyAt(d->txt_Date, Qt::Key_Return);
         EXPECT_TRUE(d->isVisible());
-        ui::click(d->cmd_Cancel);
+        input::click(d->cmd_Cancel);
     });
     rent();
     EXPECT_EQ(dialog.count(), 1);
@@ -218,8 +218,8 @@ TEST_F(RentTest, TheCustomerListSortsByTheClickedColumn)
     addCustomer(3, {"Carla", "A-9"});
     addTitle('T', 1, "Alien");
     open();
-    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
-    ui::WhenModal dialog("form_Rent", [](QWidget* w) {
+    ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
+    input::WhenModal dialog("form_Rent", [](QWidget* w) {
         auto* d = static_cast<form_Rent*>(w);
         QHeaderView* header = d->lst_Rent->header();
         auto clickHeader = [&](int section) {
@@ -260,14 +260,14 @@ TEST_F(RentTest, WithSameNumbersOnRentAndReturnTakeEveryTitleOfThatNumber)
     addTitle('T', 7, "Seven", {{"Number", ""}});
     addTitle('T', 8, "Eight", {{"Number", "a'1"}, {"Customer", "Yves"}, {"RentDate", "03.03.2003"}});
     open();
-    ASSERT_TRUE(ui::clickTab(f->tab_Main, form_Main::PageTape));
+    ASSERT_TRUE(input::clickTab(f->tab_Main, form_Main::PageTape));
     auto rentTo = [&](const QString& key, int customerRow) {
-        ASSERT_TRUE(ui::clickKey(f->lst_Tape, key));
-        ui::WhenModal dialog("form_Rent", [&](QWidget* w) {
+        ASSERT_TRUE(input::clickKey(f->lst_Tape, key));
+        input::WhenModal dialog("form_Rent", [&](QWidget* w) {
             auto* d = static_cast<form_Rent*>(w);
-            ui::clickRow(d->lst_Rent, customerRow);
-            ui::type(d->txt_Date, "today");
-            ui::click(d->cmd_OK);
+            input::clickRow(d->lst_Rent, customerRow);
+            input::type(d->txt_Date, "today");
+            input::click(d->cmd_OK);
         });
         rent();
         ASSERT_EQ(dialog.count(), 1);
@@ -285,7 +285,7 @@ TEST_F(RentTest, WithSameNumbersOnRentAndReturnTakeEveryTitleOfThatNumber)
 
     // Returning one returns every lent title of its Number, in its letter case.
     showRentPage(form_Main::RentTitles);
-    ASSERT_TRUE(ui::clickKey(f->lst_Rent, "T3"));
+    ASSERT_TRUE(input::clickKey(f->lst_Rent, "T3"));
     giveBack();
     EXPECT_EQ(lentTo({"T1", "T2", "T3", "T4", "T8"}), (QStringList{"", "", "", "Bob O'Neil", "Yves"}));
     EXPECT_EQ(historyRows().size(), 3);
@@ -303,8 +303,8 @@ TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
     ListView* all = f->lst_All;
 
     // Cancel returns nothing and keeps the selection.
-    ASSERT_TRUE(ui::clickKey(all, "T1"));
-    ASSERT_TRUE(ui::clickKey(all, "D2", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(all, "T1"));
+    ASSERT_TRUE(input::clickKey(all, "D2", Qt::ControlModifier));
     Dialogs::clearShown();
     Dialogs::setNextAnswer(Dialogs::Answer::Cancel);
     giveBack();
@@ -318,8 +318,8 @@ TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
 
     // Yes: the first row of an empty History gets ID 1. A title that is not
     // lent is passed over.
-    ASSERT_TRUE(ui::clickKey(all, "T1"));
-    ASSERT_TRUE(ui::clickKey(all, "D4", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(all, "T1"));
+    ASSERT_TRUE(input::clickKey(all, "D4", Qt::ControlModifier));
     Dialogs::setNextAnswer(Dialogs::Answer::Yes);
     giveBack();
     EXPECT_EQ(historyRows(), (QList<QStringList>{{"1", "Alien", "Anna", "03.03.2003", today(), "T"}}));
@@ -331,7 +331,7 @@ TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
     EXPECT_EQ(keys(f->lst_Rent), (QStringList{"L3", "D2"}));
 
     // No: returned without a History row.
-    ASSERT_TRUE(ui::clickKey(all, "D2"));
+    ASSERT_TRUE(input::clickKey(all, "D2"));
     Dialogs::setNextAnswer(Dialogs::Answer::No);
     giveBack();
     EXPECT_EQ(stored('D', 2, "Customer"), "");
@@ -341,7 +341,7 @@ TEST_F(RentTest, ReturnAsksAboutTheHistoryAndWritesOneRowPerTitle)
     // highest there plus one, also when another program wrote it.
     addHistory(9, "Elsewhere", "Zoe", "D");
     m->Settings.save("AskRentHistory", "0");
-    ASSERT_TRUE(ui::clickKey(all, "L3"));
+    ASSERT_TRUE(input::clickKey(all, "L3"));
     Dialogs::clearShown();
     giveBack();
     EXPECT_TRUE(Dialogs::shown().empty());
@@ -358,7 +358,7 @@ TEST_F(RentTest, ReturnWritesTheNameTheTitleWasLentUnder)
     open();
     showRentPage(form_Main::RentTitles);
     EXPECT_EQ(f->lst_Rent->text(0, 1), "Anna Berg");
-    ASSERT_TRUE(ui::clickKey(f->lst_Rent, "T1"));
+    ASSERT_TRUE(input::clickKey(f->lst_Rent, "T1"));
     giveBack();
     ASSERT_EQ(historyRows().size(), 1);
     EXPECT_EQ(historyRows()[0][2], "Anna Berg");
@@ -380,15 +380,15 @@ TEST_F(RentTest, AFailedRentOrReturnLeavesEveryTitleAndTheHistoryAsTheyWere)
     collection()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON DVD WHEN NEW.ID = 2 "
                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     ListView* all = f->lst_All;
-    ASSERT_TRUE(ui::clickKey(all, "T1"));
-    ASSERT_TRUE(ui::clickKey(all, "D2", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(all, "T1"));
+    ASSERT_TRUE(input::clickKey(all, "D2", Qt::ControlModifier));
     Dialogs::clearShown();
-    ui::WhenModal dialog("form_Rent", [](QWidget* w) {
+    input::WhenModal dialog("form_Rent", [](QWidget* w) {
         auto* d = static_cast<form_Rent*>(w);
-        ui::click(d->cmd_OK);
+        input::click(d->cmd_OK);
         // The dialog stays for another try.
         EXPECT_TRUE(d->isVisible());
-        ui::click(d->cmd_Cancel);
+        input::click(d->cmd_Cancel);
     });
     rent();
     ASSERT_EQ(dialog.count(), 1);
@@ -399,8 +399,8 @@ TEST_F(RentTest, AFailedRentOrReturnLeavesEveryTitleAndTheHistoryAsTheyWere)
     EXPECT_FALSE(f->prg_Main->isVisible());
 
     // Casablanca's History row is written before Dune's fails: neither stays.
-    ASSERT_TRUE(ui::clickKey(all, "L3"));
-    ASSERT_TRUE(ui::clickKey(all, "D4", Qt::ControlModifier));
+    ASSERT_TRUE(input::clickKey(all, "L3"));
+    ASSERT_TRUE(input::clickKey(all, "D4", Qt::ControlModifier));
     Dialogs::clearShown();
     giveBack();
     ASSERT_EQ(Dialogs::shownTexts().size(), 1);
@@ -415,7 +415,7 @@ TEST_F(RentTest, AReturnWhoseTitlesCannotBeStoredTakesItsHistoryRowsOutAgain)
     addTitle('T', 1, "Alien", {{"Customer", "Anna Berg"}});
     m->Settings.save("AskRentHistory", "0");
     open();
-    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
+    ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
     // Another program reads the collection and holds its read lock, so the
     // titles cannot be stored after the History rows were.
     auto reader = dao::Database::open(home, sc::schema::collectionConnect(m->Settings), true);
@@ -484,8 +484,8 @@ TEST_F(RentTest, AReturnKilledWhileItStoresLeavesHistoryAndTitlesAgreeing)
     }
     // The program (its connections outlived the kill) returns what is lent.
     if (lentTo({"T1"}) != QStringList{""}) {
-        ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
-        ASSERT_TRUE(ui::clickKey(f->lst_All, "D2", Qt::ControlModifier));
+        ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
+        ASSERT_TRUE(input::clickKey(f->lst_All, "D2", Qt::ControlModifier));
         giveBack();
     }
     EXPECT_EQ(lentTo({"T1", "D2"}), (QStringList{"", ""}));
@@ -500,7 +500,7 @@ TEST_F(RentTest, AReturnWithoutAFreeHistoryIdChangesNothing)
     addHistory(std::numeric_limits<qint64>::max(), "Elsewhere", "Zoe", "D");
     m->Settings.save("AskRentHistory", "0");
     open();
-    ASSERT_TRUE(ui::clickKey(f->lst_All, "T1"));
+    ASSERT_TRUE(input::clickKey(f->lst_All, "T1"));
     Dialogs::clearShown();
     giveBack();
     EXPECT_EQ(Dialogs::shownTexts(),

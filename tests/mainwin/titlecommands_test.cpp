@@ -18,10 +18,10 @@ using A = platform::Dialogs::Answer;
 
 namespace {
 
-const QString kM2 = "This is one of our DVD Databases and may not be edited.";
-const QString kM3 = "Do you really want to Delete the selected Titles?";
+const QString kNotEditable = "This is one of our DVD Databases and may not be edited.";
+const QString kDeleteQuestion = "Do you really want to Delete the selected Titles?";
 
-QString m7(const QString& word)
+QString convertQuestion(const QString& word)
 {
     return "You are about to Convert one or more Titles to the " + word +
            " Format.\n\nDo you want to keep a copy of all selected Titles in their original Format?";
@@ -50,14 +50,14 @@ TEST_F(TitleCommandsTest, DeleteAsksAndRemovesTheSelectedTitlesFromTheCollection
 
     Dialogs::setNextAnswer(A::No);
     key(all, Qt::Key_Delete);
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{kM3});
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{kDeleteQuestion});
     EXPECT_EQ(ids('T'), (QList<qint64>{1, 2}));
 
     Dialogs::clearShown();
     Dialogs::setNextAnswer(A::Yes);
     key(all, Qt::Key_Delete);
     ASSERT_TRUE(lastMessage());
-    EXPECT_EQ(lastMessage()->text, kM3);
+    EXPECT_EQ(lastMessage()->text, kDeleteQuestion);
     EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Question);
     EXPECT_EQ(lastMessage()->buttons, Dialogs::Buttons::YesNo);
     EXPECT_EQ(lastMessage()->title, "Korvel Scenecase");
@@ -99,12 +99,12 @@ TEST_F(TitleCommandsTest, WithNoRowSelectedTheCommandsAskAndChangeNothing)
         A answer;
         QString asked;   // "" when nothing is asked
     } cases[] = {
-        {"Delete key", [&] { key(f->lst_All, Qt::Key_Delete); }, A::Yes, kM3},
-        {"Delete menu", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleDelete"}); }, A::Yes, kM3},
+        {"Delete key", [&] { key(f->lst_All, Qt::Key_Delete); }, A::Yes, kDeleteQuestion},
+        {"Delete menu", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleDelete"}); }, A::Yes, kDeleteQuestion},
         {"Convert to DVD, keep", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertDVD"}); },
-         A::Yes, m7("DVD")},
+         A::Yes, convertQuestion("DVD")},
         {"Convert to Tape, move",
-         [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertTape"}); }, A::No, m7("Tape")},
+         [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleConvert", "mnu_TitleConvertTape"}); }, A::No, convertQuestion("Tape")},
         {"Send To a missing file", [&] { mainMenuCommand({"mnu_MenuTitle", "mnu_TitleSendTos", "mnu_TitleSendTo(3)"}); },
          A::Ok, "Database " + gone + " does not exist.\n\nPlease check your SendTo Settings."},
         {"Send To another collection",
@@ -135,7 +135,7 @@ TEST_F(TitleCommandsTest, AReferenceCollectionRefusesDeleteButConvertsAndDuplica
     open(own);
     selectRows(f->lst_All, {0});
     toolbarButton("Delete");
-    EXPECT_EQ(Dialogs::shownTexts(), QStringList{kM2});
+    EXPECT_EQ(Dialogs::shownTexts(), QStringList{kNotEditable});
     EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Warning);
     EXPECT_EQ(ids('T'), QList<qint64>{1});
 
@@ -162,7 +162,7 @@ TEST_F(TitleCommandsTest, ConvertTakesTheNextIdsOfTheTargetAndKeepsOrMovesTheSou
         selectKeys(f->lst_DVD, {"D3", "D5"});
         Dialogs::setNextAnswer(c.answer);
         popupCommand(f->lst_DVD, f->lst_DVD->row("D5"), {"mnu_ListConvert", "mnu_ListConvertTape"});
-        EXPECT_EQ(Dialogs::shownTexts(), QStringList{m7("Tape")});
+        EXPECT_EQ(Dialogs::shownTexts(), QStringList{convertQuestion("Tape")});
         EXPECT_EQ(lastMessage()->buttons, Dialogs::Buttons::YesNoCancel);
         EXPECT_EQ(ids('T'), c.tapes);
         EXPECT_EQ(ids('D'), c.dvds);

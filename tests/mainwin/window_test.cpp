@@ -1,3 +1,4 @@
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include "mainwin/Lending.h"
@@ -51,15 +52,8 @@ protected:
     void addTitles(const QString& path, const QList<QStringList>& rows)
     {
         auto db = dao::Database::open(path, sc::schema::collectionConnect(m->Settings));
-        for (const QStringList& r : rows) {   // medium, id, title, customer, status
-            auto rs = db->openRecordset(r[0] == "T" ? "Tape" : r[0] == "L" ? "LD" : "DVD");
-            rs->addNew();
-            rs->setField("ID", r[1].toLongLong());
-            rs->setField("Title", r[2]);
-            rs->setField("Customer", r.value(3));
-            rs->setField("Status", r.value(4));
-            rs->update();
-        }
+        for (const QStringList& r : rows)   // medium, id, title, customer, status
+            seed::addTitles(*db, {{r[0], r[1].toLongLong(), r[2], {{"Customer", r.value(3)}, {"Status", r.value(4)}}}});
     }
     void addCustomer(qint64 id, const QString& name, const QString& city)
     {

@@ -5,7 +5,6 @@
 #include "online/DatabasesPage.h"
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
-#include "online_input.h"
 #include "input.h"
 #include "store/Startup.h"
 
@@ -163,7 +162,7 @@ TEST_F(DownloadPages, DatabasesAreCheckedByDateDownloadedAndRotated)
     EXPECT_TRUE(p->img_DownloadCheck[0]->isHidden());
 
     // The first download: the stored dates are older, so no offer.
-    online_input::click(p->cmd_DatabasesDownload);
+    input::click(p->cmd_DatabasesDownload);
     EXPECT_EQ(server.requests(), (QStringList{"/svc/scenecase/databases.htm", "/svc/databases/dvdur.twdb",
                                               "/svc/databases/dvdar.twdb"}));
     EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty()) << platform::Dialogs::shownTexts().join("|").toStdString();
@@ -181,7 +180,7 @@ TEST_F(DownloadPages, DatabasesAreCheckedByDateDownloadedAndRotated)
     // Both up to date: the offer, declined.
     server.clearRequests();
     platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
-    online_input::click(p->cmd_DatabasesDownload);
+    input::click(p->cmd_DatabasesDownload);
     EXPECT_EQ(server.requests(), QStringList{"/svc/scenecase/databases.htm"});
     ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
     EXPECT_EQ(platform::Dialogs::shownTexts()[0],
@@ -198,7 +197,7 @@ TEST_F(DownloadPages, DatabasesAreCheckedByDateDownloadedAndRotated)
     releasePage("<!--UR-->03-16-02", "<!--AR-->03-01-02");
     platform::Dialogs::clearShown();
     platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Yes);
-    online_input::click(p->cmd_DatabasesDownload);
+    input::click(p->cmd_DatabasesDownload);
     ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
     EXPECT_TRUE(platform::Dialogs::shownTexts()[0].startsWith("The All DVD Database is up to date."));
     EXPECT_EQ(readAll(urDir + "/Upcoming DVD Releases.twdb"), ur2);
@@ -210,10 +209,10 @@ TEST_F(DownloadPages, DatabasesAreCheckedByDateDownloadedAndRotated)
     // Unticked: not fetched, though its offer still comes.
     server.clearRequests();
     platform::Dialogs::clearShown();
-    online_input::click(p->chk_DatabasesUR);
+    input::click(p->chk_DatabasesUR);
     EXPECT_FALSE(p->chk_DatabasesUR->isChecked());
     platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Yes);
-    online_input::click(p->cmd_DatabasesDownload);
+    input::click(p->cmd_DatabasesDownload);
     EXPECT_EQ(server.requests(), (QStringList{"/svc/scenecase/databases.htm", "/svc/databases/dvdar.twdb"}));
     EXPECT_TRUE(platform::Dialogs::shownTexts().value(0).startsWith("Both, the Upcoming"));
     EXPECT_EQ(readAll(urDir + "/Upcoming DVD Releases.twdb.bak"), ur1);
@@ -269,7 +268,7 @@ TEST_F(DownloadPages, RefusedDownloadsLeaveTheCopyTheBackupAndTheDate)
         platform::Dialogs::clearShown();
         // The All database is up to date and not wanted again.
         platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
-        online_input::click(d->databases->cmd_DatabasesDownload);
+        input::click(d->databases->cmd_DatabasesDownload);
         const QStringList shown = platform::Dialogs::shownTexts();
         ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
         EXPECT_TRUE(shown[1].contains(QLatin1String(c.message))) << shown[1].toStdString();
@@ -288,7 +287,7 @@ TEST_F(DownloadPages, RefusedDownloadsLeaveTheCopyTheBackupAndTheDate)
     d->databases->txt_DatabasesAR->clear();
     platform::Dialogs::clearShown();
     platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
-    online_input::click(d->databases->cmd_DatabasesDownload);
+    input::click(d->databases->cmd_DatabasesDownload);
     EXPECT_EQ(platform::Dialogs::shownTexts().value(1), "You did not enter a Download Location Folder.");
 }
 
@@ -299,18 +298,18 @@ TEST_F(DownloadPages, FoldersAreBrowsedAndKeptWhenTheDialogCloses)
     form_Download* d = openDownloads(f->mnu_FeaturesDownloadDatabases);
     ASSERT_NE(d, nullptr);
     platform::Dialogs::setNextFolder(path("chosen"));
-    online_input::pressToolButton(d->databases->tlb_DatabasesUR, "Browse");
+    input::pressToolButton(d->databases->tlb_DatabasesUR, "Browse");
     EXPECT_EQ(d->databases->txt_DatabasesUR->text(), path("chosen"));
     ASSERT_FALSE(platform::Dialogs::shown().empty());
     EXPECT_EQ(platform::Dialogs::shown().back().title, "Choose a Folder");
     platform::Dialogs::setNextFolder(QString());   // cancelled
-    online_input::pressToolButton(d->databases->tlb_DatabasesAR, "Browse");
+    input::pressToolButton(d->databases->tlb_DatabasesAR, "Browse");
     EXPECT_EQ(d->databases->txt_DatabasesAR->text(), "/old/ar");
 
     // OK on this page closes without touching any editor.
     QPointer<form_Download> gone(d);
-    online_input::click(d->cmd_OK);
-    EXPECT_TRUE(online_input::waitFor([&] { return gone.isNull(); }));
+    input::click(d->cmd_OK);
+    EXPECT_TRUE(input::waitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(m->Settings.get("URFolder"), path("chosen"));
     EXPECT_EQ(m->Settings.get("ARFolder"), "/old/ar");
 }
@@ -350,11 +349,11 @@ protected:
     // A right-click on the list, then the item of the pop-up menu.
     void popupChoose(online::CovershotsPage* p, QAction* item)
     {
-        online_input::clickRow(p->lst_Covershots, 0, Qt::RightButton);
-        ASSERT_TRUE(online_input::waitFor([&] { return p->mnu_PopCovershots->isVisible(); }));
+        input::clickRow(p->lst_Covershots, 0, Qt::RightButton);
+        ASSERT_TRUE(input::waitFor([&] { return p->mnu_PopCovershots->isVisible(); }));
         QTest::mouseClick(p->mnu_PopCovershots, Qt::LeftButton, {},
                           p->mnu_PopCovershots->actionGeometry(item).center());
-        EXPECT_TRUE(online_input::waitFor([&] { return !p->mnu_PopCovershots->isVisible(); }));
+        EXPECT_TRUE(input::waitFor([&] { return !p->mnu_PopCovershots->isVisible(); }));
     }
 
     QStringList ticked(online::CovershotsPage* p)
@@ -377,7 +376,7 @@ TEST_F(CovershotPage, RefreshDownloadPairAndSave)
     for (QPushButton* b : {p->cmd_CovershotsDownload, p->cmd_CovershotsAssign, p->cmd_CovershotsSaveAssign})
         EXPECT_FALSE(b->isEnabled());
 
-    online_input::click(p->cmd_CovershotsRefresh);
+    input::click(p->cmd_CovershotsRefresh);
     EXPECT_EQ(server.requests(), QStringList{"/svc/sc_covershots.phtml"});
     EXPECT_TRUE(QFile::exists(appDir() + "covershots.csl"));
     EXPECT_EQ(p->indexVersion(), "3.01");
@@ -392,7 +391,7 @@ TEST_F(CovershotPage, RefreshDownloadPairAndSave)
         EXPECT_TRUE(b->isEnabled());
 
     // Nothing ticked.
-    online_input::click(p->cmd_CovershotsDownload);
+    input::click(p->cmd_CovershotsDownload);
     EXPECT_EQ(platform::Dialogs::shownTexts(), QStringList{"Please check the Covershots you want to Download."});
 
     popupChoose(p, p->mnu_PopCovershotsSelectNew);
@@ -400,12 +399,12 @@ TEST_F(CovershotPage, RefreshDownloadPairAndSave)
     popupChoose(p, p->mnu_PopCovershotsSelectAll);
     EXPECT_EQ(ticked(p), (QStringList{"Alien", "Casablanca", QString::fromUtf8("Rick's Caf\u00e9"), "Evil", "Fake"}));
     // A grey item ticked by hand is not downloaded either.
-    online_input::doubleClickRow(l, rowOf(l, "Brazil"));
+    input::doubleClickRow(l, rowOf(l, "Brazil"));
     EXPECT_EQ(byTitle(l, "Brazil")->checkState(0), Qt::Checked);
 
     server.clearRequests();
     platform::Dialogs::clearShown();
-    online_input::click(p->cmd_CovershotsDownload);
+    input::click(p->cmd_CovershotsDownload);
     EXPECT_EQ(server.requests(), (QStringList{"/covers/0001.jpg", "/covers/0003.jpg", "/covers/0004.jpg",
                                               "/covers/fake.jpg"}));
     for (const char* n : {"0001.jpg", "0003.jpg", "0004.jpg"})
@@ -420,8 +419,8 @@ TEST_F(CovershotPage, RefreshDownloadPairAndSave)
     EXPECT_TRUE(d->prg_Covershots->isHidden());
 
     // Pairing by title, twice: one ID in the key.
-    online_input::click(p->cmd_CovershotsAssign);
-    online_input::click(p->cmd_CovershotsAssign);
+    input::click(p->cmd_CovershotsAssign);
+    input::click(p->cmd_CovershotsAssign);
     EXPECT_EQ(form_Download::itemKey(byTitle(l, "Alien")), server.base() + "/covers/0001.jpg@1");
     EXPECT_EQ(byTitle(l, "Alien")->text(1), "Alien");
     EXPECT_EQ(byTitle(l, QString::fromUtf8("Rick's Caf\u00e9"))->text(1), QString::fromUtf8("Rick's Caf\u00e9"));
@@ -431,14 +430,14 @@ TEST_F(CovershotPage, RefreshDownloadPairAndSave)
 
     // A DVD row double-clicked in the main window pairs the selected item;
     // a Tape row there does nothing, not even open its editor.
-    online_input::clickRow(l, rowOf(l, "Brazil"));
+    input::clickRow(l, rowOf(l, "Brazil"));
     f->tab_Main->setCurrentIndex(form_Main::PageDVD);
-    online_input::doubleClickRow(f->lst_DVD, int(f->lst_DVD->row("D4")));
+    input::doubleClickRow(f->lst_DVD, int(f->lst_DVD->row("D4")));
     EXPECT_EQ(byTitle(l, "Brazil")->text(1), "Brazil (1985)");
     EXPECT_EQ(form_Download::itemKey(byTitle(l, "Brazil")), server.base() + "/covers/0002.jpg@4");
     EXPECT_EQ(byTitle(l, "Brazil")->checkState(0), Qt::Checked);
     f->tab_Main->setCurrentIndex(form_Main::PageAll);
-    online_input::clickRow(l, rowOf(l, "Fake"));
+    input::clickRow(l, rowOf(l, "Fake"));
     {
         QObject watch;
         QTimer::singleShot(0, &watch, [] {
@@ -447,20 +446,20 @@ TEST_F(CovershotPage, RefreshDownloadPairAndSave)
                 w->close();
             }
         });
-        online_input::doubleClickRow(f->lst_All, int(f->lst_All->row("T5")));
+        input::doubleClickRow(f->lst_All, int(f->lst_All->row("T5")));
         QApplication::processEvents();
     }
     EXPECT_EQ(byTitle(l, "Fake")->text(1), "(no Title found)");
 
     // The delete button takes a pairing back.
-    online_input::clickRow(l, rowOf(l, "Casablanca"));
-    online_input::pressToolButton(p->tlb_CovershotsDelete, "Delete");
+    input::clickRow(l, rowOf(l, "Casablanca"));
+    input::pressToolButton(p->tlb_CovershotsDelete, "Delete");
     EXPECT_EQ(byTitle(l, "Casablanca")->text(1), "(no Title found)");
     EXPECT_EQ(form_Download::itemKey(byTitle(l, "Casablanca")), server.base() + "/covers/0003.jpg");
     EXPECT_EQ(byTitle(l, "Casablanca")->checkState(0), Qt::Unchecked);
 
     const QString listedTitle = f->lst_DVD->text(f->lst_DVD->row("D4"), 0);
-    online_input::click(p->cmd_CovershotsSaveAssign);
+    input::click(p->cmd_CovershotsSaveAssign);
     EXPECT_EQ(stored('D', 1, "Picture"), "0001.jpg");
     EXPECT_EQ(stored('D', 2, "Picture"), "");
     EXPECT_EQ(stored('D', 3, "Picture"), "0004.jpg");
@@ -474,16 +473,16 @@ TEST_F(CovershotPage, HeadersSortAndADeadServiceStopsTheDownload)
     ASSERT_NE(d, nullptr);
     online::CovershotsPage* p = d->covershots;
     QTreeWidget* l = p->lst_Covershots;
-    online_input::click(p->cmd_CovershotsRefresh);
+    input::click(p->cmd_CovershotsRefresh);
     ASSERT_EQ(l->topLevelItemCount(), 6);
 
     QStringList up = column(l, 0);
     std::sort(up.begin(), up.end());
     QStringList down = up;
     std::reverse(down.begin(), down.end());
-    online_input::clickHeader(l, 0);
+    input::clickHeader(l, 0);
     EXPECT_EQ(column(l, 0), down);
-    online_input::clickHeader(l, 0);
+    input::clickHeader(l, 0);
     EXPECT_EQ(column(l, 0), up);
 
     // The service stops answering: the pictures after the first are not
@@ -495,7 +494,7 @@ TEST_F(CovershotPage, HeadersSortAndADeadServiceStopsTheDownload)
     popupChoose(p, p->mnu_PopCovershotsSelectNew);
     server.clearRequests();
     platform::Dialogs::clearShown();
-    online_input::click(p->cmd_CovershotsDownload);
+    input::click(p->cmd_CovershotsDownload);
     EXPECT_EQ(server.requests(), QStringList{"/covers/0001.jpg"});
     ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
     EXPECT_TRUE(platform::Dialogs::shownTexts()[0].contains("did not answer"));
@@ -503,7 +502,7 @@ TEST_F(CovershotPage, HeadersSortAndADeadServiceStopsTheDownload)
 
     // A refresh that cannot reach the service lists the index read last.
     server.setResponse("/svc/sc_covershots.phtml", hang);
-    online_input::click(p->cmd_CovershotsRefresh);
+    input::click(p->cmd_CovershotsRefresh);
     EXPECT_EQ(l->topLevelItemCount(), 6);
 }
 
@@ -553,10 +552,10 @@ TEST_F(CovershotPage, CdRomIndexAndPictures)
     form_Download* d = openDownloads(f->mnu_FeaturesDownloadCovershots);
     ASSERT_NE(d, nullptr);
     online::CovershotsPage* p = d->covershots;
-    online_input::click(p->chk_CovershotsOffline);
+    input::click(p->chk_CovershotsOffline);
 
     // No disc: the request to insert it, cancelled.
-    online_input::click(p->cmd_CovershotsRefresh);
+    input::click(p->cmd_CovershotsRefresh);
     ASSERT_FALSE(platform::Dialogs::shownTexts().isEmpty());
     EXPECT_EQ(platform::Dialogs::shownTexts()[0],
               "The Scenecase CD-ROM could not be found in your CD-ROM Drive.\n\nPlease insert the Scenecase CD-ROM "
@@ -574,7 +573,7 @@ TEST_F(CovershotPage, CdRomIndexAndPictures)
     writeAll(cd + "/WebSite/Covershots/0007.jpg", jpeg(Qt::yellow));
     writeAll(path("secret.jpg"), "secret");
     platform::Dialogs::clearShown();
-    online_input::click(p->cmd_CovershotsRefresh);
+    input::click(p->cmd_CovershotsRefresh);
     EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty());
     EXPECT_EQ(p->indexVersion(), "2.0");
     EXPECT_EQ(column(p->lst_Covershots, 0), (QStringList{"Alien & Co", "Casablanca", "Secret"}));
@@ -582,13 +581,13 @@ TEST_F(CovershotPage, CdRomIndexAndPictures)
 
     // The disc's test picture is missing: asked for again.
     popupChoose(p, p->mnu_PopCovershotsSelectAll);
-    online_input::click(p->cmd_CovershotsDownload);
+    input::click(p->cmd_CovershotsDownload);
     EXPECT_TRUE(platform::Dialogs::shownTexts().value(0).startsWith("The Scenecase CD-ROM could not be found"));
     EXPECT_FALSE(QFile::exists(pictures + "0007.jpg"));
 
     platform::Dialogs::clearShown();
     writeAll(cd + "/WebSite/Covershots/0001.JPG", jpeg(Qt::green));
-    online_input::click(p->cmd_CovershotsDownload);
+    input::click(p->cmd_CovershotsDownload);
     EXPECT_EQ(readAll(pictures + "0005.jpg"), jpeg(Qt::green));
     EXPECT_EQ(readAll(pictures + "0007.jpg"), jpeg(Qt::yellow));
     EXPECT_FALSE(QFile::exists(pictures + "secret.jpg"));
@@ -603,7 +602,7 @@ TEST_F(CovershotPage, ClosingTheMainWindowMidwayStopsTheTransferFirst)
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     form_Download* d = openDownloads(f->mnu_FeaturesDownloadCovershots);
     ASSERT_NE(d, nullptr);
-    online_input::click(d->covershots->cmd_CovershotsRefresh);
+    input::click(d->covershots->cmd_CovershotsRefresh);
     LoopbackServer::Response hang;
     hang.mode = LoopbackServer::Mode::Hang;
     server.setResponse("/covers/0001.jpg", hang);
@@ -613,10 +612,10 @@ TEST_F(CovershotPage, ClosingTheMainWindowMidwayStopsTheTransferFirst)
     QTimer::singleShot(200, f.get(), [this] { f->close(); });
     QElapsedTimer clock;
     clock.start();
-    online_input::click(d->covershots->cmd_CovershotsDownload);
+    input::click(d->covershots->cmd_CovershotsDownload);
     // Cancelled at once, not after the five seconds of the time-out.
     EXPECT_LT(clock.elapsed(), 4000);
-    EXPECT_TRUE(online_input::waitFor([&] { return dialog.isNull() && !f->isVisible(); }));
+    EXPECT_TRUE(input::waitFor([&] { return dialog.isNull() && !f->isVisible(); }));
     EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty());
     EXPECT_FALSE(QFile::exists(pictures + "0001.jpg"));
 }
@@ -626,13 +625,13 @@ TEST_F(CovershotPage, AFailedSaveStoresNoPairingAndSaysSo)
     form_Download* d = openDownloads(f->mnu_FeaturesDownloadCovershots);
     ASSERT_NE(d, nullptr);
     online::CovershotsPage* p = d->covershots;
-    online_input::click(p->cmd_CovershotsRefresh);
-    online_input::click(p->cmd_CovershotsAssign);
+    input::click(p->cmd_CovershotsRefresh);
+    input::click(p->cmd_CovershotsAssign);
     ASSERT_EQ(byTitle(p->lst_Covershots, "Casablanca")->text(1), "Casablanca");
     {
         // Every title is written, then the commit fails, as on a full disk.
         DatabaseFault fault({"COMMIT"});
-        online_input::click(p->cmd_CovershotsSaveAssign);
+        input::click(p->cmd_CovershotsSaveAssign);
         EXPECT_GT(fault.failures(), 0);
     }
     ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
@@ -641,6 +640,6 @@ TEST_F(CovershotPage, AFailedSaveStoresNoPairingAndSaysSo)
         EXPECT_EQ(stored('D', id, "Picture"), "") << id;
     EXPECT_TRUE(p->cmd_CovershotsSaveAssign->isEnabled());
     // Once the disk works again, the pairings are saved.
-    online_input::click(p->cmd_CovershotsSaveAssign);
+    input::click(p->cmd_CovershotsSaveAssign);
     EXPECT_EQ(stored('D', 2, "Picture"), "0003.jpg");
 }

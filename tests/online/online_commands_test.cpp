@@ -3,7 +3,7 @@
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/OnlineCommands.h"
-#include "online_input.h"
+#include "input.h"
 #include "core/Shell.h"
 #include "platform/Browser.h"
 
@@ -64,7 +64,7 @@ protected:
         list->clearRowSelection();
         if (!key.isEmpty()) {
             ASSERT_GE(list->row(key), 0) << key.toStdString();
-            online_input::clickRow(list, int(list->row(key)));
+            input::clickRow(list, int(list->row(key)));
         }
     }
 
@@ -201,7 +201,7 @@ TEST_F(OnlineCommands, BuyOnlineShowsTheShopSearchOnTheShoppingPage)
     EXPECT_FALSE(browser->showsInside(QUrl("http://elsewhere.test/")));
     EXPECT_TRUE(opened.isEmpty());
 
-    ASSERT_TRUE(online_input::pressToolButton(f->tlb_Shopping, "Close"));
+    ASSERT_TRUE(input::pressToolButton(f->tlb_Shopping, "Close"));
     EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
 }
 

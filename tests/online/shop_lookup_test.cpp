@@ -2,7 +2,7 @@
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/form_Download.h"
-#include "online_input.h"
+#include "input.h"
 
 #include <QAction>
 #include <QLabel>
@@ -88,8 +88,8 @@ protected:
     void search(form_Download& d, const QString& title)
     {
         d.txt_Title->selectAll();
-        online_input::type(d.txt_Title, title);
-        online_input::keyAt(d.txt_Title, Qt::Key_Return);
+        input::type(d.txt_Title, title);
+        input::key(d.txt_Title, Qt::Key_Return);
     }
 
     LoopbackServer server;
@@ -110,14 +110,14 @@ TEST_F(ShopLookup, DvdProductFromTheFirstSiteFillsTheEditor)
         EXPECT_FALSE(d.cmd_OK->isEnabled());
 
         server.clearRequests();
-        online_input::doubleClickRow(d.lst_Titles, 0);
+        input::doubleClickRow(d.lst_Titles, 0);
         EXPECT_EQ(server.requests(), QStringList{"/imagesite/product.asp?ProductFormat=DVD&ProductID=10234"});
         EXPECT_EQ(d.tab_PropertyValues->currentIndex(), form_Download::PageValues);
         EXPECT_TRUE(d.cmd_OK->isEnabled());
         EXPECT_TRUE(d.lab_Status->text().isEmpty());
         ASSERT_NE(findValue(d.lst_PropertyValues, "AspectRatio"), nullptr);
         EXPECT_EQ(findValue(d.lst_PropertyValues, "AspectRatio")->text(1), "1.85:1 / P&S");
-        online_input::click(d.cmd_OK);
+        input::click(d.cmd_OK);
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(editor->controlText("txt_Title"), "Night of the Living Dead");
@@ -138,12 +138,12 @@ TEST_F(ShopLookup, TapeSearchAsksForTheVhsProducts)
         search(d, "Night");
         EXPECT_EQ(server.requests(), QStringList{"/imagesite/search_result.asp?ProductFormat=VHS&Description=Night"});
         ASSERT_EQ(d.lst_Titles->topLevelItemCount(), 1);
-        online_input::doubleClickRow(d.lst_Titles, 0);
+        input::doubleClickRow(d.lst_Titles, 0);
         ASSERT_FALSE(server.requests().empty());
         EXPECT_EQ(server.requests().last(), "/imagesite/product.asp?ProductFormat=VHS&ProductID=777");
         EXPECT_EQ(findValue(d.lst_PropertyValues, "SoundMix")->text(1), "Surround / Mono");
         EXPECT_EQ(findValue(d.lst_PropertyValues, "169Enhanced"), nullptr);
-        online_input::click(d.cmd_OK);
+        input::click(d.cmd_OK);
     });
     EXPECT_EQ(editor->controlText("txt_Title"), "Carnival of Souls");
     EXPECT_EQ(editor->controlText("txt_Language"), "English / French");
@@ -157,7 +157,7 @@ TEST_F(ShopLookup, SecondSiteItemPagesAndTheDirectAnswer)
         EXPECT_EQ(server.requests(), QStringList{"/Exec/v4_search_item.asp?string=living+dead"});
         ASSERT_EQ(d.lst_Titles->topLevelItemCount(), 3);
         server.clearRequests();
-        online_input::doubleClickRow(d.lst_Titles, 1);
+        input::doubleClickRow(d.lst_Titles, 1);
         EXPECT_EQ(server.requests(), QStringList{"/exec/v4_item.asp?item_id=5678&src=s"});
         ASSERT_NE(findValue(d.lst_PropertyValues, "DiscFormat"), nullptr);
 
@@ -165,8 +165,8 @@ TEST_F(ShopLookup, SecondSiteItemPagesAndTheDirectAnswer)
         server.clearRequests();
         platform::Dialogs::clearShown();
         QTabBar* inner = d.tab_PropertyValues->tabBar();
-        online_input::click(inner, Qt::LeftButton, {}, inner->tabRect(form_Download::PageTitles).center());
-        online_input::doubleClickRow(d.lst_Titles, 2);
+        input::click(inner, Qt::LeftButton, {}, inner->tabRect(form_Download::PageTitles).center());
+        input::doubleClickRow(d.lst_Titles, 2);
         EXPECT_TRUE(server.requests().isEmpty());
         ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
         EXPECT_TRUE(platform::Dialogs::shownTexts()[0].contains("cannot be looked up"));
@@ -179,10 +179,10 @@ TEST_F(ShopLookup, SecondSiteItemPagesAndTheDirectAnswer)
         EXPECT_EQ(form_Download::itemKey(d.lst_Titles->topLevelItem(0)), "Direct");
         EXPECT_TRUE(d.directHit());
         server.clearRequests();
-        online_input::doubleClickRow(d.lst_Titles, 0);
+        input::doubleClickRow(d.lst_Titles, 0);
         EXPECT_TRUE(server.requests().isEmpty());
         EXPECT_EQ(findValue(d.lst_PropertyValues, "Packaging")->text(1), "Snapper Case");
-        online_input::click(d.cmd_OK);
+        input::click(d.cmd_OK);
     });
     EXPECT_EQ(editor->controlText("txt_Title"), "Night of the Living Dead");
     EXPECT_EQ(editor->controlText("cmb_Packaging"), "Snapper Case");

@@ -2,7 +2,7 @@
 #include "../editors/editor_fixture.h"
 #include "LoopbackServer.h"
 #include "online/form_UPCSearch.h"
-#include "online_input.h"
+#include "input.h"
 #include "core/Shell.h"
 
 #include <QAction>
@@ -79,13 +79,13 @@ protected:
             // The window a person types into is the active one.
             dlg->activateWindow();
             QApplication::setActiveWindow(dlg);
-            ASSERT_TRUE(online_input::waitFor([dlg] { return QApplication::activeWindow() == dlg; }));
+            ASSERT_TRUE(input::waitFor([dlg] { return QApplication::activeWindow() == dlg; }));
             ran = true;
             body(*dlg);
             if (dlg->isVisible())
                 dlg->reject();
         });
-        online_input::pressToolButton(editor->tlb_Buttons, "UPCSearch");
+        input::pressToolButton(editor->tlb_Buttons, "UPCSearch");
         EXPECT_TRUE(ran);
     }
 
@@ -113,12 +113,12 @@ TEST_F(UpcSearch, AScannedCodeFillsEveryControlAndFetchesTheCovershot)
         EXPECT_TRUE(d.chk_OverwriteExisting->isChecked());
         EXPECT_TRUE(d.chk_Covershot->isChecked());
         // The reader types into the box and ends with Enter.
-        online_input::type(d.txt_UPC, readerOutput("012345678905"));
-        online_input::keyAt(d.txt_UPC, Qt::Key_Return);
+        input::type(d.txt_UPC, readerOutput("012345678905"));
+        input::key(d.txt_UPC, Qt::Key_Return);
         EXPECT_EQ(d.txt_UPC->text(), "012345678905");
         EXPECT_TRUE(d.readerBuffer().isEmpty());
         EXPECT_TRUE(d.isVisible());
-        online_input::click(d.cmd_Search);
+        input::click(d.cmd_Search);
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(server.requests(), (QStringList{"/svc/sc_upc.phtml?upc=012345678905", "/covers/0009.jpg"}));
@@ -155,12 +155,12 @@ TEST_F(UpcSearch, WithoutOverwriteOnlyEmptyControlsAreFilled)
         EXPECT_FALSE(d.chk_OverwriteExisting->isChecked());
         EXPECT_TRUE(d.chk_Covershot->isChecked());
         EXPECT_EQ(m->Settings.get("UPCScanDownloadCovershot"), "1");
-        online_input::click(d.chk_Covershot);
+        input::click(d.chk_Covershot);
         // Typed digits and Enter: no reader output, the typing stays.
-        online_input::type(d.txt_UPC, "786936224406");
-        online_input::keyAt(d.txt_UPC, Qt::Key_Return);
+        input::type(d.txt_UPC, "786936224406");
+        input::key(d.txt_UPC, Qt::Key_Return);
         EXPECT_EQ(d.txt_UPC->text(), "786936224406");
-        online_input::click(d.cmd_Search);
+        input::click(d.cmd_Search);
     });
     EXPECT_EQ(server.requests(), QStringList{"/svc/sc_upc.phtml?upc=786936224406"});
     EXPECT_EQ(editor->controlText("txt_Title"), "My Title");
@@ -209,8 +209,8 @@ TEST_F(UpcSearch, UnknownIncompleteAndLateAnswersKeepTheDialogOpen)
         platform::Dialogs::clearShown();
         scan([&](form_UPCSearch& d) {
             d.Inet1.setTimeout(300);
-            online_input::type(d.txt_UPC, "123");
-            online_input::click(d.cmd_Search);
+            input::type(d.txt_UPC, "123");
+            input::click(d.cmd_Search);
             EXPECT_TRUE(d.isVisible());
             EXPECT_TRUE(d.txt_UPC->hasFocus());
             EXPECT_TRUE(d.cmd_Search->isEnabled());
@@ -228,8 +228,8 @@ TEST_F(UpcSearch, ABadCovershotIsReportedAndTheValuesStay)
     server.setPage("/covers/0010.jpg", "<html>not a picture</html>");
     answer("@Title@New@Title@@CovershotLink@" + server.base() + "/covers/0010.jpg@CovershotLink@@end@");
     scan([&](form_UPCSearch& d) {
-        online_input::type(d.txt_UPC, "1");
-        online_input::click(d.cmd_Search);
+        input::type(d.txt_UPC, "1");
+        input::click(d.cmd_Search);
         EXPECT_FALSE(d.isVisible());
     });
     ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
@@ -263,14 +263,14 @@ TEST_F(UpcSearch, ReaderKeysOnTheCovershotBoxTheIconAndClosingMidway)
         EXPECT_EQ(d.txt_UPC->text(), "036000291452");
         EXPECT_EQ(d.chk_Covershot->isChecked(), before);
 
-        online_input::click(d.img_Icon);
+        input::click(d.img_Icon);
         EXPECT_EQ(opened, QList<QUrl>{QUrl("http://reader.test/getcat.html")});
         EXPECT_EQ(d.img_Icon->toolTip(), "Get your FREE CueCat Reader!");
 
         // Closed while the answer is awaited: the wait ends, nothing is written.
-        QTimer::singleShot(100, [&d] { online_input::click(d.cmd_Cancel); });
-        online_input::click(d.cmd_Search);
-        EXPECT_TRUE(online_input::waitFor([&d] { return !d.isVisible(); }));
+        QTimer::singleShot(100, [&d] { input::click(d.cmd_Cancel); });
+        input::click(d.cmd_Search);
+        EXPECT_TRUE(input::waitFor([&d] { return !d.isVisible(); }));
     });
     EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty());
     EXPECT_EQ(editor->controlText("txt_Title"), "");

@@ -8,6 +8,7 @@
 #include "store/Module.h"
 #include "store/Schema.h"
 #include "store/Startup.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -49,19 +50,14 @@ protected:
     {
         return medium == "T" ? *m->TapeRecordset : medium == "L" ? *m->LDRecordset : *m->DVDRecordset;
     }
-    void addTitle(const QString& medium, long long id, const QHash<QString, QString>& fields)
+    void addTitle(const QString& medium, long long id, const QMap<QString, QString>& fields)
     {
-        dao::Recordset& r = rs(medium);
-        r.addNew();
-        r.setField("ID", id);
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            r.setField(it.key(), it.value());
-        r.update();
+        seed::addTitle(rs(medium), id, fields.value("Title"), fields);
     }
     // Every field of the medium's table filled with a recognisable value.
-    QHash<QString, QString> fullTitle(const QString& medium, const QString& title, const QString& picture)
+    QMap<QString, QString> fullTitle(const QString& medium, const QString& title, const QString& picture)
     {
-        QHash<QString, QString> f;
+        QMap<QString, QString> f;
         for (const auto& fld : schema::titleTable(medium)->fields)
             if (fld.name != "ID")
                 f.insert(fld.name, "[" + fld.name + "]");

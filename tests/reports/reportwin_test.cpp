@@ -16,6 +16,7 @@
 #include "store/Settings.h"
 #include "store/Startup.h"
 #include "input.h"
+#include "seed_titles.h"
 #include "testutil.h"
 
 #include <QAction>
@@ -66,14 +67,8 @@ protected:
     void addTitles(const QList<QStringList>& rows)
     {
         auto db = dao::Database::open(home, sc::schema::collectionConnect(m->Settings));
-        for (const QStringList& r : rows) {
-            auto rs = db->openRecordset(r[0] == "T" ? "Tape" : r[0] == "L" ? "LD" : "DVD");
-            rs->addNew();
-            rs->setField("ID", r[1].toLongLong());
-            rs->setField("Title", r[2]);
-            rs->setField("Picture", r.value(3));
-            rs->update();
-        }
+        for (const QStringList& r : rows)
+            seed::addTitles(*db, {{r[0], r[1].toLongLong(), r[2], {{"Picture", r.value(3)}}}});
     }
 
     void open()

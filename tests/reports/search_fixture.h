@@ -1,5 +1,6 @@
 #pragma once
 #include "../mainwin/mainwin_fixture.h"
+#include "seed_titles.h"
 
 #include "core/Dialogs.h"
 #include "core/SettingsStore.h"
@@ -13,7 +14,7 @@ protected:
     // A field of a stored title, read through a cursor of its own.
     QString stored(char medium, qint64 id, const QString& field)
     {
-        auto rs = db->openRecordset(medium == 'T' ? "Tape" : medium == 'L' ? "LD" : "DVD");
+        auto rs = db->openRecordset(seed::titleTable(medium));
         if (!rs->findKey(id))
             return "<missing>";
         return rs->isNull(field) ? QString("<null>") : rs->field(field);
