@@ -546,13 +546,13 @@ TEST_F(RentTest, RentAndReturnEndOnACollectionThatHandsOutKeysTwice)
     open();
     ListView* all = f->lst_All;
     ASSERT_EQ(all->count(), 3 * perPage - 2);
-    ASSERT_TRUE(ui::clickKey(all, "D2"));
+    ASSERT_TRUE(input::clickKey(all, "D2"));
 
-    ui::WhenModal dialog("form_Rent", [](QWidget* w) {
+    input::WhenModal dialog("form_Rent", [](QWidget* w) {
         auto* d = static_cast<form_Rent*>(w);
-        ASSERT_TRUE(ui::click(d->lab_Date));
-        ASSERT_TRUE(ui::clickRow(d->lst_Rent, 0));
-        ui::click(d->cmd_OK);
+        ASSERT_TRUE(input::click(d->lab_Date));
+        ASSERT_TRUE(input::clickRow(d->lst_Rent, 0));
+        input::click(d->cmd_OK);
     });
     rent();
     EXPECT_EQ(dialog.count(), 1);
@@ -560,7 +560,7 @@ TEST_F(RentTest, RentAndReturnEndOnACollectionThatHandsOutKeysTwice)
     EXPECT_EQ(rentRows(f->lst_Rent), (QList<QStringList>{{"D2", "Title 2", "Anna Berg", today()}}));
 
     showRentPage(form_Main::RentTitles);
-    ASSERT_TRUE(ui::clickKey(f->lst_Rent, "D2"));
+    ASSERT_TRUE(input::clickKey(f->lst_Rent, "D2"));
     giveBack();
     EXPECT_EQ(stored('D', 2, "Customer"), "");
     EXPECT_EQ(f->lst_Rent->count(), 0);
