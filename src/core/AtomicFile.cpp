@@ -1,10 +1,13 @@
 #include "core/AtomicFile.h"
 
+#include "core/FileFault.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -259,6 +262,13 @@ bool AtomicFileWriter::fail(QString* error, const QString& why)
 bool AtomicFileWriter::open(QString* error)
 {
     const QFileInfo info(path_);
+    const FileFault fault = fileFault(path_);
+    if (fault.error && fault.room < 0) {
+        errno = fault.error;
+        return fail(error, lastError());
+    }
+    faultError_ = fault.error;
+    room_ = fault.room;
     temp_ = std::make_unique<QTemporaryFile>(temporaryTemplate(info));
     if (!temp_->open()) {
         const QString why = temp_->errorString();
@@ -296,10 +306,18 @@ bool AtomicFileWriter::write(const char* data, qsizetype size)
         return fail(nullptr, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
     if (!error_.isEmpty())
         return false;   // nothing more after a failed write
+    // A disk that fills takes what fits, then refuses.
+    qsizetype take = size;
+    if (faultError_ && written_ + size > room_)
+        take = qsizetype(std::max<qint64>(0, room_ - written_));
     QString why;
-    if (!writeAll(temp_->handle(), data, size, &why))
+    if (!writeAll(temp_->handle(), data, take, &why))
         return fail(nullptr, why);
-    written_ += size;
+    written_ += take;
+    if (take < size) {
+        errno = faultError_;
+        return fail(nullptr, lastError());
+    }
     return true;
 }
 

@@ -85,6 +85,8 @@ private:
     QString error_;
     qint64 written_ = 0;
     mutable bool filledByName_ = false;
+    int faultError_ = 0;   // from the file fault seam
+    qint64 room_ = -1;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "core/SettingsStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileFault.h"
 #include "core/Paths.h"
 
 #include <QCoreApplication>
@@ -10,8 +11,10 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace platform {
@@ -221,6 +224,21 @@ std::optional<QList<std::pair<QString, QVariant>>> readEntries(const QString& fi
     return out;
 }
 
+// Why no lock file could be made beside file: the reason making and filling
+// a file there meets now.
+QString whyNoFileBeside(const QString& file)
+{
+    const QFileInfo info(file);
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                         QStringLiteral(".scenecase-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray bytes(256, '\n');
+    if (probe.write(bytes) != bytes.size() || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("The settings file's lock could not be made.");
+}
+
 } // namespace
 
 QString SettingsStore::defaultFile() { return configFolder() + QStringLiteral("Korvel Scenecase.ini"); }
@@ -326,9 +344,19 @@ bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* 
     };
     // The same lock as the file format's own writer takes: another running
     // copy's read, change and write of the file never interleaves with ours.
-    QLockFile lock(file_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
-        return fail(QStringLiteral("The settings file is locked by another program."));
+    const QString lockName = file_ + QStringLiteral(".lock");
+    QLockFile lock(lockName);
+    if (!lock.tryLock(10000)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return fail(QStringLiteral("The settings file is locked by another program."));
+        // Qt keeps no reason for a lock file it could not make or fill.
+        return fail(whyNoFileBeside(file_));
+    }
+    if (const FileFault fault = fileFault(lockName);
+        fault.error && (fault.room < 0 || fault.room < QFileInfo(lockName).size())) {
+        lock.unlock();
+        return fail(QString::fromLocal8Bit(std::strerror(fault.error)));
+    }
     // What is on disk now, another copy's latest keys included.
     QList<Entry> entries;
     if (!clearAll) {

@@ -355,6 +355,11 @@ void form_Settings::Form_Load()
 
     loadOptions();
     loading_ = false;
+    rememberShownSettings();
+}
+
+void form_Settings::rememberShownSettings()
+{
     // What OK would write now: OK writes only the keys that differ from it,
     // and those whose stored text does not mean what the page shows (a
     // missing key, "maybe" for a switch; "1" for a ticked box is kept).
@@ -599,16 +604,20 @@ void form_Settings::cmd_OK_Click()
 {
     if (unloaded_)
         return;
-    ErrorTrap::run(kFile, "cmd_OK_Click", [this] {
+    bool stored = false;
+    ErrorTrap::run(kFile, "cmd_OK_Click", [this, &stored] {
+        for (;;) {
+            const QString failed = storeAll();
+            if (failed.isEmpty())
+                break;
+            // Cancel goes back to the pages, the changes still on them.
+            if (Dialogs::message(this, failed, Dialogs::Icon::Critical, Dialogs::Buttons::RetryCancel) !=
+                Dialogs::Answer::Retry)
+                return;
+        }
+        stored = true;
         BusyCursor busy;
-        // Only what this dialog changed is written, in one write of the
-        // settings file: another running copy may have stored settings or
-        // records since the dialog opened.
-        platform::SettingsStore::Batch batch(m_.Settings, shownSettings_);
-        writeOptions();
         applyToMainWindow();
-        movePictures();
-        sc::saveSetting(m_, QStringLiteral("PictureFolder"), txt_ShowPicture->text());
         if (form_Picture* picture = main_.pictureWindow(); picture && picture->isVisible()) {
             if (chk_ShowPicture->isChecked()) {
                 picture->img_Picture->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -617,34 +626,66 @@ void form_Settings::cmd_OK_Click()
                 picture->img_Picture->setFrameStyle(QFrame::NoFrame);
             }
         }
-
-        if (standards_.bytes() != m_.Standards.bytes()) {
-            m_.Standards = standards_;
-            sc::SaveStandards(m_);
-        }
-        if (values_.bytes() != m_.Values.bytes()) {
-            m_.Values = values_;
-            sc::SaveValues(m_);
-        }
-        if (sendTos_.bytes() != m_.SendTos.bytes()) {
-            m_.SendTos = sendTos_;
-            sc::SaveSendTos(m_);
-        }
-        if (columns_.bytes() != m_.Columns.bytes()) {
-            m_.Columns = columns_;
-            sc::SaveColumns(m_);
-        }
-        QString why;
-        if (!batch.end(&why))
-            throw platform::Error(
-                QStringLiteral("Could not write \"%1\": %2").arg(m_.Settings.fileName(), why));
-
         refreshMainWindow();
         sc::RefreshPopup(m_, main_);
         sc::RefreshSendTosMenu(m_, main_);
     });
+    if (!stored)
+        return;
     Form_Unload();
     accept();
+}
+
+QString form_Settings::storeAll()
+{
+    BusyCursor busy;
+    QStringList written, failed;
+    // A record in memory is what its file holds: one that could not be
+    // written keeps its old bytes, so the next OK writes it again.
+    const auto storeRecord = [&](auto& live, const auto& draft, sc::PrefRecord which) {
+        if (draft.bytes() == live.bytes())
+            return;
+        const auto before = live;
+        live = draft;
+        QString path, why;
+        if (sc::TrySave(m_, which, &path, &why)) {
+            written << path;
+        } else {
+            live = before;
+            failed << QStringLiteral("%1: %2").arg(path, why);
+        }
+    };
+    {
+        // Only what this dialog changed is written, in one write of the
+        // settings file: another running copy may have stored settings or
+        // records since the dialog opened.
+        platform::SettingsStore::Batch batch(m_.Settings, shownSettings_);
+        writeOptions();
+        movePictures();
+        sc::saveSetting(m_, QStringLiteral("PictureFolder"), txt_ShowPicture->text());
+        storeRecord(m_.Standards, standards_, sc::PrefRecord::Standards);
+        storeRecord(m_.Values, values_, sc::PrefRecord::Values);
+        storeRecord(m_.SendTos, sendTos_, sc::PrefRecord::SendTos);
+        storeRecord(m_.Columns, columns_, sc::PrefRecord::Columns);
+        QString why;
+        if (batch.end(&why)) {
+            written.prepend(m_.Settings.fileName());
+            // Stored now: another OK writes only what changes after this.
+            rememberShownSettings();
+        } else {
+            failed.prepend(QStringLiteral("%1: %2").arg(m_.Settings.fileName(), why));
+        }
+    }
+    if (failed.isEmpty())
+        return QString();
+    for (const QString& f : std::as_const(failed))
+        ErrorTrap::appendLog(f, QStringLiteral("%1.cmd_OK_Click").arg(QLatin1String(kFile)));
+    QString text = QStringLiteral("Not all of the settings could be saved.\n\n");
+    if (!written.isEmpty())
+        text += QStringLiteral("Saved:\n%1\n\n").arg(written.join(QLatin1Char('\n')));
+    text += QStringLiteral("Not saved:\n%1\n\n").arg(failed.join(QLatin1Char('\n')));
+    text += QStringLiteral("Retry saves what was not saved; Cancel goes back to the settings.");
+    return text;
 }
 
 std::vector<std::pair<QString, QString>> form_Settings::optionValues() const
@@ -683,6 +724,10 @@ void form_Settings::writeOptions()
     for (const auto& [key, value] : optionValues())
         if (key != QLatin1String("PictureFolder"))
             sc::saveSetting(m_, key, value);
+}
+
+void form_Settings::applyToMainWindow()
+{
     auto pressed = [this](const char* key) { return button(tlb_Status, QLatin1String(key))->isChecked(); };
     m_.UseStatusAll = pressed("All");
     m_.UseStatusTape = pressed("Tapes");
@@ -691,10 +736,6 @@ void form_Settings::writeOptions()
     m_.UseStatusRent = pressed("Rented");
     m_.UseStatusSearch = pressed("Search");
     m_.UseStatusCart = pressed("Shopping");
-}
-
-void form_Settings::applyToMainWindow()
-{
     const bool grid = lst_General->isChecked(lst_General->row(QStringLiteral("GridLines")));
     const bool fullRow = lst_General->isChecked(lst_General->row(QStringLiteral("FullRowSelection")));
     for (ListView* l : {main_.lst_All, main_.lst_Tape, main_.lst_LD, main_.lst_DVD, main_.lst_Rent,

@@ -238,6 +238,11 @@ private:
     // Every key OK stores with the value the pages show.
     std::vector<std::pair<QString, QString>> optionValues() const;
     void writeOptions();
+    // Writes the settings and the edited records; "" when every file was
+    // written, else the message that names the files written and not.
+    QString storeAll();
+    // The settings as the pages show them now, for OK to compare with.
+    void rememberShownSettings();
     void applyToMainWindow();
     void movePictures();
     void refreshMainWindow();

@@ -203,9 +203,8 @@ void readRecord(const Module& m, const QString& name, QByteArray& record,
 
 // Writes the whole record over the start of the file. Bytes past the record
 // in an existing, longer file stay, as a record write would leave them.
-void writeRecord(const Module& m, const QString& name, const QByteArray& record)
+bool writeRecordFile(const QString& path, const QByteArray& record, QString* error)
 {
-    const QString path = filePath(m, name);
     QByteArray out = record;
     QFile old(path);
     if (old.size() > record.size() && old.open(QIODevice::ReadOnly)) {
@@ -213,8 +212,14 @@ void writeRecord(const Module& m, const QString& name, const QByteArray& record)
         out += old.readAll();
         old.close();
     }
+    return platform::writeFileAtomic(path, out, error);
+}
+
+void writeRecord(const Module& m, const QString& name, const QByteArray& record)
+{
+    const QString path = filePath(m, name);
     QString error;
-    if (!platform::writeFileAtomic(path, out, &error))
+    if (!writeRecordFile(path, record, &error))
         throw platform::Error(QStringLiteral("Could not write \"%1\": %2").arg(path, error));
 }
 
@@ -705,14 +710,21 @@ bool LoadColumns(Module& m)
     return true;
 }
 
-bool SaveColumns(Module& m)
+namespace {
+void takeRentWidths(Module& m)
 {
-    platform::BusyCursor busy;
     if (m.Main) {
         if (const auto w = m.Main->rentColumnWidths())
             for (int k = 1; k <= 3; ++k)
                 m.Columns.setWidth(ColumnArray::Rent, k, (*w)[k - 1]);
     }
+}
+} // namespace
+
+bool SaveColumns(Module& m)
+{
+    platform::BusyCursor busy;
+    takeRentWidths(m);
     return saveFrom(m, "SaveColumns", ColumnsFile, m.Columns);
 }
 
@@ -722,5 +734,34 @@ bool LoadStandards(Module& m) { return loadInto(m, "LoadStandards", StandardsFil
 bool SaveStandards(Module& m) { return saveFrom(m, "SaveStandards", StandardsFile, m.Standards); }
 bool LoadSendTos(Module& m) { return loadInto(m, "LoadSendTos", SendTosFile, m.SendTos); }
 bool SaveSendTos(Module& m) { return saveFrom(m, "SaveSendTos", SendTosFile, m.SendTos); }
+
+bool TrySave(Module& m, PrefRecord record, QString* path, QString* error)
+{
+    platform::BusyCursor busy;
+    QString name;
+    QByteArray bytes;
+    switch (record) {
+    case PrefRecord::Columns:
+        takeRentWidths(m);
+        name = ColumnsFile;
+        bytes = m.Columns.bytes();
+        break;
+    case PrefRecord::Values: name = ValuesFile; bytes = m.Values.bytes(); break;
+    case PrefRecord::Standards: name = StandardsFile; bytes = m.Standards.bytes(); break;
+    case PrefRecord::SendTos: name = SendTosFile; bytes = m.SendTos.bytes(); break;
+    }
+    if (path)
+        *path = name;
+    try {
+        const QString where = filePath(m, name);
+        if (path)
+            *path = where;
+        return writeRecordFile(where, bytes, error);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = platform::errorText(e);
+        return false;
+    }
+}
 
 } // namespace sc

@@ -209,6 +209,11 @@ bool SaveStandards(Module& m);
 bool LoadSendTos(Module& m);
 bool SaveSendTos(Module& m);
 
+// A save as above without the error trap, for a caller that reports several
+// files at once: the file's path in *path; false with the reason in *error.
+enum class PrefRecord { Columns, Values, Standards, SendTos };
+bool TrySave(Module& m, PrefRecord record, QString* path, QString* error);
+
 } // namespace sc
 
 // The module holds the records under these names.

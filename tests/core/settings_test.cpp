@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::SettingsStore;
 
@@ -220,6 +226,78 @@ TEST_F(SettingsStoreTest, AWriteThatDoesNotFitKeepsTheOldFile)
     s.save("Key0", "changed");
     EXPECT_TRUE(s.lastError().isEmpty());
     EXPECT_EQ(SettingsStore(file).get("Key0"), "changed");
+}
+
+// A lock file that cannot be made is no lock held by another copy: the
+// message gives the disk's reason.
+TEST_F(SettingsStoreTest, ALockFileThatCannotBeMadeIsReportedByTheDisksReason)
+{
+    const QString file = SettingsStore::defaultFile();
+    SettingsStore s;
+    s.save("DateFormat", "dd.MM.yyyy");
+    const QByteArray before = readAll(file);
+    {
+        DiskFull full(0);
+        s.save("DateFormat", "yyyy-MM-dd");
+    }
+    EXPECT_EQ(s.lastError(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_FALSE(QFileInfo::exists(file + ".lock"));
+}
+
+// Two running copies press OK at the same time, again and again: each
+// write reads the file anew under the lock, so no copy's keys get lost.
+TEST_F(SettingsStoreTest, TwoCopiesWritingAtOnceKeepEachOthersKeys)
+{
+    const QString file = SettingsStore::defaultFile();
+    constexpr int kWrites = 30;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    auto writeKeys = [&file](const char* prefix) {
+        SettingsStore s(file);
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i) {
+            SettingsStore::Batch batch(s, {});
+            s.save(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i), QStringLiteral("x"));
+            ok = batch.end() && ok;
+        }
+        return ok;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 0;
+        ::close(go[1]);
+        const bool started = ::read(go[0], &c, 1) == 1;
+        ::_exit(started && writeKeys("Child") ? 0 : 1);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    const bool parentOk = writeKeys("Parent");
+
+    // A guard against a hang, not a measured time.
+    int status = 0;
+    QDeadlineTimer guard(60000);
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && !guard.hasExpired())
+        QThread::msleep(10);
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the other copy did not finish";
+    }
+    EXPECT_TRUE(parentOk);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const SettingsStore after(file);
+    QStringList lost;
+    for (const char* prefix : {"Parent", "Child"})
+        for (int i = 0; i < kWrites; ++i)
+            if (after.get(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i)) != "x")
+                lost << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+    EXPECT_EQ(lost, QStringList());
 }
 
 TEST_F(SettingsStoreTest, WhatIsSavedIsReadAtOnceWhateverTheFileWasBefore)

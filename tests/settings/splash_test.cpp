@@ -36,17 +36,19 @@ QWidget* visibleTopLevel(const char* name)
     return nullptr;
 }
 
-// The start screen's region tables, written out as designed.
-struct PartStep {
+// The steps that build the start screen's window region after its outline,
+// written out here apart from the program's own tables: each adds (R, P) or
+// takes away (D) a rectangle or one of the small polygons.
+struct ScreenStep {
     int polygon; // 0 rectangle, else small polygon 1..3
     int left, top, right, bottom;
     bool unite;
 };
-constexpr PartStep R(int l, int t, int r, int b) { return {0, l, t, r, b, true}; }
-constexpr PartStep D(int l, int t, int r, int b) { return {0, l, t, r, b, false}; }
-constexpr PartStep P(int n) { return {n, 0, 0, 0, 0, true}; }
+constexpr ScreenStep R(int l, int t, int r, int b) { return {0, l, t, r, b, true}; }
+constexpr ScreenStep D(int l, int t, int r, int b) { return {0, l, t, r, b, false}; }
+constexpr ScreenStep P(int n) { return {n, 0, 0, 0, 0, true}; }
 
-const PartStep kPartSteps[] = {
+const ScreenStep kScreenSteps[] = {
     R(443, 119, 444, 161), R(442, 161, 443, 162), R(441, 162, 442, 340), R(433, 340, 441, 341),
     R(414, 343, 415, 344), R(404, 344, 407, 345), R(395, 345, 399, 346), R(385, 346, 391, 347),
     R(369, 348, 374, 349), R(353, 350, 358, 351), R(337, 352, 342, 353), R(321, 354, 326, 355),
@@ -60,7 +62,8 @@ const PartStep kPartSteps[] = {
     P(1), P(2), P(3), R(212, 140, 213, 141), D(150, 120, 151, 121), R(149, 113, 150, 114),
     R(149, 112, 150, 113), R(438, 52, 439, 57), R(434, 26, 435, 28), R(424, 16, 426, 17),
 };
-const std::vector<QPoint> kPartPolygons[] = {
+// The small polygons that touch up the outline's edge (none is number 0).
+const std::vector<QPoint> kScreenPolygons[] = {
     {},
     {{438, 58}},
     {{438, 57}, {186, 146}, {198, 139}, {438, 56}},
@@ -155,17 +158,17 @@ struct Change {
     std::vector<QPoint> added, removed;
 };
 
-// Builds the region from the Part's tables on the test's own pixels, one
-// step after the other, and says what each step changed.
+// Builds the region from the outline and the steps above on the test's own
+// pixels, one step after the other, and says what each step changed.
 Pixels buildModel(const Mapping& m, QSize size, std::vector<Change>* changes = nullptr)
 {
     Pixels px(size);
     for (QPoint p : polygonPixels(mapped(outline(), m), size))
         px.set(p.x(), p.y(), true);
-    for (const PartStep& s : kPartSteps) {
+    for (const ScreenStep& s : kScreenSteps) {
         std::vector<QPoint> shape;
         if (s.polygon)
-            shape = polygonPixels(mapped(kPartPolygons[s.polygon], m), size);
+            shape = polygonPixels(mapped(kScreenPolygons[s.polygon], m), size);
         else
             for (int y = m.y(s.top); y < m.y(s.bottom); ++y)
                 for (int x = m.x(s.left); x < m.x(s.right); ++x)
@@ -213,7 +216,7 @@ TEST_F(SplashTest, ShapedBorderlessWindowOfTheDesignSize)
     EXPECT_EQ(mask, form_Splash::CreateFormRegion(1, 1, 0, 0));
 }
 
-TEST_F(SplashTest, TablesHoldThePartsData)
+TEST_F(SplashTest, TablesHoldTheStartScreensOutlineAndSteps)
 {
     const std::vector<QPoint> v = outline();
     ASSERT_EQ(v.size(), 244u);
@@ -289,12 +292,12 @@ TEST_F(SplashTest, TablesHoldThePartsData)
         std::vector<QPoint> table;
         for (int i = 0; i < small[n - 1].count; ++i)
             table.emplace_back(small[n - 1].x(i), small[n - 1].y(i));
-        EXPECT_EQ(table, kPartPolygons[n]) << "small polygon " << n;
+        EXPECT_EQ(table, kScreenPolygons[n]) << "small polygon " << n;
     }
     const auto steps = form_Splash::RegionSteps();
-    ASSERT_EQ(steps.size(), std::size(kPartSteps));
+    ASSERT_EQ(steps.size(), std::size(kScreenSteps));
     for (size_t i = 0; i < steps.size(); ++i) {
-        const PartStep& want = kPartSteps[i];
+        const ScreenStep& want = kScreenSteps[i];
         const form_Splash::RegionStep& s = steps[i];
         EXPECT_EQ(s.polygon, want.polygon) << "step " << i + 1;
         EXPECT_EQ(s.operation == form_Splash::RegionStep::Union, want.unite) << "step " << i + 1;
@@ -458,11 +461,17 @@ TEST_F(SplashTest, ShownWindowPaintsTheDrawingAcrossItsRegion)
     const QImage picture = form_Splash::Picture(splash.devicePixelRatioF()).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), picture.size());
     long differ = 0;
+    QString first;   // where, and the colours shown and drawn, so a failure says which pixels
     for (const QRect& r : splash.mask())
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                differ += shown.pixel(x, y) != picture.pixel(x, y);
-    EXPECT_EQ(differ, 0);
+                if (shown.pixel(x, y) != picture.pixel(x, y) && differ++ < 8)
+                    first += QStringLiteral(" (%1,%2) %3/%4")
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                 .arg(picture.pixel(x, y), 8, 16, QLatin1Char('0'));
+    EXPECT_EQ(differ, 0) << first.toStdString();
 }
 
 TEST_F(SplashTest, TimerShowsTheMainWindowOnceAndCloses)
