@@ -284,7 +284,7 @@ bool blank(platform::Browser* browser)
 // The shop cannot be reached: after the message the page stands empty, with
 // nothing of the engine's own error page (an empty button at its left), and
 // the next Buy Online shows the shop again.
-TEST_F(OnlineCommands, AFailedBuyOnlineLeavesTheShoppingPageEmpty)
+TEST_F(OnlineCommands, BuyOnlineThatFailsLeavesTheShoppingPageEmpty)
 {
     LoopbackServer server;
     ASSERT_TRUE(server.listening());
