@@ -462,16 +462,21 @@ TEST_F(SplashTest, ShownWindowPaintsTheDrawingAcrossItsRegion)
     ASSERT_EQ(shown.size(), picture.size());
     long differ = 0;
     QString first;   // where, and the colours shown and drawn, so a failure says which pixels
+    QRect spread;    // and over what part of the drawing: its edge, or the lettering on the slate
     for (const QRect& r : splash.mask())
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                if (shown.pixel(x, y) != picture.pixel(x, y) && differ++ < 8)
-                    first += QStringLiteral(" (%1,%2) %3/%4")
-                                 .arg(x)
-                                 .arg(y)
-                                 .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
-                                 .arg(picture.pixel(x, y), 8, 16, QLatin1Char('0'));
-    EXPECT_EQ(differ, 0) << first.toStdString();
+                if (shown.pixel(x, y) != picture.pixel(x, y)) {
+                    spread |= QRect(x, y, 1, 1);
+                    if (differ++ < 8)
+                        first += QStringLiteral(" (%1,%2) %3/%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(picture.pixel(x, y), 8, 16, QLatin1Char('0'));
+                }
+    EXPECT_EQ(differ, 0) << first.toStdString() << " within " << spread.x() << "," << spread.y() << " "
+                         << spread.width() << "x" << spread.height();
 }
 
 TEST_F(SplashTest, TimerShowsTheMainWindowOnceAndCloses)
