@@ -86,6 +86,26 @@ protected:
             *result = r;
         return readAll(out);
     }
+    // "out.txt" imported into a new collection with ";" and the mark '"':
+    // the imported Tape titles, the header line first, or null when the
+    // import did not bring `titles` of them.
+    std::unique_ptr<dao::Recordset> importBack(const QStringList& columns, int titles)
+    {
+        const QString target = root() + "/back.twdb";
+        const QString connect = sc::schema::collectionConnect(sc::schema::defaultEnginePassword());
+        ex::TextImportRequest request{root() + "/out.txt", 'T', ";", "\"", columns, root() + "/pictures"};
+        const ex::TextImportResult back = ex::ImportTextFile(request, shareDir() + "data06.kll", connect, target);
+        EXPECT_EQ(back.titles, titles);
+        imported_ = dao::Database::open(target, connect);
+        auto rs = imported_->openRecordset("Tape");
+        if (rs->recordCount() != titles) {
+            ADD_FAILURE() << "the collection holds " << rs->recordCount() << " titles";
+            return nullptr;
+        }
+        rs->moveFirst();
+        return rs;
+    }
+    std::shared_ptr<dao::Database> imported_;
 };
 
 TEST_F(TextExportTest, TheThreeStylesOfEveryMediumMatchTheGoldenFiles)
@@ -175,7 +195,7 @@ TEST_F(TextExportTest, TextIsWindows1252AndCharactersItLacksAreReported)
 TEST_F(TextExportTest, ATableWithQuotesReadsBackWithEveryFieldAndItsLineBreaks)
 {
     // Memos of several lines, a separator inside a value, Windows-1252
-    // letters; no quotation mark inside a value (the import drops them all).
+    // letters; no quotation mark inside a value (the next test has those).
     add(*tape, 11,
         {{"Title", "Solaris"}, {"Year", "1972"}, {"Studio", "Mosfilm; Kinostudiya"}, {"Language", "Russian"},
          {"Notes", "Line one\r\nline two\r\n\r\nline four"}, {"Cast", "Donatas Banionis\r\nNatalya Bondarchuk"},
@@ -193,15 +213,8 @@ TEST_F(TextExportTest, ATableWithQuotesReadsBackWithEveryFieldAndItsLineBreaks)
     EXPECT_TRUE(r.lossless);
     EXPECT_EQ(r.titles, 2);
 
-    const QString target = root() + "/back.twdb";
-    const QString connect = sc::schema::collectionConnect(sc::schema::defaultEnginePassword());
-    ex::TextImportRequest request{root() + "/out.txt", 'T', ";", "\"", columns, root() + "/pictures"};
-    const ex::TextImportResult back = ex::ImportTextFile(request, shareDir() + "data06.kll", connect, target);
-    EXPECT_EQ(back.titles, 3);   // the header line is a title too
-    auto copy = dao::Database::open(target, connect);
-    auto rs = copy->openRecordset("Tape");
-    ASSERT_EQ(rs->recordCount(), 3);
-    rs->moveFirst();
+    const auto rs = importBack(columns, 3);   // the header line is a title too
+    ASSERT_TRUE(rs);
     EXPECT_EQ(rs->field("Title"), "Title");
     tape->moveFirst();
     for (rs->moveNext(); !rs->eof(); rs->moveNext(), tape->moveNext()) {
@@ -226,15 +239,8 @@ TEST_F(TextExportTest, ATableWithQuotationMarksInsideValuesReadsBackTitleForTitl
     exportText('T', columns, {ex::TextStyle::Table, ";", "\""}, &r);
     ASSERT_EQ(r.titles, 7);
 
-    const QString target = root() + "/back.twdb";
-    const QString connect = sc::schema::collectionConnect(sc::schema::defaultEnginePassword());
-    ex::TextImportRequest request{root() + "/out.txt", 'T', ";", "\"", columns, root() + "/pictures"};
-    const ex::TextImportResult back = ex::ImportTextFile(request, shareDir() + "data06.kll", connect, target);
-    EXPECT_EQ(back.titles, 8);   // the header line is a title too
-    auto copy = dao::Database::open(target, connect);
-    auto rs = copy->openRecordset("Tape");
-    ASSERT_EQ(rs->recordCount(), 8);
-    rs->moveFirst();
+    const auto rs = importBack(columns, 8);   // the header line is a title too
+    ASSERT_TRUE(rs);
     for (rs->moveNext(), tape->moveFirst(); !tape->eof(); rs->moveNext(), tape->moveNext()) {
         ASSERT_FALSE(rs->eof());
         SCOPED_TRACE(tape->field("Title").toStdString());
