@@ -5,14 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,16 +21,12 @@ std::function<int(const QString&, bool)> g_syncHook;
 
 const QLatin1String kTemporaryMark(".scenecase-");
 
-// A running copy holds this lock on its temporary file until the file is
-// renamed or removed; the lock goes with the process.
-void holdLock(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
-
 // The engine's companions of a database file.
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // The temporary name carries the start of the file's name, so a leftover
 // says whose it was, yet stays within the file system's 255 bytes.
-QString temporaryTemplate(const QFileInfo& info)
+QString temporaryPrefix(const QFileInfo& info)
 {
     QString name = info.fileName();
     if (name.size() > 64) {
@@ -40,7 +34,35 @@ QString temporaryTemplate(const QFileInfo& info)
         if (name.back().isHighSurrogate())
             name.chop(1);
     }
-    return info.absolutePath() + QStringLiteral("/.") + name + kTemporaryMark + QStringLiteral("XXXXXX");
+    return info.absolutePath() + QStringLiteral("/.") + name + kTemporaryMark;
+}
+
+// Makes a new private file named prefix and six letters or digits, written
+// into the record before it exists; the descriptor, or -1 with errno set.
+int makeTemporary(const QString& prefix, WriteRecord& record, QString* made)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString path = prefix;
+        for (int i = 0; i < 6; ++i)
+            path += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+        record.planned(path);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            record.temporary(path, fd);
+            *made = path;
+            return fd;
+        }
+        const int error = errno;
+        record.notMade(path);
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void removeJournals(const QString& path)
@@ -172,7 +194,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
     return w.commit(error);
 }
 
-NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error)
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error, WriteRecord* run)
 {
     auto fail = [error](const QString& why) {
         if (error)
@@ -182,23 +204,39 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
         return NewFileResult::Exists;
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.scenecase-XXXXXX"));
-    if (!temp.open())
-        return fail(temp.errorString());
-    holdLock(temp.handle());
+    WriteRecord own;
+    WriteRecord& record = run ? *run : own;
+    QString temporary;
+    const int fd = makeTemporary(info.absolutePath() + QLatin1Char('/') + kTemporaryMark, record, &temporary);
+    if (fd < 0)
+        return fail(lastError());
+    // Closed and, unless it got the name, removed on every way out.
+    struct Temporary {
+        int fd;
+        QByteArray path;
+        ~Temporary()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            if (!path.isEmpty())
+                ::unlink(path.constData());
+        }
+    } temp{fd, QFile::encodeName(temporary)};
     // A temporary file is private; the new file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(temp.handle(), 0666 & ~mask) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fchmod(fd, 0666 & ~mask) != 0)
+        return fail(lastError());
     QString why;
-    if (!writeAll(temp.handle(), data.constData(), data.size(), &why) ||
-        !syncAndCheck(temp.handle(), info.absoluteFilePath(), data.size(), &why))
+    if (!writeAll(fd, data.constData(), data.size(), &why) ||
+        !syncAndCheck(fd, info.absoluteFilePath(), data.size(), &why))
         return fail(why);
     if (g_hook && !g_hook(path))
         return fail(QStringLiteral("No space left on device"));
-    const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    // A run's file is in its record before it has the name.
+    if (run)
+        run->madeFile(info.absoluteFilePath(), fd);
     // Written only once the folder's new entry is durable too.
     auto written = [&info] {
         syncFolder(info.absoluteFilePath());
@@ -206,31 +244,40 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     };
     // Never over an existing file: rename only when the name is free, or
     // give the data a second name where the file system cannot do that.
-    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    int rc = ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (rc == 0) {
-        temp.setAutoRemove(false);
+        temp.path.clear();
         return written();
     }
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-        rc = ::link(from.constData(), to.constData());
+        rc = ::link(temp.path.constData(), to.constData());
         if (rc == 0)
             return written();   // the temporary name goes with temp
     }
     if (errno == EEXIST)
         return NewFileResult::Exists;
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(lastError());
     // A file system with neither (a memory stick): write the new name
     // itself, created only when it does not exist, and remove it on failure.
-    temp.close();
-    temp.remove();
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == EEXIST ? NewFileResult::Exists : fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // Until it is whole it is in the record, so a kill leaves no half file.
+    ::close(temp.fd);
+    temp.fd = -1;
+    ::unlink(temp.path.constData());
+    temp.path.clear();
+    record.planned(info.absoluteFilePath());
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int e = errno;
+        record.notMade(info.absoluteFilePath());
+        errno = e;
+        return errno == EEXIST ? NewFileResult::Exists : fail(lastError());
+    }
+    record.madeFile(info.absoluteFilePath(), out);
     QString reason;
-    bool ok = writeAll(fd, data.constData(), data.size(), &reason) &&
-              syncAndCheck(fd, info.absoluteFilePath(), data.size(), &reason);
-    if (::close(fd) != 0 && ok) {
+    bool ok = writeAll(out, data.constData(), data.size(), &reason) &&
+              syncAndCheck(out, info.absoluteFilePath(), data.size(), &reason);
+    if (::close(out) != 0 && ok) {
         reason = lastError();
         ok = false;
     }
@@ -241,14 +288,21 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     return written();
 }
 
-AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
+AtomicFileWriter::AtomicFileWriter(const QString& path, WriteRecord* run)
+    : path_(QFileInfo(path).absoluteFilePath()), record_(run ? run : &own_)
+{
+}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    // Without a commit the temporary file goes with temp_; a database
-    // written into it may have left its journal.
-    if (temp_)
-        removeJournals(temp_->fileName());
+    if (fd_ >= 0)
+        ::close(fd_);
+    // Without a commit the temporary file goes; a database written into
+    // it may have left its journal. The record goes after them.
+    if (!temporary_.isEmpty()) {
+        QFile::remove(temporary_);
+        removeJournals(temporary_);
+    }
 }
 
 bool AtomicFileWriter::fail(QString* error, const QString& why)
@@ -269,18 +323,15 @@ bool AtomicFileWriter::open(QString* error)
     }
     faultError_ = fault.error;
     room_ = fault.room;
-    temp_ = std::make_unique<QTemporaryFile>(temporaryTemplate(info));
-    if (!temp_->open()) {
-        const QString why = temp_->errorString();
-        temp_.reset();
-        return fail(error, why);
-    }
-    holdLock(temp_->handle());
+    fd_ = makeTemporary(temporaryPrefix(info), *record_, &temporary_);
+    if (fd_ < 0)
+        return fail(error, lastError());
+    record_->completesAs(path_, fd_);
     // A temporary file is private; the finished file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(temp_->handle(), 0666 & ~mask) != 0)
-        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fchmod(fd_, 0666 & ~mask) != 0)
+        return fail(error, lastError());
     return true;
 }
 
@@ -288,21 +339,21 @@ QString AtomicFileWriter::temporaryPath() const
 {
     // Another writer fills the file by its name: its size is that writer's.
     filledByName_ = true;
-    return temp_ ? temp_->fileName() : QString();
+    return temporary_;
 }
 
 bool AtomicFileWriter::setMode(unsigned mode)
 {
-    if (!temp_)
+    if (fd_ < 0)
         return fail(nullptr, QStringLiteral("The file is not open."));
-    if (::fchmod(temp_->handle(), mode_t(mode)) != 0)
+    if (::fchmod(fd_, mode_t(mode)) != 0)
         return fail(nullptr, lastError());
     return true;
 }
 
 bool AtomicFileWriter::write(const char* data, qsizetype size)
 {
-    if (!temp_)
+    if (fd_ < 0)
         return fail(nullptr, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
     if (!error_.isEmpty())
         return false;   // nothing more after a failed write
@@ -311,7 +362,7 @@ bool AtomicFileWriter::write(const char* data, qsizetype size)
     if (faultError_ && written_ + size > room_)
         take = qsizetype(std::max<qint64>(0, room_ - written_));
     QString why;
-    if (!writeAll(temp_->handle(), data, take, &why))
+    if (!writeAll(fd_, data, take, &why))
         return fail(nullptr, why);
     written_ += take;
     if (take < size) {
@@ -324,7 +375,7 @@ bool AtomicFileWriter::write(const char* data, qsizetype size)
 bool AtomicFileWriter::flush()
 {
     // Writes go straight to the file; what is left is an earlier failure.
-    if (!temp_ || !error_.isEmpty())
+    if (fd_ < 0 || !error_.isEmpty())
         return fail(nullptr, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
     return true;
 }
@@ -333,59 +384,23 @@ QString AtomicFileWriter::errorString() const { return error_; }
 
 bool AtomicFileWriter::commit(QString* error)
 {
-    if (!temp_ || !error_.isEmpty())
+    if (fd_ < 0 || !error_.isEmpty())
         return fail(error, error_.isEmpty() ? QStringLiteral("The file is not open.") : error_);
     QString why;
-    if (!syncAndCheck(temp_->handle(), path_, filledByName_ ? -1 : written_, &why))
+    if (!syncAndCheck(fd_, path_, filledByName_ ? -1 : written_, &why))
         return fail(error, why);
-    temp_->close();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0)
+        return fail(error, lastError());
     if (g_hook && !g_hook(path_))
         return fail(error, QStringLiteral("No space left on device"));
-    if (std::rename(QFile::encodeName(temp_->fileName()).constData(), QFile::encodeName(path_).constData()) != 0)
+    if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(error, lastError());
-    temp_->setAutoRemove(false);
-    temp_.reset();
+    temporary_.clear();
     syncFolder(path_);
+    own_.clear();
     return true;
-}
-
-int removeTemporaryLeftovers(const QString& folder)
-{
-    static const QRegularExpression ours(QStringLiteral("^\\.(.+\\.)?scenecase-[A-Za-z0-9]{6}$"));
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return 0;
-    int removed = 0;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        QString main = name;
-        for (const char* suffix : kJournalSuffixes)
-            if (name.endsWith(QLatin1String(suffix)))
-                main.chop(qsizetype(std::strlen(suffix)));
-        if (!ours.match(main).hasMatch() || QFileInfo(path).isSymLink())
-            continue;
-        if (main != name) {
-            // A journal goes with its file, or alone when the file is gone.
-            if (!QFileInfo::exists(dir.filePath(main)) && QFile::remove(path))
-                ++removed;
-            continue;
-        }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        // Held: a running copy is writing it.
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (free) {
-            for (const char* suffix : kJournalSuffixes)
-                if (QFile::remove(path + QLatin1String(suffix)))
-                    ++removed;
-            if (QFile::remove(path))
-                ++removed;
-        }
-        ::close(fd);
-    }
-    return removed;
 }
 
 } // namespace platform

@@ -1,12 +1,11 @@
 #pragma once
+#include "core/WriteRecord.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
-
-class QTemporaryFile;
 
 namespace platform {
 
@@ -21,16 +20,16 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
 // given the name only when no file of that name exists, so an existing file
 // is never touched and a failed write leaves nothing behind. On failure
 // returns false with a reason in *error; *exists is set when a file of that
-// name was already there.
+// name was already there. With a run's record the new file is written into
+// it before it gets its name: it stands or falls with that run.
 enum class NewFileResult { Written, Exists, Failed };
-NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr,
+                           WriteRecord* run = nullptr);
 
 // Temporary files of ours beside their targets are named ".<name>.scenecase-"
-// and six letters or digits (".scenecase-" and six for a new file), and a
-// running copy holds a lock on each while it writes. Removes those in
-// folder that no running copy holds, left by a run that was killed, and
-// the engine's journals beside them; returns how many files went.
-int removeTemporaryLeftovers(const QString& folder);
+// and six letters or digits (".scenecase-" and six for a new file); each is
+// written into a WriteRecord before it is made, so that the next
+// removeTemporaryLeftovers() takes away what a killed run left.
 
 // Test seam: when set, called before the commit of every atomic or new-file write; a
 // false answer makes the write fail as a full disk would.
@@ -48,10 +47,12 @@ void setSyncHook(std::function<int(const QString& path, bool folder)> hook);
 // commit. Destroyed without a commit, it removes the temporary file and an
 // engine journal beside it, so a failure never leaves half a file under
 // the name nor anything else behind. The write hook applies
-// at commit as it does to writeFileAtomic.
+// at commit as it does to writeFileAtomic. With a run's record the
+// temporary file is written into that one, and the run counts as completed
+// once the file has its name.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const QString& path);
+    explicit AtomicFileWriter(const QString& path, WriteRecord* run = nullptr);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -81,7 +82,10 @@ private:
     bool fail(QString* error, const QString& why);
 
     QString path_;
-    std::unique_ptr<QTemporaryFile> temp_;
+    WriteRecord own_;
+    WriteRecord* record_;
+    int fd_ = -1;
+    QString temporary_;   // empty once it has the name
     QString error_;
     qint64 written_ = 0;
     mutable bool filledByName_ = false;

@@ -40,9 +40,9 @@ void ExportTitlesCommand(Module& m, form_Main& f)
         if (chosen.isEmpty())
             return;
         const QString folder = platform::withSlash(chosen);
-        // What a killed export left there goes first; a running copy's
-        // files are locked and stay.
-        platform::removeTemporaryLeftovers(folder);
+        // What a killed export left goes first; a running copy keeps its
+        // files.
+        platform::removeTemporaryLeftovers();
         QHash<QString, QString> titles;
         for (qsizetype r : list->selectedRows())
             titles.insert(list->key(r), list->text(r, 0));

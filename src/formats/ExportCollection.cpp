@@ -96,9 +96,9 @@ private:
 
 void openWriter(platform::AtomicFileWriter& w)
 {
-    // What a killed export or import left in this folder goes first; the
-    // files of a copy still writing are locked and stay.
-    platform::removeTemporaryLeftovers(QFileInfo(w.path()).absolutePath());
+    // What a killed export or import left goes first; a copy still
+    // writing keeps its files.
+    platform::removeTemporaryLeftovers();
     QString why;
     if (!w.open(&why))
         throw platform::Error(cannotWrite(w.path(), why));

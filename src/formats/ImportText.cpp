@@ -490,8 +490,9 @@ QStringList FirstLineValues(const QString& path, const QString& separator, const
 
 // ---------------------------------------------------------------- pictures
 
-PictureImport::PictureImport(const QString& textFolder, const QString& pictureFolder, qint64 maxBytes)
-    : textFolder_(textFolder), pictureFolder_(pictureFolder), maxBytes_(maxBytes)
+PictureImport::PictureImport(const QString& textFolder, const QString& pictureFolder, qint64 maxBytes,
+                             platform::WriteRecord* run)
+    : textFolder_(textFolder), pictureFolder_(pictureFolder), maxBytes_(maxBytes), run_(run ? run : &own_)
 {
 }
 
@@ -531,8 +532,9 @@ QString PictureImport::take(const QString& value)
             n == 1 ? source.fileName() : QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
         const QFileInfo target(folder + name);
         if (target.exists() || target.isSymLink()) {
-            // The same picture is there already: nothing to copy.
-            if (target.isFile() && target.size() == data.size()) {
+            // The same picture is there already: nothing to copy. Not one
+            // that another import wrote and may still take back.
+            if (target.isFile() && target.size() == data.size() && !run_->namedElsewhere(target.filePath())) {
                 QFile there(target.filePath());
                 if (there.open(QIODevice::ReadOnly) && there.readAll() == data) {
                     done_.insert(canonical, name);
@@ -542,9 +544,8 @@ QString PictureImport::take(const QString& value)
             continue;
         }
         QString why;
-        switch (platform::writeNewFile(target.filePath(), data, &why)) {
+        switch (platform::writeNewFile(target.filePath(), data, &why, run_)) {
         case platform::NewFileResult::Written:
-            written_ << target.filePath();
             done_.insert(canonical, name);
             return name;
         case platform::NewFileResult::Exists:
@@ -558,9 +559,7 @@ QString PictureImport::take(const QString& value)
 
 void PictureImport::takeBack()
 {
-    for (const QString& file : std::as_const(written_))
-        QFile::remove(file);
-    written_.clear();
+    run_->takeBack();
     done_.clear();
 }
 
@@ -583,8 +582,12 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     if (progress.start)
         progress.start(lines.lineCount());
 
+    // The new collection and the pictures copied for it are written into
+    // one record: a killed import leaves neither once the next sweep ran,
+    // and one that completed keeps both.
+    platform::WriteRecord run;
     // An import that fails leaves no picture of its own behind.
-    PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder);
+    PictureImport pictures(QFileInfo(r.textFile).absolutePath(), r.pictureFolder, PictureImport::kMaxBytes, &run);
     struct TakeBack {
         PictureImport& pictures;
         bool done = false;
@@ -602,10 +605,10 @@ TextImportResult ImportTextFile(const TextImportRequest& r, const QString& templ
     const QByteArray templateBytes = source.readAll();
     source.close();
 
-    // What a killed export or import left in this folder goes first; the
-    // files of a copy still writing are locked and stay.
-    platform::removeTemporaryLeftovers(QFileInfo(path).absolutePath());
-    platform::AtomicFileWriter writer(path);
+    // What a killed export or import left goes first; a copy still
+    // writing keeps its files.
+    platform::removeTemporaryLeftovers();
+    platform::AtomicFileWriter writer(path, &run);
     QString why;
     if (!writer.open(&why) || !writer.write(templateBytes) || !writer.flush())
         throw platform::Error(QStringLiteral("The Database '%1' could not be created.\n%2")

@@ -4,6 +4,8 @@
 // every line as one title of a medium. No window here; the import dialog
 // drives it.
 
+#include "core/WriteRecord.h"
+
 #include <QChar>
 #include <QHash>
 #include <QString>
@@ -120,19 +122,24 @@ class PictureImport {
 public:
     static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
 
-    PictureImport(const QString& textFolder, const QString& pictureFolder, qint64 maxBytes = kMaxBytes);
+    // The copies are written into run's record (else one of its own), so
+    // that they stand or fall with the import.
+    PictureImport(const QString& textFolder, const QString& pictureFolder, qint64 maxBytes = kMaxBytes,
+                  platform::WriteRecord* run = nullptr);
     // The file name in the picture folder for a value, or "" when the value
     // names no picture that can be taken. Throws platform::Error when the
     // picture folder cannot be written.
     QString take(const QString& value);
     // Removes the files take() wrote, for an import that failed; a picture
-    // that was in the folder before stays.
+    // that was in the folder before stays, and so does one that is no
+    // longer the file take() wrote.
     void takeBack();
 
 private:
     QString textFolder_, pictureFolder_;
     qint64 maxBytes_;
-    QStringList written_;
+    platform::WriteRecord own_;
+    platform::WriteRecord* run_;
     QHash<QString, QString> done_;   // canonical source path -> name in the folder
 };
 

@@ -265,16 +265,8 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
         m.Settings.save(QStringLiteral("AppDir"), m.AppDir);
     }
     platform::ErrorTrap::setLogFolder(m.AppDir);
-    // What a killed run left behind where collections and exports are written.
-    QStringList folders{m.AppDir, m.Settings.get(QStringLiteral("ExportFolder"))};
-    QStringList keys = recentFileKeys();
-    keys << QStringLiteral("DefaultDatabase");
-    for (const QString& key : std::as_const(keys))
-        if (const QString file = m.Settings.get(key); !file.isEmpty())
-            folders << QFileInfo(file).absolutePath();
-    folders.removeDuplicates();
-    for (const QString& folder : std::as_const(folders))
-        platform::removeTemporaryLeftovers(folder);
+    // What a killed run left behind, wherever it was writing.
+    platform::removeTemporaryLeftovers();
     if (showStartScreen)
         showStartScreen();
 }

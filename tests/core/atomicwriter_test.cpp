@@ -1,6 +1,8 @@
 #include "testutil.h"
 
 #include "DiskFull.h"
+#include "KillHalfWay.h"
+#include "LookAlikes.h"
 
 #include "core/AtomicFile.h"
 
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +21,7 @@ namespace {
 
 QStringList entries(const QString& folder)
 {
-    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     l.sort();
     return l;
 }
@@ -191,35 +194,127 @@ TEST_F(AtomicWriterTest, AFailedWriteTakesTheEngineJournalAlong)
     EXPECT_TRUE(entries(path("out")).isEmpty()) << entries(path("out")).join(' ').toStdString();
 }
 
-TEST_F(AtomicWriterTest, LeftoversOfAKilledRunGoButNothingInUseOrNotOurs)
+// What killed writers left goes at the next sweep, wherever they wrote and
+// whatever the files are called; nothing else does, however much its name
+// looks like ours, and a writer that is still running keeps its files.
+TEST_F(AtomicWriterTest, TheSweepRemovesWhatKilledWritersLeftAndNothingElse)
 {
-    const QString dir = path("films");
+    const QString dir = path("films"), other = path("elsewhere");
     QDir().mkpath(dir);
-    // A running copy writing an export right now, with its journal.
+    QDir().mkpath(other);
+    const LookAlikes lookAlikes(dir);
+    ASSERT_EQ(lookAlikes.changes(), "");
+    // A writer still at work, with an engine journal beside its file.
     AtomicFileWriter running(dir + "/Live.mdb");
     ASSERT_TRUE(running.open());
     const QString live = QFileInfo(running.temporaryPath()).fileName();
     writeAll(running.temporaryPath() + "-journal", "j");
-    const QStringList left = {".Films.mdb.scenecase-Ab12Cd", ".Films.mdb.scenecase-Ab12Cd-journal",
-                              ".scenecase-Zz99Yy", ".Old.twdb.scenecase-Qq11Ww-journal",
-                              ".My Collection.twdb.scenecase-x0X0x0-wal"};
-    const QStringList kept = {".bashrc.backup", "Films.mdb", ".Films.mdb.scenecase-toolong", "notes.scenecase-Ab12Cd",
-                              ".Films.mdb.Ab12Cd", ".Films.mdb.scenecase-Ab12C"};
-    for (const QString& name : left + kept)
-        writeAll(dir + "/" + name, "x");
 
-    EXPECT_EQ(platform::removeTemporaryLeftovers(dir), left.size());
-    QStringList expected = kept;
+    // Killed: an export half-way through filling its database (the engine's
+    // journal beside it), and a new file killed while its data was synced.
+    ASSERT_TRUE(killDatabaseWriteHalfWay(dir + "/Films.mdb"));
+    ASSERT_TRUE(killNewFileHalfWay(other + "/Alien.twt"));
+    QStringList leftInDir = entries(dir), leftInOther = entries(other);
+    for (const QString& name : lookAlikes.names() + QStringList{live, live + "-journal"})
+        leftInDir.removeOne(name);
+    ASSERT_EQ(leftInDir.size(), 2) << leftInDir.join(" | ").toStdString();
+    EXPECT_TRUE(leftInDir[0].startsWith(".Films.mdb.scenecase-")) << leftInDir[0].toStdString();
+    EXPECT_EQ(leftInDir[1], leftInDir[0] + "-journal");
+    ASSERT_EQ(leftInOther.size(), 1);
+    EXPECT_TRUE(leftInOther[0].startsWith(".scenecase-")) << leftInOther[0].toStdString();
+
+    EXPECT_EQ(platform::removeTemporaryLeftovers(), 3);
+    QStringList expected = lookAlikes.names();
     expected << live << live + "-journal";
     expected.sort();
     EXPECT_EQ(entries(dir), expected);
-    // The running copy finishes as usual.
+    EXPECT_EQ(entries(other), QStringList());
+    EXPECT_EQ(lookAlikes.changes(), "");
+
+    // The running writer finishes as usual, and what is left of it is
+    // nothing a sweep takes.
     ASSERT_TRUE(running.write("done"));
     ASSERT_TRUE(running.commit());
-    QFile::remove(dir + "/" + live + "-journal");
     EXPECT_EQ(readAll(dir + "/Live.mdb"), "done");
-    EXPECT_EQ(platform::removeTemporaryLeftovers(dir), 0);
-    EXPECT_EQ(platform::removeTemporaryLeftovers(path("missing")), 0);
+    EXPECT_EQ(platform::removeTemporaryLeftovers(), 0);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/" + live + "-journal"));
+    EXPECT_EQ(entries(platform::writeRecordFolder()), QStringList());
+}
+
+// A file that replaced a killed writer's temporary file under its name, or
+// the finished file a killed run had already renamed into place, is not the
+// file the record names: it stays.
+TEST_F(AtomicWriterTest, TheSweepTakesOnlyTheVeryFileAKilledWriterMade)
+{
+    const QString dir = path("films");
+    QDir().mkpath(dir);
+    QString temporary;
+    ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) {
+        AtomicFileWriter w(dir + "/Films.mdb");
+        if (w.open() && w.write("half"))
+            halfway();
+    }));
+    const QStringList left = entries(dir);
+    ASSERT_EQ(left.size(), 1);
+    // Replaced by someone else's file of that name (made while the other
+    // still exists, so it cannot be given the same inode).
+    writeAll(dir + "/theirs", "someone else's");
+    ASSERT_EQ(std::rename(QFile::encodeName(dir + "/theirs").constData(), QFile::encodeName(dir + "/" + left[0]).constData()), 0);
+    // Killed after its rename: the finished file stays.
+    ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) {
+        platform::WriteRecord run;
+        AtomicFileWriter w(dir + "/Done.mdb", &run);
+        if (w.open() && w.write("whole") && w.commit())
+            halfway();
+    }));
+    EXPECT_EQ(platform::removeTemporaryLeftovers(), 0);
+    EXPECT_EQ(readAll(dir + "/" + left[0]), "someone else's");
+    EXPECT_EQ(readAll(dir + "/Done.mdb"), "whole");
+    EXPECT_EQ(entries(platform::writeRecordFolder()), QStringList());
+}
+
+// Files a run gives their names stand or fall with it: a killed run's go at
+// the next sweep, a completed run's stay; a failed run takes back its own
+// and only while they are still its own.
+TEST_F(AtomicWriterTest, NewFilesOfARunStandOrFallWithIt)
+{
+    const QString dir = path("pictures");
+    QDir().mkpath(dir);
+    for (const bool completes : {false, true}) {
+        SCOPED_TRACE(completes ? "run completed, then killed" : "run killed before it completed");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        writeAll(dir + "/before.png", "there before");
+        ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) {
+            platform::WriteRecord run;
+            AtomicFileWriter collection(path("Imported.twdb"), &run);
+            if (!collection.open() || !collection.write("titles"))
+                return;
+            for (const char* name : {"a.png", "b.png"})
+                if (platform::writeNewFile(dir + "/" + name, name, nullptr, &run) != platform::NewFileResult::Written)
+                    return;
+            if (completes && !collection.commit())
+                return;
+            halfway();
+        }));
+        EXPECT_EQ(entries(dir), QStringList({"a.png", "b.png", "before.png"}));
+        platform::removeTemporaryLeftovers();
+        EXPECT_EQ(entries(dir), completes ? QStringList({"a.png", "b.png", "before.png"}) : QStringList{"before.png"});
+        EXPECT_EQ(QFileInfo::exists(path("Imported.twdb")), completes);
+        EXPECT_EQ(readAll(dir + "/before.png"), "there before");
+    }
+
+    // Taken back by the run itself: a file that is no longer the one it
+    // wrote stays.
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    platform::WriteRecord run;
+    ASSERT_EQ(platform::writeNewFile(dir + "/a.png", "a", nullptr, &run), platform::NewFileResult::Written);
+    ASSERT_EQ(platform::writeNewFile(dir + "/b.png", "b", nullptr, &run), platform::NewFileResult::Written);
+    writeAll(dir + "/theirs", "someone else's");
+    ASSERT_EQ(std::rename(QFile::encodeName(dir + "/theirs").constData(), QFile::encodeName(dir + "/b.png").constData()), 0);
+    EXPECT_EQ(run.takeBack(), QStringList{dir + "/a.png"});
+    EXPECT_EQ(entries(dir), QStringList{"b.png"});
 }
 
 // A folder where the file should go: the name cannot be given, and the

@@ -1,5 +1,7 @@
 #include "../mainwin/loaded_fixture.h"
 
+#include "KillHalfWay.h"
+#include "LookAlikes.h"
 #include "exchange/TitleFileCommands.h"
 #include "core/SettingsStore.h"
 #include "core/Win1252.h"
@@ -167,21 +169,30 @@ TEST_F(TitleFileCommandsTest, ExportAndImportDialogsStartInTheExportFolderElseHo
 }
 
 // A title export killed while writing left its temporary file in the
-// folder; the next title export there removes it and nothing else.
+// folder; the next title export removes it, and nothing that only looks
+// like it.
 TEST_F(TitleFileCommandsTest, ExportRemovesWhatAKilledExportLeftInTheFolder)
 {
     addTitles(own, {{"T", 1, "Alien"}});
     openWithCommands(own);
     const QString out = root() + "/out";
-    const QStringList kept = {"Heat.twd", ".Heat.twd.swp", "notes.scenecase-Ab12Cd"};
-    for (const QString& name : kept + QStringList{".scenecase-Ab12Cd"})
-        writeAll(out + "/" + name, "x");
+    QDir().mkpath(out);
+    writeAll(out + "/Heat.twd", "x");
+    const LookAlikes lookAlikes(out);
+    ASSERT_TRUE(killNewFileHalfWay(out + "/Ran.twl"));
+    const auto everything = [&] {
+        QStringList names = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    };
+    ASSERT_EQ(everything().size(), lookAlikes.names().size() + 2);
     selectKeys(f->lst_All, {"T1"});
     Dialogs::setNextFolder(out);
     mainMenuCommand({"mnu_MenuTitle", "mnu_TitleExport"});
-    QStringList expected = kept + QStringList{"Alien.twt"};
+    QStringList expected = lookAlikes.names() + QStringList{"Heat.twd", "Alien.twt"};
     expected.sort();
-    EXPECT_EQ(filesIn(out), expected);
+    EXPECT_EQ(everything(), expected);
+    EXPECT_EQ(lookAlikes.changes(), "");
 }
 
 TEST_F(TitleFileCommandsTest, DroppedTitleFilesAreImported)

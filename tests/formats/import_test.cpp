@@ -529,6 +529,49 @@ TEST_F(TextImportTest, AFailedImportTakesBackThePicturesItCopiedAndNoOther)
               (QList<QStringList>{{"1", "alien.png"}, {"2", "heat (2).png"}, {"3", "same.png"}}));
 }
 
+// Two imports at once copy the same picture: the second never takes the
+// first one's copy as its own while the first may still take it back, so
+// when the first fails, the second keeps its picture.
+TEST_F(TextImportTest, AFailedImportNeverTakesBackAPictureAnotherImportUses)
+{
+    makeImage(path("texts/alien.png"), Qt::red);
+    const QByteArray red = readAll(path("texts/alien.png"));
+    QByteArray first = "Alien;alien.png\n";
+    for (int i = 0; i < 300; ++i)
+        first += "T" + QByteArray::number(i) + ";\n";
+    writeAll(path("texts/first.txt"), first);
+    writeAll(path("texts/second.txt"), "Alien again;alien.png\n");
+    const QString second = path("Second.twdb");
+    ex::TextImportRequest r{path("texts/first.txt"), 'T', ";", "\"", {"Title", "Picture"}, pictures};
+    // The first import's collection cannot be given its name.
+    platform::setAtomicWriteHook([&](const QString& file) { return file != target; });
+
+    ex::TextImportProgress meanwhile;
+    bool ran = false;
+    meanwhile.step = [&](qint64) {
+        if (ran)
+            return;
+        ran = true;
+        // The first import has copied the picture: the second runs whole.
+        ASSERT_TRUE(QFile::exists(pictures + "/alien.png"));
+        ex::TextImportRequest other = r;
+        other.textFile = path("texts/second.txt");
+        ex::ImportTextFile(other, templ, connect, second);
+    };
+    EXPECT_FALSE(errorOf([&] { ex::ImportTextFile(r, templ, connect, target, meanwhile); }).isEmpty());
+    platform::setAtomicWriteHook({});
+    ASSERT_TRUE(ran);
+    ASSERT_FALSE(QFile::exists(target));
+
+    auto db = dao::Database::open(second, connect);
+    auto rs = db->openRecordset("Tape");
+    rs->moveFirst();
+    const QString picture = rs->field("Picture");
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(readAll(pictures + "/" + picture), red) << picture.toStdString();
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files), QStringList{picture});
+}
+
 TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)
 {
     writeAll(target, "earlier file");

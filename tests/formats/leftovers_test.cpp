@@ -1,8 +1,11 @@
 // A killed export or import leaves its temporary database and the engine's
-// journal in the folder it wrote to. The next export or import to that folder
-// takes them away, and nothing else: not the files of a copy still writing,
-// not files that only look alike.
+// journal in the folder it wrote to, and an import the pictures it copied.
+// The next export or import takes them away, and nothing else: not the
+// files of a copy still writing, not files that only look alike.
 #include "exchange_fixture.h"
+
+#include "KillHalfWay.h"
+#include "LookAlikes.h"
 
 #include "core/AtomicFile.h"
 #include "formats/ExportCollection.h"
@@ -10,11 +13,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
+#include <QImage>
 #include <functional>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace ex = sc::exchange;
 
@@ -22,49 +22,7 @@ namespace {
 
 QStringList folderEntries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Runs `work` in a child process and kills that (SIGKILL, as the system
-// kills a program) once the folder holds the engine's journal of the file
-// it writes to `target`, that is while the temporary database is half
-// written. `work` calls `halfway` now and then (from its progress). False
-// when the child ended before that.
-bool killHalfWay(const QString& folder, const QString& target,
-                 const std::function<void(const std::function<void()>& halfway)>& work)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return false;
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        const auto halfway = [&] {
-            if (QDir(folder).entryList({"." + target + ".scenecase-*-journal"}, QDir::Files | QDir::Hidden).isEmpty())
-                return;
-            const char c = 'k';
-            if (::write(pipeFds[1], &c, 1) == 1)
-                for (;;)
-                    ::pause();
-            ::_exit(2);
-        };
-        try {
-            work(halfway);
-        } catch (...) {
-        }
-        ::_exit(3);   // the work ended without being killed
-    }
-    ::close(pipeFds[1]);
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    char c = 0;
-    const bool reached = ::poll(&ready, 1, 60000) == 1 && ::read(pipeFds[0], &c, 1) == 1;
-    ::close(pipeFds[0]);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class KilledRunTest : public ExchangeCollection {
@@ -80,9 +38,19 @@ protected:
         for (int i = 1; i <= 3000; ++i)
             add(*tape, i, {{"Title", QStringLiteral("Film %1").arg(i)}, {"Year", "1999"}});
         tx.commit();
+        // Every tenth line names a picture of its own.
         QByteArray text;
-        for (int i = 1; i <= 3000; ++i)
-            text += "Film " + QByteArray::number(i) + ";1999\r\n";
+        QDir().mkpath(root() + "/covers");
+        for (int i = 1; i <= 3000; ++i) {
+            text += "Film " + QByteArray::number(i) + ";1999;";
+            if (i % 10 == 0) {
+                QImage cover(4, 4, QImage::Format_RGB32);
+                cover.fill(qRgb(i % 256, i / 256, 7));
+                cover.save(root() + QStringLiteral("/covers/%1.png").arg(i), "PNG");
+                text += "covers/" + QByteArray::number(i) + ".png";
+            }
+            text += "\r\n";
+        }
         textFile = root() + "/films.txt";
         writeAll(textFile, text);
     }
@@ -93,7 +61,7 @@ protected:
         r.textFile = textFile;
         r.medium = QLatin1Char('T');
         r.separator = ";";
-        r.properties = {"Title", "Year"};
+        r.properties = {"Title", "Year", "Picture"};
         r.pictureFolder = root() + "/Pictures";
         return r;
     }
@@ -130,7 +98,7 @@ protected:
     QString connect, folder, textFile;
 };
 
-TEST_F(KilledRunTest, TheNextExportOrImportToTheFolderRemovesWhatAKilledOneLeft)
+TEST_F(KilledRunTest, TheNextExportOrImportRemovesWhatAKilledOneLeft)
 {
     // The collection is read by each run on its own connection.
     tape.reset();
@@ -151,26 +119,35 @@ TEST_F(KilledRunTest, TheNextExportOrImportToTheFolderRemovesWhatAKilledOneLeft)
         {"database export killed, text import next", Run::DatabaseExport, "My Films.mdb", Run::TextImport,
          "Imported.twdb"},
     };
+    const QString pictures = importRequest().pictureFolder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(folder).removeRecursively();
+        QDir(pictures).removeRecursively();
         QDir().mkpath(folder);
+        writeAll(pictures + "/before.png", "there before");
         // Files that are not a killed run's: a finished export, names that
         // only look alike, and a copy writing an export right now.
-        const QStringList unrelated = {"Earlier.mdb", ".Earlier.mdb.backup", "notes.scenecase-Ab12Cd",
-                                       ".Earlier.mdb.scenecase-toolong"};
-        for (const QString& name : unrelated)
-            writeAll(folder + "/" + name, "keep");
+        writeAll(folder + "/Earlier.mdb", "keep");
+        const LookAlikes lookAlikes(folder);
         platform::AtomicFileWriter running(folder + "/Live.mdb");
         ASSERT_TRUE(running.open());
         const QString live = QFileInfo(running.temporaryPath()).fileName();
         writeAll(running.temporaryPath() + "-journal", "j");
+        const QStringList unrelated = lookAlikes.names() + QStringList{"Earlier.mdb", live, live + "-journal"};
 
-        ASSERT_TRUE(killHalfWay(folder, c.killedTarget, [&](const std::function<void()>& halfway) {
+        // Killed while its database is half written (the engine's journal is
+        // there) and, for an import, after it copied a hundred pictures.
+        const auto halfWritten = [&] {
+            return !QDir(folder).entryList({"." + c.killedTarget + ".scenecase-*-journal"}, QDir::Files | QDir::Hidden)
+                        .isEmpty() &&
+                   (c.killed != Run::TextImport || QDir(pictures).entryList(QDir::Files).size() > 100);
+        };
+        ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) {
             run(c.killed, folder + "/" + c.killedTarget, halfway);
-        }));
+        }, halfWritten));
         QStringList left = folderEntries(folder);
-        for (const QString& name : unrelated + QStringList{live, live + "-journal"})
+        for (const QString& name : unrelated)
             left.removeOne(name);
         // The half-written database and its journal, and no finished file.
         ASSERT_EQ(left.size(), 2) << left.join(" | ").toStdString();
@@ -179,9 +156,14 @@ TEST_F(KilledRunTest, TheNextExportOrImportToTheFolderRemovesWhatAKilledOneLeft)
         EXPECT_GT(QFileInfo(folder + "/" + left[0]).size(), 0);
 
         run(c.next, folder + "/" + c.nextTarget);
-        QStringList expected = unrelated + QStringList{live, live + "-journal", c.nextTarget};
+        QStringList expected = unrelated + QStringList{c.nextTarget};
         expected.sort();
         EXPECT_EQ(folderEntries(folder), expected);
+        EXPECT_EQ(lookAlikes.changes(), "");
+        // The killed import's pictures are gone; a finished import's stay.
+        const qsizetype copied = c.next == Run::TextImport ? 300 : 0;
+        EXPECT_EQ(QDir(pictures).entryList(QDir::Files).size(), copied + 1);
+        EXPECT_EQ(readAll(pictures + "/before.png"), "there before");
 
         // The running copy finishes as usual.
         ASSERT_TRUE(running.write("done"));

@@ -1,5 +1,8 @@
 #include "testutil.h"
 
+#include "KillHalfWay.h"
+#include "LookAlikes.h"
+
 #include "core/AtomicFile.h"
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
@@ -566,27 +569,36 @@ TEST_F(StartupTest, ErrorLogLinesGoToTheProgramFolder)
               date + ": Disk full @ Module.SaveSendTos\n" + date + ": Second @ form_Main.Form_Load\n");
 }
 
-TEST_F(StartupTest, AStartRemovesTemporaryFilesAKilledRunLeftBeside)
+TEST_F(StartupTest, AStartRemovesWhatKilledRunsLeftAndNothingThatLooksAlike)
 {
     ASSERT_TRUE(start());
     const QString films = path("films/"), exports = path("exports");
     QDir().mkpath(films);
+    QDir().mkpath(exports);
     {
         platform::SettingsStore s;
         s.save("File2", films + "Horror.twdb");
         s.save("ExportFolder", exports);
     }
-    // An export and an import killed half-way, with the engine's journals.
-    const QStringList left = {appDir() + ".Test.twdb.scenecase-Ab12Cd", appDir() + ".Test.twdb.scenecase-Ab12Cd-journal",
-                              films + ".Export.mdb.scenecase-Q1w2E3", films + ".Export.mdb.scenecase-Q1w2E3-journal",
-                              exports + "/.My Films.mdb.scenecase-Zx9Yw8", exports + "/.My Films.mdb.scenecase-Zx9Yw8-journal"};
-    const QStringList kept = {appDir() + ".hidden.backup", films + "Horror.twdb", path("elsewhere/.x.scenecase-Ab12Cd"),
-                              exports + "/My Films.mdb"};
-    for (const QString& f : left + kept)
-        writeAll(f, QByteArray(1000, 'x'));
+    writeAll(films + "Horror.twdb", "a collection");
+    const LookAlikes inAppDir(appDir()), inExports(exports);
+    const auto everything = [&] {
+        QStringList names;
+        for (const QString& folder : {appDir(), films, exports + "/"})
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                names << folder + name;
+        names.sort();
+        return names;
+    };
+    const QStringList before = everything();
+    // A collection, an export and a title export killed half-way.
+    ASSERT_TRUE(killDatabaseWriteHalfWay(appDir() + "Test.twdb"));
+    ASSERT_TRUE(killDatabaseWriteHalfWay(films + "Export.mdb"));
+    ASSERT_TRUE(killNewFileHalfWay(exports + "/Alien.twt"));
+    ASSERT_EQ(everything().size(), before.size() + 5) << everything().join(" | ").toStdString();
     ASSERT_TRUE(start());
-    for (const QString& f : left)
-        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
-    for (const QString& f : kept)
-        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(inAppDir.changes(), "");
+    EXPECT_EQ(inExports.changes(), "");
+    EXPECT_EQ(readAll(films + "Horror.twdb"), "a collection");
 }

@@ -5,57 +5,23 @@
 // of its standard input at the focus, each followed by Enter.
 #include "opendb_support.h"
 
+#include "running_program.h"
 #include "store/CollectionPassword.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
 class ProgramPasswordTest : public CollectionTest {
 protected:
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-        CollectionTest::TearDown();
-    }
-
-    void start(const QString& collection)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("SCENECASE_STARTUP_PROBE", "1");
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(SCENECASE_TEST_BIN_DIR) + "/Scenecase", {collection});
-        ASSERT_TRUE(program.waitForStarted(10000));
-    }
-
-    // Reads what the program prints for up to ms, until it holds text;
-    // `meanwhile` runs every 300 ms of waiting.
+    void start(const QString& collection) { ASSERT_TRUE(run.start({collection})); }
     bool waitForLine(const QByteArray& text, int ms, const std::function<void()>& meanwhile = {})
     {
-        QElapsedTimer t, since;
-        t.start();
-        since.start();
-        while (!out.contains(text) && t.elapsed() < ms && program.state() == QProcess::Running) {
-            program.waitForReadyRead(100);
-            out += program.readAllStandardOutput();
-            if (meanwhile && since.elapsed() >= 300 && !out.contains(text)) {
-                since.restart();
-                meanwhile();
-            }
-        }
-        out += program.readAllStandardOutput();
-        return out.contains(text);
+        return run.waitForLine(text, ms, meanwhile);
     }
-    std::string said() { return (out + program.readAllStandardError()).toStdString(); }
+    std::string said() { return run.said(); }
 
-    QProcess program;
-    QByteArray out;
+    RunningProgram run;
+    QProcess& program = run.program;
+    QByteArray& out = run.out;
 };
 
 } // namespace
