@@ -1,9 +1,15 @@
 #include "settings/PictureFolder.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,12 +19,46 @@ std::function<bool(const QString&, const QString&)>& hook()
     return h;
 }
 
-// Never replaces an existing file: QFile::rename refuses a taken name.
+// Onto another file system a move is a copy. QFile::rename's copy, cut
+// short by a full disk, leaves half a picture under the name, or, at its
+// last bytes, reports success with the original already removed. Here the
+// copy gets its name only once it is whole, and the original goes after.
+bool copyAcross(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    in.close();
+    if (platform::writeNewFile(to, bytes) != platform::NewFileResult::Written)
+        return false;
+    if (QFile::remove(from))
+        return true;
+    // An original that cannot go stays the only one.
+    QFile::remove(to);
+    return false;
+}
+
+// Never replaces an existing file.
 bool renameFile(const QString& from, const QString& to)
 {
     if (hook() && !hook()(from, to))
         return false;
-    return QFile::rename(from, to);
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        // A file system without that rename: a second name, then the first goes.
+        if (::link(f.constData(), t.constData()) == 0) {
+            if (::unlink(f.constData()) == 0)
+                return true;
+            ::unlink(t.constData());
+            return false;
+        }
+    }
+    return errno == EXDEV && copyAcross(from, to);
 }
 
 } // namespace
@@ -81,7 +121,7 @@ PictureMoveResult MovePictureFolder(const QString& oldFolder, const QString& new
             result.failed << name;
             // The set-aside file takes its name back.
             if (!backup.isEmpty())
-                QFile::rename(target.filePath(backup), destination);
+                renameFile(target.filePath(backup), destination);
         }
     }
     return result;

@@ -20,7 +20,8 @@ bool IsPictureFile(const QString& path);
 // The first of name.bak, name.bak2, name.bak3 ... that folder does not hold.
 QString FreeBackupName(const QString& folder, const QString& name);
 
-// Moves every picture file of oldFolder into newFolder under its own name.
+// Moves every picture file of oldFolder into newFolder under its own name;
+// onto another file system a copy that is whole before the original goes.
 // Nothing moves when either folder is missing or both are one folder. A
 // file of that name in newFolder is first renamed to a free ".bak" name;
 // nothing is overwritten. A picture that cannot be moved stays where it was

@@ -607,7 +607,10 @@ void form_Settings::cmd_OK_Click()
     bool stored = false;
     ErrorTrap::run(kFile, "cmd_OK_Click", [this, &stored] {
         for (;;) {
-            const QString failed = storeAll();
+            StoredFiles files;
+            const QString failed = storeAll(files);
+            // What got stored is shown at once, also when the rest was not.
+            showStored(files);
             if (failed.isEmpty())
                 break;
             // Cancel goes back to the pages, the changes still on them.
@@ -616,19 +619,6 @@ void form_Settings::cmd_OK_Click()
                 return;
         }
         stored = true;
-        BusyCursor busy;
-        applyToMainWindow();
-        if (form_Picture* picture = main_.pictureWindow(); picture && picture->isVisible()) {
-            if (chk_ShowPicture->isChecked()) {
-                picture->img_Picture->setFrameStyle(QFrame::Box | QFrame::Plain);
-                picture->img_Picture->setLineWidth(1);
-            } else {
-                picture->img_Picture->setFrameStyle(QFrame::NoFrame);
-            }
-        }
-        refreshMainWindow();
-        sc::RefreshPopup(m_, main_);
-        sc::RefreshSendTosMenu(m_, main_);
     });
     if (!stored)
         return;
@@ -636,13 +626,14 @@ void form_Settings::cmd_OK_Click()
     accept();
 }
 
-QString form_Settings::storeAll()
+QString form_Settings::storeAll(StoredFiles& stored)
 {
     BusyCursor busy;
     QStringList written, failed;
     // A record in memory is what its file holds: one that could not be
     // written keeps its old bytes, so the next OK writes it again.
-    const auto storeRecord = [&](auto& live, const auto& draft, sc::PrefRecord which) {
+    const auto storeRecord = [&](auto& live, const auto& draft, sc::PrefRecord which, bool& done) {
+        done = true;
         if (draft.bytes() == live.bytes())
             return;
         const auto before = live;
@@ -652,23 +643,27 @@ QString form_Settings::storeAll()
             written << path;
         } else {
             live = before;
+            done = false;
             failed << QStringLiteral("%1: %2").arg(path, why);
         }
     };
+    // The pictures follow the folder only once the settings file names the
+    // new one: while it names the old one, they stay there.
+    const QString oldFolder = sc::settingText(m_, QStringLiteral("PictureFolder"));
+    const QString newFolder = txt_ShowPicture->text();
     {
         // Only what this dialog changed is written, in one write of the
         // settings file: another running copy may have stored settings or
         // records since the dialog opened.
         platform::SettingsStore::Batch batch(m_.Settings, shownSettings_);
         writeOptions();
-        movePictures();
-        sc::saveSetting(m_, QStringLiteral("PictureFolder"), txt_ShowPicture->text());
-        storeRecord(m_.Standards, standards_, sc::PrefRecord::Standards);
-        storeRecord(m_.Values, values_, sc::PrefRecord::Values);
-        storeRecord(m_.SendTos, sendTos_, sc::PrefRecord::SendTos);
-        storeRecord(m_.Columns, columns_, sc::PrefRecord::Columns);
+        storeRecord(m_.Standards, standards_, sc::PrefRecord::Standards, stored.standards);
+        storeRecord(m_.Values, values_, sc::PrefRecord::Values, stored.values);
+        storeRecord(m_.SendTos, sendTos_, sc::PrefRecord::SendTos, stored.sendTos);
+        storeRecord(m_.Columns, columns_, sc::PrefRecord::Columns, stored.columns);
         QString why;
         if (batch.end(&why)) {
+            stored.settings = true;
             written.prepend(m_.Settings.fileName());
             // Stored now: another OK writes only what changes after this.
             rememberShownSettings();
@@ -676,6 +671,8 @@ QString form_Settings::storeAll()
             failed.prepend(QStringLiteral("%1: %2").arg(m_.Settings.fileName(), why));
         }
     }
+    if (stored.settings)
+        movePictures(oldFolder, newFolder);
     if (failed.isEmpty())
         return QString();
     for (const QString& f : std::as_const(failed))
@@ -684,6 +681,9 @@ QString form_Settings::storeAll()
     if (!written.isEmpty())
         text += QStringLiteral("Saved:\n%1\n\n").arg(written.join(QLatin1Char('\n')));
     text += QStringLiteral("Not saved:\n%1\n\n").arg(failed.join(QLatin1Char('\n')));
+    if (!stored.settings && newFolder != oldFolder)
+        text += QStringLiteral("The Pictures were not moved and are still in the old Picture Folder:\n%1\n\n")
+                    .arg(oldFolder);
     text += QStringLiteral("Retry saves what was not saved; Cancel goes back to the settings.");
     return text;
 }
@@ -720,28 +720,48 @@ std::vector<std::pair<QString, QString>> form_Settings::optionValues() const
 
 void form_Settings::writeOptions()
 {
-    // The picture folder is stored after its pictures have moved.
     for (const auto& [key, value] : optionValues())
-        if (key != QLatin1String("PictureFolder"))
-            sc::saveSetting(m_, key, value);
+        sc::saveSetting(m_, key, value);
+}
+
+void form_Settings::showStored(const StoredFiles& stored)
+{
+    BusyCursor busy;
+    if (stored.settings)
+        applyToMainWindow();
+    refreshMainWindow(stored);
+    if (stored.values)
+        sc::RefreshPopup(m_, main_);
+    if (stored.sendTos)
+        sc::RefreshSendTosMenu(m_, main_);
 }
 
 void form_Settings::applyToMainWindow()
 {
-    auto pressed = [this](const char* key) { return button(tlb_Status, QLatin1String(key))->isChecked(); };
-    m_.UseStatusAll = pressed("All");
-    m_.UseStatusTape = pressed("Tapes");
-    m_.UseStatusDVD = pressed("DVDs");
-    m_.UseStatusLD = pressed("LDs");
-    m_.UseStatusRent = pressed("Rented");
-    m_.UseStatusSearch = pressed("Search");
-    m_.UseStatusCart = pressed("Shopping");
-    const bool grid = lst_General->isChecked(lst_General->row(QStringLiteral("GridLines")));
-    const bool fullRow = lst_General->isChecked(lst_General->row(QStringLiteral("FullRowSelection")));
+    // Read back from the store: a key this dialog left alone holds what
+    // another running copy stored, and that is what the next start shows.
+    auto on = [this](const char* key) { return m_.Settings.getBool(QLatin1String(key), true); };
+    m_.UseStatusAll = on("UseStatusAll");
+    m_.UseStatusTape = on("UseStatusTape");
+    m_.UseStatusDVD = on("UseStatusDVD");
+    m_.UseStatusLD = on("UseStatusLD");
+    m_.UseStatusRent = on("UseStatusRent");
+    m_.UseStatusSearch = on("UseStatusSearch");
+    m_.UseStatusCart = on("UseStatusCart");
+    const bool grid = sc::settingBool(m_, QStringLiteral("GridLines"));
+    const bool fullRow = sc::settingBool(m_, QStringLiteral("FullRowSelection"));
     for (ListView* l : {main_.lst_All, main_.lst_Tape, main_.lst_LD, main_.lst_DVD, main_.lst_Rent,
                         main_.lst_History, main_.lst_Customers, main_.lst_Search}) {
         l->setGridLines(grid);
         l->setFullRowSelect(fullRow);
+    }
+    if (form_Picture* picture = main_.pictureWindow(); picture && picture->isVisible()) {
+        if (sc::settingBool(m_, QStringLiteral("PictureBorder"))) {
+            picture->img_Picture->setFrameStyle(QFrame::Box | QFrame::Plain);
+            picture->img_Picture->setLineWidth(1);
+        } else {
+            picture->img_Picture->setFrameStyle(QFrame::NoFrame);
+        }
     }
     if (!formatsChanged_)
         return;
@@ -762,10 +782,8 @@ void form_Settings::applyToMainWindow()
     main_.Form_Resize();
 }
 
-void form_Settings::movePictures()
+void form_Settings::movePictures(const QString& oldFolder, const QString& newFolder)
 {
-    const QString oldFolder = sc::settingText(m_, QStringLiteral("PictureFolder"));
-    const QString newFolder = txt_ShowPicture->text();
     const PictureMoveResult moved = MovePictureFolder(oldFolder, newFolder);
     if (moved.failed.isEmpty())
         return;
@@ -774,14 +792,16 @@ void form_Settings::movePictures()
     QString list = QStringList(names.mid(0, shown)).join(QLatin1Char('\n'));
     if (names.size() > shown)
         list += QStringLiteral("\n... and %1 more").arg(names.size() - shown);
+    // The setting names the new folder now: the person must know where the
+    // rest are.
     Dialogs::message(this,
                      QStringLiteral("These Pictures could not be moved to the new Picture Folder and are still in "
-                                    "the old one:\n\n%1")
-                         .arg(list),
+                                    "the old one:\n\n%1\n\nOld Picture Folder: %2\nNew Picture Folder: %3")
+                         .arg(list, oldFolder, newFolder),
                      Dialogs::Icon::Warning);
 }
 
-void form_Settings::refreshMainWindow()
+void form_Settings::refreshMainWindow(const StoredFiles& stored)
 {
     struct ListRefresh {
         int flag;
@@ -793,9 +813,13 @@ void form_Settings::refreshMainWindow()
         {3, sc::RefreshColumnsDVD, sc::RefreshDVD},   {4, sc::RefreshColumnsLD, sc::RefreshLD},
         {5, sc::RefreshColumnsCustomer, sc::RefreshCustomer},
     };
-    const bool all = m_.ListsNeedRefresh;
+    // Status colours (the values record) and switches (the settings file)
+    // reach every title list; one read serves all five.
+    const bool all = m_.ListsNeedRefresh && (stored.settings || stored.values);
+    const bool columns =
+        stored.columns && std::any_of(columnsChanged_.begin(), columnsChanged_.end(), [](bool b) { return b; });
     for (const ListRefresh& l : lists) {
-        if (!columnsChanged_[size_t(l.flag)])
+        if (!columns || !columnsChanged_[size_t(l.flag)])
             continue;
         l.headers(m_, main_);
         if (l.flag == 1)
@@ -803,9 +827,13 @@ void form_Settings::refreshMainWindow()
         if (!all || l.flag == 5)
             l.rows(m_, main_);
     }
-    // Status colours and switches reach every title list; one read serves all five.
     if (all)
         sc::RefreshTitleLists(m_, main_);
-    if (all || std::any_of(columnsChanged_.begin(), columnsChanged_.end(), [](bool b) { return b; }))
+    if (all || columns)
         sc::SetCounterByPage(m_, main_);
+    // Shown as stored: an OK after a partly failed one need not show it again.
+    if (stored.columns)
+        columnsChanged_.fill(false);
+    if (stored.settings && stored.values)
+        m_.ListsNeedRefresh = false;
 }

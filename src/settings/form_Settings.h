@@ -238,14 +238,22 @@ private:
     // Every key OK stores with the value the pages show.
     std::vector<std::pair<QString, QString>> optionValues() const;
     void writeOptions();
-    // Writes the settings and the edited records; "" when every file was
-    // written, else the message that names the files written and not.
-    QString storeAll();
+    // What one OK left stored: the settings file and each record, written
+    // or with nothing new to write.
+    struct StoredFiles {
+        bool settings = false, standards = false, values = false, sendTos = false, columns = false;
+    };
+    // Writes the settings and the edited records, then moves the pictures
+    // when the stored folder changed; "" when every file was written, else
+    // the message that names the files written and not.
+    QString storeAll(StoredFiles& stored);
     // The settings as the pages show them now, for OK to compare with.
     void rememberShownSettings();
+    // The main window takes what got stored, and only that.
+    void showStored(const StoredFiles& stored);
     void applyToMainWindow();
-    void movePictures();
-    void refreshMainWindow();
+    void movePictures(const QString& oldFolder, const QString& newFolder);
+    void refreshMainWindow(const StoredFiles& stored);
 
     // Columns page helpers.
     QString columnsListKey() const;

@@ -265,7 +265,8 @@ TEST_F(MiscPagesTest, APictureFolderIsConfirmedBeforeItIsTakenAndOkMovesThePictu
     EXPECT_EQ(QDir(oldDir).entryList(QDir::Files), QStringList{"c.jpg"});
     ASSERT_EQ(Dialogs::shownTexts().size(), 2);
     EXPECT_EQ(Dialogs::shownTexts().at(1),
-              "These Pictures could not be moved to the new Picture Folder and are still in the old one:\n\nc.jpg");
+              "These Pictures could not be moved to the new Picture Folder and are still in the old one:\n\nc.jpg\n\n"
+              "Old Picture Folder: " + oldDir + "\nNew Picture Folder: " + newDir);
     EXPECT_EQ(Dialogs::shown().back().icon, Dialogs::Icon::Warning);
 
     // The same folder written another way moves and renames nothing; the

@@ -5,6 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,4 +135,93 @@ TEST_F(PictureFolderTest, APictureThatCannotMoveStaysAndIsListedWhileTheOthersMo
     EXPECT_EQ(again.failed, QStringList{"d.jpg"});
     EXPECT_EQ(pixel(newDir + "/d.jpg"), qRgb(2, 2, 2));
     EXPECT_EQ(pixel(oldDir + "/d.jpg"), qRgb(1, 1, 1));
+}
+
+namespace {
+
+// A folder on another file system than `near`: where a move is a copy.
+std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& near)
+{
+    struct stat here {};
+    if (::stat(QFile::encodeName(near).constData(), &here) != 0)
+        return nullptr;
+    for (const QString& base : {QStringLiteral("/dev/shm"), QDir::tempPath(), QDir::homePath()}) {
+        struct stat there {};
+        if (::stat(QFile::encodeName(base).constData(), &there) != 0 || there.st_dev == here.st_dev)
+            continue;
+        auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/scenecase-test-XXXXXX"));
+        if (dir->isValid())
+            return dir;
+    }
+    return nullptr;
+}
+
+// While it lives, no file of this process grows past `bytes`: the write
+// that would fails part-way (EFBIG), as on a disk that fills.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signalBefore_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signalBefore_)(int) = nullptr;
+};
+
+} // namespace
+
+// Onto another file system a picture is copied: a write cut short there
+// keeps the picture whole in the old folder, leaves nothing of it in the
+// new one, and gives the new folder's own file of that name its name back.
+TEST_F(PictureFolderTest, APictureCutShortOnTheWayToAnotherFileSystemStaysWholeInTheOldFolder)
+{
+    const std::unique_ptr<QTemporaryDir> other = folderOnAnotherFileSystem(root());
+    if (!other)
+        GTEST_SKIP() << "no folder on another file system than " << root().toStdString();
+    const QString target = other->path();
+    picture(oldDir + "/a.png", qRgb(255, 0, 0));
+    // Noise does not compress: a picture far larger than the limit below.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+    ASSERT_TRUE(noise.save(oldDir + "/b.png", "PNG"));
+    picture(target + "/b.png", qRgb(8, 8, 8));   // the new folder's own b.png
+    const QByteArray a = readAll(oldDir + "/a.png"), b = readAll(oldDir + "/b.png"),
+                     ownB = readAll(target + "/b.png");
+    ASSERT_GT(b.size(), 100000);
+    ASSERT_LT(a.size(), 20000);
+
+    PictureMoveResult r;
+    {
+        const FileSizeLimit limit(50000);
+        r = MovePictureFolder(oldDir, target);
+    }
+    EXPECT_EQ(r.moved, 1);
+    EXPECT_EQ(r.failed, QStringList{"b.png"});
+    EXPECT_EQ(files(oldDir), QStringList{"b.png"});
+    EXPECT_EQ(readAll(oldDir + "/b.png"), b);
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(readAll(target + "/a.png"), a);
+    EXPECT_EQ(readAll(target + "/b.png"), ownB);
+
+    // With room, it moves whole; the new folder's own is set aside.
+    const PictureMoveResult again = MovePictureFolder(oldDir, target);
+    EXPECT_EQ(again.moved, 1);
+    EXPECT_TRUE(again.failed.isEmpty());
+    EXPECT_TRUE(files(oldDir).isEmpty());
+    EXPECT_EQ(readAll(target + "/b.png"), b);
+    EXPECT_EQ(readAll(target + "/b.png.bak"), ownB);
 }

@@ -1,9 +1,16 @@
 #include "settings_fixture.h"
 
 #include "WriteFault.h"
+#include "mainwin/form_Picture.h"
+#include "settings/PictureFolder.h"
+#include "store/Picture.h"
 #include "store/PrefRecords.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
 #include <cstring>
 #include <memory>
 
@@ -118,7 +125,8 @@ TEST_F(SettingsDialogTest, OkThatCannotWriteSaysWhyAndKeepsTheDialogWithTheChang
         else
             EXPECT_EQ(readAll(valuesFile), valuesBefore);
         EXPECT_EQ(m->Values.values("Genre"), c.valuesWritten ? QStringList{"Noir"} : QStringList{});
-        EXPECT_EQ(f->lst_All->gridLines(), false) << "applied only once stored";
+        // What was stored is what the main window shows.
+        EXPECT_EQ(f->lst_All->gridLines(), c.settingsWritten);
 
         // Room again: the next OK writes what was left and closes.
         fault.reset();
@@ -134,4 +142,243 @@ TEST_F(SettingsDialogTest, OkThatCannotWriteSaysWhyAndKeepsTheDialogWithTheChang
         f->lst_All->setGridLines(false);
         d.reset();
     }
+}
+
+// One OK changes settings and each record; one file cannot be written.
+// After Cancel on the message and after the dialog's own Cancel, the main
+// window shows what each written file holds and nothing of the
+// file that was not written.
+TEST_F(SettingsDialogTest, APartlyStoredOkShowsWhatWasStoredAtOnce)
+{
+    const QString settingsFolder = QFileInfo(m->Settings.fileName()).absolutePath() + '/';
+    const struct {
+        const char* name;
+        std::function<platform::FileFault(const QString&)> fault;
+        bool settings, values, sendTos, columns;
+    } cases[] = {
+        {"settings folder read-only",
+         [=](const QString& p) { return p.startsWith(settingsFolder) ? WriteFault::noPermission() : WriteFault::none(); },
+         false, true, true, true},
+        {"disk full in the middle of the values file",
+         [this](const QString& p) {
+             return p == appDir() + sc::ValuesFile ? WriteFault::fullAfter(4096) : WriteFault::none();
+         },
+         true, false, true, true},
+        {"Send-To file cannot be made",
+         [this](const QString& p) {
+             return p == appDir() + sc::SendTosFile ? WriteFault::noPermission() : WriteFault::none();
+         },
+         true, true, false, true},
+        {"disk full in the middle of the columns file",
+         [this](const QString& p) {
+             return p == appDir() + sc::ColumnsFile ? WriteFault::fullAfter(100) : WriteFault::none();
+         },
+         true, true, true, false},
+    };
+    const QString films = path("cols/films.twdb");
+    writeAll(films, "x");
+    auto genreMenu = [this] {
+        QStringList shown;
+        for (QAction* a : f->mnu_Genre)
+            if (a->isVisible())
+                shown << a->text();
+        return shown;
+    };
+    auto sendToMenu = [this] {
+        QStringList shown;
+        for (QAction* a : f->mnu_ListSendTo)
+            if (a && a->isVisible())
+                shown << a->text();
+        return shown;
+    };
+    auto headers = [this] {
+        QStringList out;
+        for (int i = 0; i < f->lst_All->headerCount(); ++i)
+            out << f->lst_All->columnText(i);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored and shown: no grid lines, the DVD page, no "Noir", no
+        // Send-To entry, no Director column.
+        m->Settings.save("GridLines", "0");
+        m->Settings.save("TabDVDs", "1");
+        m->Values.setNul("Genre", 1);
+        for (int i = 1; i <= sc::SendToList::Count; ++i)
+            m->SendTos.clear(i);
+        setColumns(sc::ColumnArray::All, {"Title", "Genre", "Year"});
+        ASSERT_TRUE(sc::SaveValues(*m));
+        ASSERT_TRUE(sc::SaveSendTos(*m));
+        ASSERT_TRUE(sc::SaveColumns(*m));
+        refreshEverything();
+        sc::RefreshPopup(*m, *f);
+        sc::RefreshSendTosMenu(*m, *f);
+        for (ListView* l : {f->lst_All, f->lst_DVD})
+            l->setGridLines(false);
+        f->tab_Main->setTabVisible(form_Main::PageDVD, true);
+        ASSERT_FALSE(genreMenu().contains("Noir"));
+        ASSERT_FALSE(headers().contains("Director"));
+        ASSERT_TRUE(sendToMenu().isEmpty());
+
+        open();
+        const qsizetype grid = d->lst_General->row("GridLines");
+        doubleClickRow(d->lst_General, grid);
+        press(d->tlb_UI_Formats, "DVD");
+        clickNode("Values");
+        choose(d->cmb_Value, "Genre");
+        type(d->txt_Value, "Noir");
+        input::click(d->cmd_ValueAdd);
+        clickNode("Databases");
+        retype(d->txt_DatabasesCaption, "Films");
+        platform::Dialogs::setNextFileNames({films});
+        press(d->tlb_Databases, "Browse");
+        input::click(d->cmd_DatabasesAdd);
+        clickNode("Columns");
+        press(d->tlb_ColumnsLists, "All");
+        clickItem(d->lst_ColumnsAll, "Director");
+        press(d->tlb_Columns, "Add");
+
+        auto fault = std::make_unique<WriteFault>(c.fault);
+        platform::Dialogs::clearShown();
+        platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Cancel);
+        input::click(d->cmd_OK);
+        fault.reset();
+        ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
+        EXPECT_TRUE(d->isVisible());
+
+        for (const char* when : {"after Cancel on the message", "after Cancel on the dialog"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(f->lst_All->gridLines(), c.settings);
+            EXPECT_EQ(f->lst_DVD->gridLines(), c.settings);
+            EXPECT_EQ(f->tab_Main->isTabVisible(form_Main::PageDVD), !c.settings);
+            EXPECT_EQ(genreMenu().contains("Noir"), c.values);
+            EXPECT_EQ(sendToMenu(), c.sendTos ? QStringList{"Films"} : QStringList{});
+            EXPECT_EQ(headers().contains("Director"), c.columns) << headers().join(", ").toStdString();
+            if (d->isVisible())
+                input::click(d->cmd_Cancel);
+        }
+        // And what is shown is what the next start reads.
+        EXPECT_EQ(platform::SettingsStore(m->Settings.fileName()).get("GridLines"), c.settings ? "True" : "0");
+        d.reset();
+    }
+}
+
+// The picture folder changed in an OK that cannot write the settings file:
+// the pictures stay with the folder the setting names, in memory, on disk
+// and at the next start, and the titles keep their pictures. Retry that
+// writes moves them; so does a later OK.
+TEST_F(SettingsDialogTest, PicturesMoveOnlyWithAStoredPictureFolder)
+{
+    const QString settingsFile = m->Settings.fileName();
+    const QString settingsFolder = QFileInfo(settingsFile).absolutePath() + '/';
+    const QString oldPics = path("oldpics"), newPics = path("newpics"), otherPics = path("otherpics");
+    for (const QString& dir : {oldPics, newPics, otherPics})
+        QDir().mkpath(dir);
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0);
+    auto picture = [](const QString& file, QRgb colour) {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(file, "PNG")) << file.toStdString();
+    };
+    picture(oldPics + "/a.png", red);
+    picture(oldPics + "/b.png", green);
+    m->Settings.save("PictureFolder", oldPics);
+    m->Settings.save("PictureFormat", "0");
+    addTitle('D', 1, "Alpha", {{"Picture", "a.png"}});
+    addTitle('D', 2, "Beta", {{"Picture", "b.png"}});
+    refreshEverything();
+    f->lst_All->setCurrentRow(f->lst_All->row("D1"));
+    f->runCommand("ShowPicture");
+    form_Picture* window = f->pictureWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    auto files = [](const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); };
+    // Where the pictures are, in memory, on disk, at the next start and in
+    // the picture window as a person clicks from title to title.
+    auto picturesAreIn = [&](const QString& folder) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(files(folder), (QStringList{"a.png", "b.png"}));
+        EXPECT_EQ(setting("PictureFolder"), folder);
+        EXPECT_EQ(platform::SettingsStore(settingsFile).get("PictureFolder"), folder);
+        sc::Module next;
+        EXPECT_EQ(next.Settings.fileName(), settingsFile);
+        EXPECT_EQ(QImage(sc::PicturePathFor(next, "b.png")).pixel(0, 0), green);
+        for (const auto& [key, colour] : {std::pair{"D2", green}, std::pair{"D1", red}}) {
+            SCOPED_TRACE(key);
+            clickRow(f->lst_All, f->lst_All->row(key));
+            EXPECT_EQ(window->pictureFile(), key == QLatin1String("D1") ? "a.png" : "b.png");
+            const QPixmap shown = window->img_Picture->pixmap();
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_EQ(shown.toImage().pixel(0, 0), colour);
+        }
+    };
+    auto browse = [this](const QString& folder) {
+        open();
+        clickNode("Picture");
+        platform::Dialogs::setNextFolder(folder);
+        platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Yes);
+        press(d->tlb_ShowPicture, "Browse");
+        ASSERT_EQ(d->txt_ShowPicture->text(), folder);
+        platform::Dialogs::clearShown();
+    };
+    picturesAreIn(oldPics);
+
+    const struct {
+        const char* name;
+        std::function<platform::FileFault(const QString&)> fault;
+    } cases[] = {
+        {"settings folder read-only",
+         [=](const QString& p) { return p.startsWith(settingsFolder) ? WriteFault::noPermission() : WriteFault::none(); }},
+        {"disk full in the middle of the settings file",
+         [=](const QString& p) { return p == settingsFile ? WriteFault::fullAfter(200) : WriteFault::none(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        browse(newPics);
+        auto fault = std::make_unique<WriteFault>(c.fault);
+        platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Cancel);
+        input::click(d->cmd_OK);
+        fault.reset();
+        const QStringList texts = platform::Dialogs::shownTexts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_TRUE(texts.first().contains("Not saved:\n" + settingsFile + ": ")) << texts.first().toStdString();
+        EXPECT_TRUE(texts.first().contains(
+            "The Pictures were not moved and are still in the old Picture Folder:\n" + oldPics + "\n\n"))
+            << texts.first().toStdString();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->txt_ShowPicture->text(), newPics);
+        input::click(d->cmd_Cancel);
+        EXPECT_FALSE(d->isVisible());
+        d.reset();
+        EXPECT_TRUE(files(newPics).isEmpty());
+        picturesAreIn(oldPics);
+    }
+
+    // A later OK with another folder moves them there.
+    browse(otherPics);
+    input::click(d->cmd_OK);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty()) << platform::Dialogs::shownTexts().join("\n").toStdString();
+    d.reset();
+    EXPECT_TRUE(files(oldPics).isEmpty());
+    picturesAreIn(otherPics);
+
+    // Full disk, then room by the time the person answers Retry: the
+    // pictures move with the write that names their new folder.
+    browse(newPics);
+    auto fault = std::make_unique<WriteFault>([=, failed = false](const QString& p) mutable {
+        const platform::FileFault answer =
+            failed || p != settingsFile ? WriteFault::none() : WriteFault::fullAfter(200);
+        failed = failed || answer.error;
+        return answer;
+    });
+    platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Retry);
+    input::click(d->cmd_OK);
+    fault.reset();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !d->isVisible(); }));
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    ASSERT_EQ(platform::Dialogs::shownTexts().size(), 1);
+    EXPECT_TRUE(platform::Dialogs::shownTexts().first().contains(otherPics));
+    d.reset();
+    EXPECT_TRUE(files(otherPics).isEmpty());
+    picturesAreIn(newPics);
 }
