@@ -368,19 +368,23 @@ TEST_F(OnlineCommands, BuyOnlineFromAShopThatNeverAnswersGivesUpInTime)
 
     // Asked again while the page still waits: the new load gets the whole
     // time, and only one message comes.
+    m->Settings.save("DownloadTimeout", "4");
     platform::Dialogs::clearShown();
     select(form_Main::PageDVD, "D1");
     ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
-    QTest::qWait(1200);
+    QTest::qWait(1000);
+    ASSERT_TRUE(platform::Dialogs::shownTexts().isEmpty());
     select(form_Main::PageDVD, "D1");
     clock.restart();
     ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
     ASSERT_TRUE(input::waitFor([] { return !platform::Dialogs::shownTexts().isEmpty(); }, 30000));
-    EXPECT_GE(clock.elapsed(), 2000);
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 12000);
     QTest::qWait(2500);
-    EXPECT_EQ(platform::Dialogs::shownTexts(), QStringList{message});
+    EXPECT_EQ(platform::Dialogs::shownTexts(),
+              QStringList{QString("127.0.0.1:%1 did not answer within 4 seconds.").arg(server.port())});
     EXPECT_TRUE(blank(browser));
+    m->Settings.save("DownloadTimeout", "2");
 
     // The shop back: its page shows, and stays without a message however
     // long it is shown, also when a picture of it never comes.
