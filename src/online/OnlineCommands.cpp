@@ -204,6 +204,9 @@ void BuyOnline(sc::Module& m, form_Main& f)
         const QUrl url = ShopSearchUrl(hosts, title);
         platform::Browser* browser = shoppingBrowser(f, true);
         browser->stop();
+        // A shop that takes the connection and sends nothing would leave
+        // the page empty for ever: it gets the page fetches' time-out.
+        browser->setAnswerTimeout(DownloadTimeoutMs(m.Settings));
         browser->allowSite(url);
         browser->navigate(url);
         f.tab_Main->setTabVisible(form_Main::PageShopping, true);

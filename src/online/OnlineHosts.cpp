@@ -36,6 +36,12 @@ QString withTrailingSlash(QString s)
 
 } // namespace
 
+int DownloadTimeoutMs(const platform::SettingsStore& settings)
+{
+    const long long seconds = settings.getInt(QStringLiteral("DownloadTimeout"), 30);
+    return int(qBound(1LL, seconds, 600LL) * 1000);
+}
+
 OnlineHosts OnlineHosts::defaults()
 {
     OnlineHosts h;

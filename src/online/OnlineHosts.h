@@ -30,6 +30,10 @@ struct OnlineHosts {
     static OnlineHosts defaults();
 };
 
+// How long a page of an outside site may keep us waiting without an answer,
+// in ms: the setting "DownloadTimeout" in seconds, 1 to 600, 30 when unset.
+int DownloadTimeoutMs(const platform::SettingsStore& settings);
+
 // Percent-encodes a search text for a query value: a space becomes "+",
 // letters, digits and "-._~" stay, every other byte of its UTF-8 form is %XX.
 QString EncodeQueryValue(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "core/ErrorTrap.h"
 #include "core/dao.h"
+#include "store/OpenDatabase.h"
 #include "store/Schema.h"
 
 #include <QFile>
@@ -124,8 +125,10 @@ QString CheckReferenceDatabase(const QString& path, const QString& connect)
         return e;
     try {
         const auto db = dao::Database::open(path, connect, true);
-        if (db->holdsTriggersOrViews())
-            return QStringLiteral("The database holds triggers or views, which a collection never has.");
+        // Refused here, a file the program could not open never takes the
+        // place of the user's copy.
+        if (!sc::IsOpenableCollection(*db))
+            return QStringLiteral("The file is not a Scenecase Database.");
         namespace schema = sc::schema;
         const std::pair<const char*, const schema::Table*> tables[] = {{"Tape", &schema::tapeTable()},
                                                                        {"LD", &schema::ldTable()},

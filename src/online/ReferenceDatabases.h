@@ -38,9 +38,10 @@ QUrl ReferenceDatabaseUrl(const OnlineHosts& hosts, const ReferenceDatabase& db)
 
 // Checks a downloaded file before it takes the place of a collection: an
 // SQLite file that opens read-only with the engine password, passes a quick
-// integrity check, holds the collection tables with our fields in our order
-// and no triggers or views, and one Data row with Version "3.0" and Status
-// 2, 3 or 4. "" when it passes, else why not.
+// integrity check and the check every collection passes before it is opened
+// (sc::IsOpenableCollection), holds the collection tables with our fields in
+// our order, and one Data row with Version "3.0" and Status 2, 3 or 4. ""
+// when it passes, else why not.
 QString CheckReferenceDatabase(const QString& path, const QString& connect);
 
 // Puts a checked download in place: the file at target (when there is one)

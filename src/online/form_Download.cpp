@@ -98,8 +98,7 @@ form_Download::form_Download(sc::Module& m, sc::TitleEditor* editor, QWidget* pa
     medium_ = editor ? QString(editor->medium().letter) : m.CurrentMedium;
     source_ = m.LookupSource.isEmpty() ? QStringLiteral("IMDb") : m.LookupSource;
     hosts_ = online::OnlineHosts::fromSettings(m.Settings);
-    const long long timeout = m.Settings.getInt(QStringLiteral("DownloadTimeout"), 30);
-    Inet1.setTimeout(int(qBound(1LL, timeout, 600LL) * 1000));
+    Inet1.setTimeout(online::DownloadTimeoutMs(m.Settings));
     buildControls();
     Form_Load();
 }

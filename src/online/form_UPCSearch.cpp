@@ -42,8 +42,7 @@ form_UPCSearch::form_UPCSearch(sc::Module& m, sc::TitleEditor* editor, QWidget* 
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     hosts_ = online::OnlineHosts::fromSettings(m.Settings);
-    const long long timeout = m.Settings.getInt(QStringLiteral("DownloadTimeout"), 30);
-    Inet1.setTimeout(int(qBound(1LL, timeout, 600LL) * 1000));
+    Inet1.setTimeout(online::DownloadTimeoutMs(m.Settings));
 
     auto* v = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;

@@ -27,12 +27,17 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
+QString hostOf(const QUrl& url)
+{
+    return url.port() > 0 ? url.host() + ':' + QString::number(url.port()) : url.host();
+}
+
 // Why a page could not be reached, as the page fetches say it; empty for a
 // load that was only stopped or replaced. The codes are the engine's
 // network error numbers.
 QString failureText(const QUrl& url, int code, const QString& errorString)
 {
-    const QString host = url.port() > 0 ? url.host() + ':' + QString::number(url.port()) : url.host();
+    const QString host = hostOf(url);
     switch (code) {
     case -3:   // aborted
         return QString();
@@ -143,13 +148,27 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
         lay->addWidget(label);
         return;
     }
+    // The engine reports no progress before the site's first answer and
+    // waits for it as long as the connection stays open. Its events come in
+    // order, so those of a load stopped for a new one come before the new
+    // one starts.
+    answerTimer_ = new QTimer(this);
+    answerTimer_->setSingleShot(true);
+    connect(answerTimer_, &QTimer::timeout, this, &Browser::answerTimedOut);
     WebPaneEvents events;
     events.loadStarted = [this] {
         loading_ = true;
+        if (answerTimeoutMs_ > 0)
+            answerTimer_->start(answerTimeoutMs_);
         emit loadStarted();
     };
-    events.loadProgress = [this](int p) { emit loadProgress(p); };
+    events.loadProgress = [this](int p) {
+        if (p > 0)
+            answerTimer_->stop();
+        emit loadProgress(p);
+    };
     events.loadFinished = [this](bool ok) {
+        answerTimer_->stop();
         loading_ = false;
         lastLoadOk_ = ok;
         emit loadFinished(ok);
@@ -166,8 +185,11 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
         // or forward to another one.
         if (why == WebNavigation::BackForward)
             return false;
-        if (showsInside(url))
+        if (showsInside(url)) {
+            if (mainFrame)
+                requested_ = url;
             return true;
+        }
         // Only a person's click leaves the page, and only for the desktop's
         // browser or mail program; redirects and refreshes go nowhere.
         if (mainFrame && why == WebNavigation::LinkClicked && isShellUrl(url))
@@ -228,6 +250,15 @@ void Browser::stop()
 {
     if (pane_)
         pane_->stop();
+}
+
+void Browser::answerTimedOut()
+{
+    stop();
+    // Worded as the page fetches word their own time-out.
+    emit loadFailed(tr("%1 did not answer within %2 seconds.")
+                        .arg(hostOf(requested_))
+                        .arg((answerTimeoutMs_ + 999) / 1000));
 }
 
 bool Browser::navigate(const QUrl& url)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QPrinter;
+class QTimer;
 class QWebEngineView;
 
 namespace platform {
@@ -38,6 +39,11 @@ public:
     bool showsInside(const QUrl& url) const;
     void stop();
     bool isLoading() const { return loading_; }
+    // How long a load may wait for the first answer of the site before it
+    // is stopped and loadFailed says so; 0 (the default) waits as long as
+    // the engine does, which is for ever when a host takes the connection
+    // and sends nothing.
+    void setAnswerTimeout(int ms) { answerTimeoutMs_ = ms; }
 
     // The document's HTML as the engine holds it, handed to callback later.
     void html(const std::function<void(const QString&)>& callback);
@@ -82,8 +88,13 @@ signals:
     void pdfPrinted(const QString& filePath, bool ok);
 
 private:
+    void answerTimedOut();
+
     WebPane* pane_ = nullptr;   // owned by its widget, a child of this
     QUrl site_;
+    QUrl requested_;            // the page the running load asked for
+    QTimer* answerTimer_ = nullptr;
+    int answerTimeoutMs_ = 0;
     bool loading_ = false;
     bool lastLoadOk_ = true;
 };

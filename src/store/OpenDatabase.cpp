@@ -53,14 +53,8 @@ CollectionHandles openCollection(Module& m, const QString& path, QString* versio
 {
     CollectionHandles h;
     h.db = dao::Database::open(path, schema::collectionConnect(m.Settings), readOnly);
-    // A trigger would run on the person's edits, a view on reads; a
-    // generated column runs an expression on reads and moves the fields
-    // after it one place on in every record read whole.
-    if (h.db->holdsTriggersOrViews() || h.db->holdsGeneratedColumns())
+    if (!IsOpenableCollection(*h.db))
         throw platform::Error(notACollection(path));
-    for (const char* t : {"DVD", "LD", "Tape", "Data"})
-        if (!h.db->hasTable(QString::fromLatin1(t)) || !h.db->hasRowKeys(QString::fromLatin1(t)))
-            throw platform::Error(notACollection(path));
     h.dvd = h.db->openRecordset(QStringLiteral("DVD"));
     h.ld = h.db->openRecordset(QStringLiteral("LD"));
     h.tape = h.db->openRecordset(QStringLiteral("Tape"));
@@ -162,6 +156,19 @@ void finishOpening(Module& m, const QString& mode)
 }
 
 } // namespace
+
+bool IsOpenableCollection(const dao::Database& db)
+{
+    // A trigger would run on the person's edits, a view on reads; a
+    // generated column runs an expression on reads and moves the fields
+    // after it one place on in every record read whole.
+    if (db.holdsTriggersOrViews() || db.holdsGeneratedColumns())
+        return false;
+    for (const char* t : {"DVD", "LD", "Tape", "Data"})
+        if (!db.hasTable(QString::fromLatin1(t)) || !db.hasRowKeys(QString::fromLatin1(t)))
+            return false;
+    return true;
+}
 
 OpenResult OpenDatabase(Module& m, const QString& mode)
 {

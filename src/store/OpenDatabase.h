@@ -5,6 +5,10 @@
 
 class QWidget;
 
+namespace dao {
+class Database;
+}
+
 namespace sc {
 
 struct Module;
@@ -28,6 +32,13 @@ void SetPasswordPrompt(PasswordPrompt prompt);
 // Opens the collection at m.CurrentDatabasePath and replaces the shared
 // handles only on success. Any mode but "0" prepares the progress bar.
 OpenResult OpenDatabase(Module& m, const QString& mode);
+
+// The check every collection file passes before anything opens it (the
+// open collection, Send To, dragged titles, a downloaded reference
+// database): the four tables, each with row keys, and nothing in the file
+// that runs statements or expressions of its own (a trigger, a view, a
+// generated column). Field layouts and the Data row are checked apart.
+bool IsOpenableCollection(const dao::Database& db);
 
 // Records path as the newest recent file ("" only rebuilds the menu model).
 void FileHistory(Module& m, const QString& path);

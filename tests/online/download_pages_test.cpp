@@ -6,7 +6,9 @@
 #include "online/OnlineCommands.h"
 #include "online/form_Download.h"
 #include "input.h"
+#include "store/OpenDatabase.h"
 #include "store/Startup.h"
+#include "store/TitleRecords.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -289,6 +291,99 @@ TEST_F(DownloadPages, RefusedDownloadsLeaveTheCopyTheBackupAndTheDate)
     platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
     input::click(d->databases->cmd_DatabasesDownload);
     EXPECT_EQ(platform::Dialogs::shownTexts().value(1), "You did not enter a Download Location Folder.");
+}
+
+// A download whose tables the program could not open as a collection (a
+// generated column is left out of the field list yet read with every
+// record; a table without row ids cannot be walked) is refused as other
+// foreign files are, and the user's copy stays a collection that opens.
+TEST_F(DownloadPages, DownloadsWithTablesNoCollectionOpensWithAreRefused)
+{
+    const QString dir = path("db");
+    QDir().mkpath(dir);
+    const QString local = dir + "/Upcoming DVD Releases.twdb";
+    const QByteArray mine = referenceBytes("2", "Mine");
+    writeAll(local, mine);
+    writeAll(local + ".bak", "the previous copy");
+    m->Settings.save("URFolder", dir);
+    m->Settings.save("ARFolder", dir);
+    m->Settings.save("DateDownloadUR", "01-01-00");
+    m->Settings.save("DateDownloadAR", "12-31-99");   // later than any 2002 date
+    releasePage("<!--UR-->03-15-02", "<!--AR-->03-01-02");
+
+    // The maker's file with our fields in our order, one table remade.
+    auto served = [this](const QString& name, const QStringList& sql) {
+        const QString p = path("served-" + name + ".twdb");
+        QFile::remove(p);
+        sc::schema::writeCollectionTemplate(p, sc::schema::defaultEnginePassword());
+        auto rdb = dao::Database::open(p, sc::schema::collectionConnect(m->Settings));
+        auto data = rdb->openRecordset("Data");
+        data->moveFirst();
+        data->edit();
+        data->setField("Status", "2");
+        data->update();
+        data->close();
+        for (const QString& s : sql)
+            rdb->execute(s);
+        rdb->close();
+        return readAll(p);
+    };
+    QString virtualColumn = sc::schema::dvdTable().createSql();
+    virtualColumn.replace(R"("Title" TEXT, )", R"("Title" TEXT, "G" TEXT AS ('GEN:' || "Title") VIRTUAL, )");
+    QString storedColumn = sc::schema::ldTable().createSql();
+    storedColumn.insert(storedColumn.size() - 1, R"(, "G" TEXT AS (upper("Title")) STORED)");
+    const struct {
+        const char* what;
+        QStringList sql;
+    } cases[] = {
+        {"virtual generated column", {"DROP TABLE DVD", virtualColumn}},
+        {"stored generated column", {"DROP TABLE LD", storedColumn}},
+        {"generated column added", {R"(ALTER TABLE Tape ADD COLUMN "G" TEXT AS ("Title" || '!') VIRTUAL)"}},
+        {"without row ids", {"DROP TABLE Tape", sc::schema::tapeTable().createSql() + " WITHOUT ROWID"}},
+    };
+    form_Download* d = openDownloads(f->mnu_FeaturesDownloadDatabases);
+    ASSERT_NE(d, nullptr);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case from the same start, whatever the one before did.
+        writeAll(local, mine);
+        writeAll(local + ".bak", "the previous copy");
+        m->Settings.save("DateDownloadUR", "01-01-00");
+        server.setPage("/svc/databases/dvdur.twdb", served(QString::number(++n), c.sql), "application/octet-stream");
+        platform::Dialogs::clearShown();
+        // The All database is up to date and not wanted again.
+        platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
+        input::click(d->databases->cmd_DatabasesDownload);
+        const QStringList shown = platform::Dialogs::shownTexts();
+        EXPECT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+        EXPECT_EQ(shown.value(1), "The downloaded Upcoming DVD Releases Database was not accepted: The file is not "
+                                  "a Scenecase Database.\n\nYour copy was left as it was.");
+        EXPECT_EQ(readAll(local), mine);
+        EXPECT_EQ(readAll(local + ".bak"), "the previous copy");
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        EXPECT_EQ(m->Settings.get("DateDownloadUR"), "01-01-00");
+        EXPECT_TRUE(d->databases->img_DownloadCheck[0]->isHidden());
+    }
+
+    // The copy kept opens as a collection, with its title.
+    {
+        sc::OtherCollection kept;
+        ASSERT_TRUE(sc::OpenOtherCollection(*m, local, true, kept));
+        ASSERT_TRUE(kept.dvd->findKey(1));
+        EXPECT_EQ(kept.dvd->field("Title"), "Mine");
+    }
+
+    // The same file without the damage takes its place.
+    const QByteArray intact = served("intact", {});
+    server.setPage("/svc/databases/dvdur.twdb", intact, "application/octet-stream");
+    platform::Dialogs::clearShown();
+    platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
+    input::click(d->databases->cmd_DatabasesDownload);
+    EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1) << platform::Dialogs::shownTexts().join("|").toStdString();
+    EXPECT_EQ(readAll(local), intact);
+    EXPECT_EQ(readAll(local + ".bak"), mine);
+    EXPECT_EQ(m->Settings.get("DateDownloadUR"), "03-15-02");
 }
 
 TEST_F(DownloadPages, FoldersAreBrowsedAndKeptWhenTheDialogCloses)

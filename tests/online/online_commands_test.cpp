@@ -8,6 +8,7 @@
 #include "platform/Browser.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QTabWidget>
@@ -322,5 +323,84 @@ TEST_F(OnlineCommands, BuyOnlineThatFailsLeavesTheShoppingPageEmpty)
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(input::waitFor([&] { return browser->htmlSync().contains("Results"); }, 30000));
     EXPECT_EQ(elementsWithABox(browser), 1);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+
+// A host that takes the connection and never sends a byte: the engine would
+// wait on it for ever. The page gives up after the page fetches' time-out,
+// with the message other failures get, over an empty page; a page that has
+// come stays, though one of its pictures never does.
+TEST_F(OnlineCommands, BuyOnlineFromAShopThatNeverAnswersGivesUpInTime)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    LoopbackServer::Response silent;
+    silent.mode = LoopbackServer::Mode::Hang;
+    server.setResponse("/shop/silent.php", silent);
+    server.setResponse("/shop/silent.jpg", silent);
+    server.setPage("/shop/search.php", "<html><body><p>Results</p></body></html>");
+    server.setPage("/shop/pictures.php", "<html><body><p>Results</p><img src='/shop/silent.jpg'></body></html>");
+    m->Settings.save("DownloadTimeout", "2");
+    const QString message = QString("127.0.0.1:%1 did not answer within 2 seconds.").arg(server.port());
+
+    m->Settings.save("HostShopSearch", server.base() + "/shop/silent.php");
+    select(form_Main::PageDVD, "D1");
+    platform::Dialogs::clearShown();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
+    ASSERT_EQ(f->tab_Main->currentIndex(), form_Main::PageShopping);
+    platform::Browser* browser = online::ShoppingBrowser(*f);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(input::waitFor([] { return !platform::Dialogs::shownTexts().isEmpty(); }, 30000));
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(server.requests(), QStringList{"/shop/silent.php?s_combo=Title&wert=Abyss%2C+The"});
+    EXPECT_EQ(platform::Dialogs::shownTexts(), QStringList{message});
+    EXPECT_EQ(platform::Dialogs::shown().back().icon, platform::Dialogs::Icon::Warning);
+    EXPECT_TRUE(input::waitFor([&] { return !browser->isLoading() && elementsWithABox(browser) == 0; }, 10000))
+        << elementsWithABox(browser);
+    EXPECT_TRUE(input::waitFor([&] { return blank(browser); }, 10000));
+    // Nothing more comes of the load given up.
+    QTest::qWait(2500);
+    EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1);
+
+    // Asked again while the page still waits: the new load gets the whole
+    // time, and only one message comes.
+    m->Settings.save("DownloadTimeout", "4");
+    platform::Dialogs::clearShown();
+    select(form_Main::PageDVD, "D1");
+    ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
+    QTest::qWait(1000);
+    ASSERT_TRUE(platform::Dialogs::shownTexts().isEmpty());
+    select(form_Main::PageDVD, "D1");
+    clock.restart();
+    ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
+    ASSERT_TRUE(input::waitFor([] { return !platform::Dialogs::shownTexts().isEmpty(); }, 30000));
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 12000);
+    QTest::qWait(2500);
+    EXPECT_EQ(platform::Dialogs::shownTexts(),
+              QStringList{QString("127.0.0.1:%1 did not answer within 4 seconds.").arg(server.port())});
+    EXPECT_TRUE(blank(browser));
+    m->Settings.save("DownloadTimeout", "2");
+
+    // The shop back: its page shows, and stays without a message however
+    // long it is shown, also when a picture of it never comes.
+    for (const char* page : {"/shop/search.php", "/shop/pictures.php"}) {
+        SCOPED_TRACE(page);
+        m->Settings.save("HostShopSearch", server.base() + page);
+        platform::Dialogs::clearShown();
+        select(form_Main::PageDVD, "D1");
+        ASSERT_TRUE(input::pressToolButton(f->tlb_Main, "Shopping"));
+        EXPECT_TRUE(input::waitFor([&] { return browser->htmlSync().contains("Results"); }, 30000));
+        QTest::qWait(2500);
+        EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty())
+            << platform::Dialogs::shownTexts().join("|").toStdString();
+        EXPECT_TRUE(browser->htmlSync().contains("Results"));
+        EXPECT_GE(elementsWithABox(browser), 1);
+    }
+    EXPECT_TRUE(server.requests().contains("/shop/silent.jpg"));
     EXPECT_TRUE(opened.isEmpty());
 }
