@@ -261,16 +261,14 @@ void drawDisc(QPainter& p, QPointF c, double r)
 // Qt's FreeType engine reads those from the face all sizes of a font share,
 // and that face keeps the sub-pixel offset of the last glyph rendered upright
 // anywhere in the process: the lettering would shift by a fraction and change
-// by a shade with what was drawn before. Loading a glyph of a size no one has
-// cached, at offset 0, sets the face back, so the lettering is always as a
-// fresh process draws it.
+// by a shade with what was drawn before. An engine made for another size sets
+// the face's transform afresh, without the offset, so the lettering is always
+// as a fresh process draws it.
 void setOutlineFont(QPainter& p, const QFont& font)
 {
     QRawFont fresh = QRawFont::fromFont(font);
-    if (fresh.isValid()) {
+    if (fresh.isValid())
         fresh.setPixelSize(fresh.pixelSize() + 1);
-        fresh.advancesForGlyphIndexes(fresh.glyphIndexesForString(QStringLiteral("S")));
-    }
     p.setFont(font);
 }
 
