@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRadialGradient>
+#include <QRawFont>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -256,6 +257,21 @@ void drawDisc(QPainter& p, QPointF c, double r)
     p.restore();
 }
 
+// Text under the slate's perspective is filled from the glyphs' outlines.
+// Qt's FreeType engine reads those from the face all sizes of a font share,
+// and that face keeps the sub-pixel offset of the last glyph rendered upright
+// anywhere in the process: the lettering would shift by a fraction and change
+// by a shade with what was drawn before. An engine made for another size sets
+// the face's transform afresh, without the offset, so the lettering is always
+// as a fresh process draws it.
+void setOutlineFont(QPainter& p, const QFont& font)
+{
+    QRawFont fresh = QRawFont::fromFont(font);
+    if (fresh.isValid())
+        fresh.setPixelSize(fresh.pixelSize() + 1);
+    p.setFont(font);
+}
+
 // The slate's face, laid out flat on 270 x 160 and then fitted to the slate.
 void drawSlateFace(QPainter& p)
 {
@@ -275,14 +291,14 @@ void drawSlateFace(QPainter& p)
     maker.setPixelSize(12);
     maker.setBold(true);
     maker.setLetterSpacing(QFont::AbsoluteSpacing, 5);
-    p.setFont(maker);
+    setOutlineFont(p, maker);
     p.setPen(QColor(0xe0, 0xb6, 0x5a));
     p.drawText(QRectF(0, 4, W, 18), Qt::AlignCenter, QStringLiteral("KORVEL"));
 
     QFont name(QStringLiteral("DejaVu Sans"));
     name.setPixelSize(40);
     name.setBold(true);
-    p.setFont(name);
+    setOutlineFont(p, name);
     p.setPen(QColor(0xf6, 0xf6, 0xf4));
     p.drawText(QRectF(0, 20, W, 48), Qt::AlignCenter, QStringLiteral("Scenecase"));
 
@@ -303,7 +319,7 @@ void drawSlateFace(QPainter& p)
     label.setPixelSize(10);
     label.setBold(true);
     label.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    p.setFont(label);
+    setOutlineFont(p, label);
     p.setPen(QColor(0xc4, 0xc9, 0xd0));
     const QString media[] = {QStringLiteral("TAPE"), QStringLiteral("LASERDISC"), QStringLiteral("DVD")};
     for (int i = 0; i < 3; ++i)

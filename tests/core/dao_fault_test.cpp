@@ -5,6 +5,8 @@
 #include "core/Error.h"
 #include "core/dao.h"
 
+#include <set>
+
 using dao::Database;
 
 class DaoFaultTest : public TempHome {
@@ -191,22 +193,48 @@ TEST_F(DaoFaultTest, AfterTheEngineUndidTheTransactionNothingMoreIsStoredUntilIt
 }
 
 // Every way a recordset fills its list of keys on a file whose table hands
-// out keys twice and out of order (a bulk read, a count, a move, a requery,
-// a catch-up after another cursor's change) leaves the same sorted, unique
-// keys, so the walk that follows ends.
+// out keys twice (a bulk read, a count, a move, a requery, a catch-up after
+// another cursor's change) leaves the same sorted, unique keys, so the walk
+// that follows ends and meets each key once: whether the repeats come out of
+// order or one right after the other.
 TEST_F(DaoFaultTest, EveryFillOfTheKeysOverRepeatedKeysLeavesThemSortedAndUnique)
 {
     rs.reset();
     db->close();
-    // The damaged title table's rows: titles only, their notes fill pages.
-    {
-        auto make = Database::open(path("films.twdb"));
-        make->execute(R"(CREATE TABLE "Tape" ("ID" INTEGER PRIMARY KEY, "Title" TEXT, "Notes" TEXT))");
+    const QString file = path("films.twdb");
+    const struct {
+        const char* name;
+        QString table;
+        std::function<bool(const QString&)> damage;
+        bool inOrder;   // the keys as handed out
+    } damages[] = {
+        {"keys repeated out of order", "Tape", [&](const QString& t) { return repeatTitleKeys(file, t, 120); }, false},
+        {"a key repeated next to itself (1, 2, 2, 4)", "LD",
+         [&](const QString& t) { return repeatTitleKeyInPlace(file, t, 20); }, true},
+    };
+    // The damaged title tables' rows: titles only, their notes fill pages.
+    for (const auto& d : damages) {
+        Database::open(file)->execute(
+            QStringLiteral(R"(CREATE TABLE "%1" ("ID" INTEGER PRIMARY KEY, "Title" TEXT, "Notes" TEXT))").arg(d.table));
+        ASSERT_TRUE(d.damage(d.table)) << d.name;
     }
-    ASSERT_TRUE(repeatTitleKeys(path("films.twdb"), "Tape", 120));
-    db = Database::open(path("films.twdb"));
+    db = Database::open(file);
 
-    // What the table holds, one key each, as a fresh walk reads it.
+    // The keys as the engine hands them out, in its order, read apart from
+    // the recordsets.
+    const auto scan = [&](const QString& table) {
+        std::vector<qint64> keys;
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        const QByteArray sql = "SELECT rowid FROM \"" + table.toUtf8() + "\"";
+        if (sqlite3_prepare_v2(raw, sql.constData(), -1, &s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW)
+                keys.push_back(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+        return keys;
+    };
     const auto walk = [](dao::Recordset& r) {
         QList<qint64> seen;
         if (r.recordCount() == 0)
@@ -218,46 +246,52 @@ TEST_F(DaoFaultTest, EveryFillOfTheKeysOverRepeatedKeysLeavesThemSortedAndUnique
         }
         return seen;
     };
-    const QList<qint64> expected = walk(*db->openRecordset("Tape"));
-    ASSERT_FALSE(expected.isEmpty());
-    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
-    ASSERT_EQ(std::adjacent_find(expected.begin(), expected.end()), expected.end());
 
-    const struct {
-        const char* name;
-        std::function<void(dao::Recordset&)> fill;
-    } fills[] = {
-        {"bulk read", [](dao::Recordset& r) { r.readAll({0, 1}, [](const dao::Recordset::RowView&) {}); }},
-        {"bulk read of a prefix", [](dao::Recordset& r) { r.readAll({1}, [](const dao::Recordset::RowView&) {}, 4); }},
-        {"count", [](dao::Recordset& r) { r.recordCount(); }},
-        {"move last", [](dao::Recordset& r) { r.moveLast(); }},
-        {"requery", [](dao::Recordset& r) { r.requery(); }},
-        {"bulk read, then another cursor's change",
-         [this](dao::Recordset& r) {
-             r.readAll({0}, [](const dao::Recordset::RowView&) {});
-             auto other = db->openRecordset("Tape");
-             other->addNew();
-             other->setField("ID", 100000);
-             other->setField("Title", "Added");
-             other->update();
-             other->findKey(100000);
-             other->deleteRecord();
-         }},
-    };
-    for (const auto& f : fills) {
-        SCOPED_TRACE(f.name);
-        auto r = db->openRecordset("Tape");
-        f.fill(*r);
-        EXPECT_EQ(r->recordCount(), expected.size());
-        EXPECT_EQ(walk(*r), expected);
-        // Backward too, from where a bulk read leaves it.
-        QList<qint64> back;
-        r->moveLast();
-        for (int guard = 0; !r->bof() && guard < 1000; ++guard) {
-            back << r->bookmark();
-            r->movePrevious();
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        const std::vector<qint64> handed = scan(d.table);
+        const std::set<qint64> distinct(handed.begin(), handed.end());
+        ASSERT_LT(distinct.size(), handed.size()) << "the damage repeats a key";
+        ASSERT_EQ(std::is_sorted(handed.begin(), handed.end()), d.inOrder);
+        const QList<qint64> expected(distinct.begin(), distinct.end());
+
+        const struct {
+            const char* name;
+            std::function<void(dao::Recordset&)> fill;
+        } fills[] = {
+            {"bulk read", [](dao::Recordset& r) { r.readAll({0, 1}, [](const dao::Recordset::RowView&) {}); }},
+            {"bulk read of a prefix",
+             [](dao::Recordset& r) { r.readAll({1}, [](const dao::Recordset::RowView&) {}, 4); }},
+            {"count", [](dao::Recordset& r) { r.recordCount(); }},
+            {"move last", [](dao::Recordset& r) { r.moveLast(); }},
+            {"requery", [](dao::Recordset& r) { r.requery(); }},
+            {"bulk read, then another cursor's change",
+             [&](dao::Recordset& r) {
+                 r.readAll({0}, [](const dao::Recordset::RowView&) {});
+                 auto other = db->openRecordset(d.table);
+                 other->addNew();
+                 other->setField("ID", 100000);
+                 other->setField("Title", "Added");
+                 other->update();
+                 other->findKey(100000);
+                 other->deleteRecord();
+             }},
+        };
+        for (const auto& f : fills) {
+            SCOPED_TRACE(f.name);
+            auto r = db->openRecordset(d.table);
+            f.fill(*r);
+            EXPECT_EQ(r->recordCount(), expected.size());
+            EXPECT_EQ(walk(*r), expected);
+            // Backward too, from where a bulk read leaves it.
+            QList<qint64> back;
+            r->moveLast();
+            for (int guard = 0; !r->bof() && guard < 1000; ++guard) {
+                back << r->bookmark();
+                r->movePrevious();
+            }
+            EXPECT_EQ(QList<qint64>(back.rbegin(), back.rend()), expected);
         }
-        EXPECT_EQ(QList<qint64>(back.rbegin(), back.rend()), expected);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -166,6 +167,57 @@ TEST_F(TitleFileCommandsTest, ExportAndImportDialogsStartInTheExportFolderElseHo
         EXPECT_EQ(Dialogs::shown()[1].kind, "open");
         EXPECT_EQ(Dialogs::shown()[1].startFolder, c.start);
     }
+}
+
+// The same through the menu with the real dialogs: the folder each one shows
+// is read, and each is left with Esc, which exports and imports nothing. The
+// two go in either order, since a dialog given no folder opens where the
+// one before it was.
+TEST_F(TitleFileCommandsTest, TheRealExportAndImportDialogsStartInTheExportFolderElseHome)
+{
+    addTitles(own, {{"T", 1, "Alien"}});
+    openWithCommands(own);
+    const QString exports = root() + "/exports";
+    QDir().mkpath(exports);
+    QDir().mkpath(QDir::homePath());   // a person's home folder is there
+    Dialogs::endScript();
+    // Scripted again before the window closes, whatever happens here.
+    struct Rescript {
+        ~Rescript() { Dialogs::beginScript(); }
+    } rescript;
+    const QString exportItem = "mnu_TitleExport", importItem = "mnu_TitleImport";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString start;
+        QStringList items;
+    } cases[] = {
+        {"export folder set", [&] { m->Settings.save("ExportFolder", exports); }, exports, {exportItem, importItem}},
+        {"export folder unset", [&] { m->Settings.remove("ExportFolder"); }, QDir::homePath(),
+         {importItem, exportItem}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        selectKeys(f->lst_All, {"T1"});
+        QStringList shown;
+        modal_guard::ExpectModal dialogs("QFileDialog", [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            shown << d->directory().absolutePath();
+            input::key(Qt::Key_Escape);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "Esc did not close the dialog";
+                d->reject();
+            }
+        });
+        for (const QString& item : c.items)
+            mainMenuCommand({"mnu_MenuTitle", item});
+        EXPECT_EQ(dialogs.count(), 2);
+        EXPECT_EQ(shown, (QStringList{c.start, c.start}));
+    }
+    EXPECT_TRUE(filesIn(exports).isEmpty());
+    EXPECT_EQ(ids('T'), QList<qint64>{1});
 }
 
 // A title export killed while writing left its temporary file in the

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -15,6 +16,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+
+namespace {
+
+// Closes a file dialog with Esc, as a person leaves it. One that stays open
+// is closed all the same, with a failure, so a test never waits on it.
+void leave(QFileDialog* dialog)
+{
+    input::key(Qt::Key_Escape);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "Esc did not close the dialog";
+        dialog->reject();
+    }
+}
+
+} // namespace
 
 // Qt's own file dialog shows every column whole: the dates are not cut.
 TEST_F(TempHome, FileDialogColumnsShowTheirDatesWhole)
@@ -140,6 +156,12 @@ TEST_F(TempHome, OpenDialogForSeveralFilesTakesATypedNameThatHoldsQuotes)
         modal_guard::ExpectModal dialog("QFileDialog", [&](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(d, nullptr);
+            // Names typed or looked for in another folder are not found.
+            if (d->directory().absolutePath() != folder) {
+                ADD_FAILURE() << "the dialog shows " << d->directory().absolutePath().toStdString();
+                leave(d);
+                return;
+            }
             c.act(d);
         });
         // No message box either: a name that is not found says so in one.
@@ -148,5 +170,43 @@ TEST_F(TempHome, OpenDialogForSeveralFilesTakesATypedNameThatHoldsQuotes)
         chosen.sort();
         EXPECT_EQ(chosen, c.expected);
         EXPECT_EQ(dialog.count(), 1);
+    }
+}
+
+// Every file dialog opens in the folder its caller gives, not in the working
+// folder or wherever the last dialog was (each case has a folder of its own):
+// the folder each one shows is read, and each is left with Esc, which
+// chooses nothing.
+TEST_F(TempHome, FileDialogsOpenInTheFolderTheyAreGiven)
+{
+    using platform::Dialogs;
+    Dialogs::endScript();
+    const QStringList filter = {"Scenecase Titles", "*.twt;*.twl;*.twd"};
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> cancelled;
+    } cases[] = {
+        {"open one file",
+         [&](const QString& start) { return Dialogs::openFiles(nullptr, filter, "Open", start, false).isEmpty(); }},
+        {"open several files",
+         [&](const QString& start) { return Dialogs::openFiles(nullptr, filter, "Import", start, true).isEmpty(); }},
+        {"save", [&](const QString& start) { return Dialogs::saveFile(nullptr, filter, "Save", start).isEmpty(); }},
+        {"folder",
+         [&](const QString& start) { return Dialogs::folder(nullptr, "Select Export Folder", start).isEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = path(c.name);
+        QDir().mkpath(start);
+        QString shown;
+        modal_guard::ExpectModal dialog("QFileDialog", [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            shown = d->directory().absolutePath();
+            leave(d);
+        });
+        EXPECT_TRUE(c.cancelled(start));
+        EXPECT_EQ(dialog.count(), 1);
+        EXPECT_EQ(shown, start);
     }
 }

@@ -402,7 +402,8 @@ TEST_F(PrintWindowTest, AFailedStagingGoesToTheErrorTrapAndPrintsNothing)
 TEST_F(PrintWindowTest, LayoutsPrintTheRowsTheyNameSortedAsTheySay)
 {
     // The IDs' order is no other field's: titles, years and every other
-    // filled field run the other way.
+    // filled field run the other way, Cart (the last of the DVD's fields,
+    // which no layout shows) too.
     const struct {
         qint64 id;
         const char* title;
@@ -413,7 +414,7 @@ TEST_F(PrintWindowTest, LayoutsPrintTheRowsTheyNameSortedAsTheySay)
         addTitle('D', t.id, t.title,
             {{"Year", t.year}, {"Number", "N" + back}, {"Genre", "G" + back}, {"Country", "C" + back},
                 {"Runtime", back}, {"Rating", "R" + back}, {"Status", "S" + back}, {"Studio", "St" + back},
-                {"Price Paid", back}, {"Released", "200" + back}});
+                {"Price Paid", back}, {"Released", "200" + back}, {"Cart", back}});
     }
     const auto layoutField = [](const char* id, int sort) {
         LayoutField f;

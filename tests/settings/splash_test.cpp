@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -195,6 +196,23 @@ QString differences(const QRegion& region, const Pixels& model)
             if (region.contains(QPoint(x, y)) != model.at(x, y) && n++ < 5)
                 first += QStringLiteral(" (%1,%2)").arg(x).arg(y);
     return n ? QStringLiteral("%1 pixels differ:%2").arg(n).arg(first) : QString();
+}
+
+// Bold text of the slate's font drawn upright, as a list or a dialog draws
+// it, its last letter `offset` pixels past a whole pixel. Each call takes a
+// size of its own, so its glyphs are rendered afresh rather than found cached.
+void drawBoldUpright(qreal offset)
+{
+    static int size = 20;
+    QImage scratch(600, 120, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::white);
+    QPainter p(&scratch);
+    QFont bold(QStringLiteral("DejaVu Sans"));
+    bold.setPixelSize(++size);
+    bold.setBold(true);
+    p.setFont(bold);
+    p.drawText(QPointF(4, 50), QStringLiteral("KORVEL Scenecase"));
+    p.drawText(QPointF(4 + offset, 100), QStringLiteral("S"));
 }
 
 } // namespace
@@ -444,13 +462,18 @@ TEST_F(SplashTest, PictureFillsTheRegionExactly)
     }
 }
 
-// The window as it is shown paints the picture over its whole region.
+// The window as it is shown paints the picture over its whole region, and
+// the picture is the same whatever the process drew before: the lettering
+// on the slate is filled from outlines of the bold font, which other windows
+// draw upright (at sub-pixel offsets the font engine remembers) before the
+// window paints and between its paint and this test's own drawing.
 TEST_F(SplashTest, ShownWindowPaintsTheDrawingAcrossItsRegion)
 {
     sc::Module m;
     form_Splash splash(m);
     splash.setAttribute(Qt::WA_DeleteOnClose, false);
     splash.tim_Splash->stop();
+    drawBoldUpright(0.25);
     splash.show();
     QDeadlineTimer guard(10000);
     while (!(splash.windowHandle() && splash.windowHandle()->isExposed()) && !guard.hasExpired())
@@ -458,6 +481,7 @@ TEST_F(SplashTest, ShownWindowPaintsTheDrawingAcrossItsRegion)
     ASSERT_TRUE(splash.windowHandle() && splash.windowHandle()->isExposed());
 
     const QImage shown = splash.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    drawBoldUpright(0.5);
     const QImage picture = form_Splash::Picture(splash.devicePixelRatioF()).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), picture.size());
     long differ = 0;
