@@ -73,6 +73,26 @@ void appendAnsi(std::string& out, const QString& text, bool* lossless)
     appendAnsi(out, QByteArrayView(u), lossless);
 }
 
+// With a quotation mark, each mark inside a value written from `from` on
+// is doubled, as spreadsheet programs write them, so the import can tell a
+// mark of the value from the one that closes it.
+void doubleMarks(std::string& out, size_t from, const std::string& mark)
+{
+    if (mark.empty() || out.find(mark, from) == std::string::npos)
+        return;
+    const std::string value = out.substr(from);
+    out.resize(from);
+    for (size_t i = 0; i < value.size();) {
+        if (value.compare(i, mark.size(), mark) == 0) {
+            out += mark;
+            out += mark;
+            i += mark.size();
+        } else {
+            out += value[i++];
+        }
+    }
+}
+
 class ChunkedOutput {
 public:
     explicit ChunkedOutput(platform::AtomicFileWriter& w) : w_(w) { buf_.reserve(kChunk + (kChunk >> 2)); }
@@ -200,7 +220,9 @@ TextExportResult ExportText(dao::Recordset* titles, const QStringList& columns, 
             if (i > 0)
                 buf += separator;
             buf += quote;
+            const size_t at = buf.size();
             buf += names[i];
+            doubleMarks(buf, at, quote);
             buf += quote;
         }
         buf += "\r\n";
@@ -216,7 +238,9 @@ TextExportResult ExportText(dao::Recordset* titles, const QStringList& columns, 
                     if (i > 0)
                         buf += separator;
                     buf += quote;
+                    const size_t at = buf.size();
                     appendAnsi(buf, row.utf8(int(i)), lossless);
+                    doubleMarks(buf, at, quote);
                     buf += quote;
                 }
                 buf += "\r\n";

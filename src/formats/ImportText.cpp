@@ -132,113 +132,237 @@ void appendUtf8From1252(std::string& out, QByteArrayView bytes)
     out.resize(size_t(w - out.data()));
 }
 
-// Which line breaks end a line, byte by byte: a quotation mark opens a
-// quotation only at the start of a value and closes it only right before a
-// separator or a line break, as SplitLine has it; a line break inside a
-// quotation is data. So a stray mark in a value never holds the rest of the
-// file in one line.
-class QuotedBreaks {
+// The quotation rule of SplitLine on the characters of a line (bytes or
+// UTF-16). For the line reader (breaksEndLine) a line break also ends the
+// line outside a quotation and closes one as the line end does, and the
+// text read so far may stop inside the line.
+//
+// A quotation that fails (a lone mark, then a line break or the end) is read
+// again as plain text from its opening mark, so a naive reading scans the
+// rest of the line once for every value that starts with a mark. It stays
+// linear: a later quotation of the line differs from the failed one only in
+// its first run of marks, so what that one found up to where it failed
+// (no closing run, and where its last lone mark was) stands for it too.
+template <typename Char>
+class LineRule {
 public:
-    QuotedBreaks(int quote, QByteArrayView separator) : quote_(quote), separator_(separator) {}
-
-    // The next byte; true when it is a line break that ends the line.
-    bool endsLine(char c)
+    LineRule(const Char* separator, qsizetype separatorSize, bool quoted, Char mark, bool breaksEndLine)
+        : sep_(separator), sepSize_(separatorSize), quoted_(quoted), mark_(mark), breaksEndLine_(breaksEndLine)
     {
-        switch (state_) {
-        case Plain:
-            if (c == '\n' || c == '\r') {
-                valueStart_ = true;
-                matched_ = 0;
-                return true;
-            }
-            if (valueStart_ && static_cast<unsigned char>(c) == quote_) {
-                state_ = Open;
-                valueStart_ = false;
-                return false;
-            }
-            valueStart_ = false;
-            if (!separator_.isEmpty()) {
-                matched_ = c == separator_[matched_] ? matched_ + 1 : c == separator_[0] ? 1 : 0;
-                if (matched_ == separator_.size()) {
-                    matched_ = 0;
-                    valueStart_ = true;
-                }
-            }
-            return false;
-        case Closing:
-            // After a mark in a quotation: a line break or a separator closes it.
-            if (matched_ == 0 && (c == '\n' || c == '\r')) {
-                state_ = Plain;
-                valueStart_ = true;
-                return true;
-            }
-            if (!separator_.isEmpty() && c == separator_[matched_]) {
-                if (++matched_ == separator_.size()) {
-                    state_ = Plain;
-                    matched_ = 0;
-                    valueStart_ = true;
-                }
-                return false;
-            }
-            // Anything else: that mark was data.
-            state_ = Open;
-            matched_ = 0;
-            break;
-        case Open:
-            break;
-        }
-        if (static_cast<unsigned char>(c) == quote_)
-            state_ = Closing;
-        return false;
     }
-    bool inQuotation() const { return state_ != Plain; }
-    // At the end of the file: a quotation is still open.
-    bool open() const { return state_ == Open || (state_ == Closing && matched_ > 0); }
+
+    // Reads the line that starts at text[0], with size characters at hand;
+    // end: nothing follows them. Its values go into *spans (when given).
+    // Returns the length of the line: the index of the line break that
+    // ends it, or size when the end does; -1 when the characters at hand do
+    // not tell (only without end).
+    qsizetype read(const Char* text, qsizetype size, bool end, std::vector<detail::ValueSpan>* spans)
+    {
+        text_ = text;
+        size_ = size;
+        end_ = end;
+        spans_ = spans;
+        openAt_ = memoFrom_ = -1;
+        if (spans)
+            spans->clear();
+        const qsizetype length = values();
+        // Nothing left once the marks are gone: no value at all.
+        if (length >= 0 && spans && spans->size() == 1 && spans->front().from >= spans->front().to)
+            spans->clear();
+        return length;
+    }
+    // The index of the mark whose quotation the end found open; -1: none.
+    qsizetype openAt() const { return openAt_; }
 
 private:
-    enum State : unsigned char { Plain, Open, Closing };
-    const int quote_;
-    const QByteArrayView separator_;
-    State state_ = Plain;
-    bool valueStart_ = true;
-    qsizetype matched_ = 0;   // bytes of the separator seen
+    enum Outcome { Closed, Failed, Open, More };
+
+    static bool isBreak(Char c) { return c == Char('\r') || c == Char('\n'); }
+    void push(qsizetype from, qsizetype to, bool quoted)
+    {
+        if (spans_)
+            spans_->push_back({from, to, quoted});
+    }
+    // 1: the separator starts at i; 0: it does not; -1: more is needed.
+    int separatorAt(qsizetype i) const
+    {
+        if (sepSize_ == 0)
+            return 0;
+        for (qsizetype j = 0; j < sepSize_; ++j) {
+            if (i + j >= size_)
+                return end_ ? 0 : -1;
+            if (text_[i + j] != sep_[j])
+                return 0;
+        }
+        return 1;
+    }
+    // After an odd run of marks ending before i: 1 when its last mark closes.
+    int closesBefore(qsizetype i) const
+    {
+        if (i >= size_)
+            return end_ ? 1 : -1;
+        if (breaksEndLine_ && isBreak(text_[i]))
+            return 1;
+        return separatorAt(i);
+    }
+
+    qsizetype values()
+    {
+        for (qsizetype i = 0;;) {
+            if (quoted_ && i < size_ && text_[i] == mark_) {
+                qsizetype close = 0;
+                switch (quotation(i, &close)) {
+                case More:
+                    return -1;
+                case Open:
+                    push(i + 1, size_, true);
+                    openAt_ = i;
+                    return size_;
+                case Closed: {
+                    push(i + 1, close, true);
+                    const qsizetype after = close + 1;
+                    if (after >= size_)
+                        return size_;
+                    if (breaksEndLine_ && isBreak(text_[after]))
+                        return after;
+                    i = after + sepSize_;
+                    continue;
+                }
+                case Failed:
+                    break;   // the opening mark was data
+                }
+            }
+            qsizetype k = i;
+            for (;; ++k) {
+                if (k >= size_) {
+                    if (!end_)
+                        return -1;
+                    push(i, size_, false);
+                    return size_;
+                }
+                const Char c = text_[k];
+                if (breaksEndLine_ && isBreak(c)) {
+                    push(i, k, false);
+                    return k;
+                }
+                if (sepSize_ > 0 && c == sep_[0]) {
+                    const int at = separatorAt(k);
+                    if (at < 0)
+                        return -1;
+                    if (at > 0)
+                        break;
+                }
+            }
+            push(i, k, false);
+            i = k + sepSize_;
+        }
+    }
+
+    // The quotation opened by the mark at open: Closed (*close: the index of
+    // the closing mark), Failed, Open (the end found it open) or More.
+    Outcome quotation(qsizetype open, qsizetype* close)
+    {
+        bool lone = false;
+        qsizetype lastLone = -1;   // where the last run holding a lone mark starts
+        qsizetype k = open + 1;
+        if (memoFrom_ >= 0 && open > memoFrom_ && open < memoFail_) {
+            // The quotation from memoFrom_ read this far without a closing
+            // run. This one sees the same runs after its first one.
+            qsizetype e = k;
+            while (e < size_ && text_[e] == mark_)
+                ++e;
+            if ((e - k) % 2) {
+                const int closes = closesBefore(e);
+                if (closes < 0)
+                    return More;
+                if (closes > 0) {
+                    *close = e - 1;
+                    return Closed;
+                }
+                return Failed;   // a lone mark, and the line break or end ahead
+            }
+            if (memoLone_ > open)
+                return Failed;
+            k = memoFail_;   // no lone mark up to there: it goes on
+        }
+        for (;;) {
+            if (k >= size_) {
+                if (!end_)
+                    return More;
+                // Only the end of the file leaves a quotation open; a line
+                // of the file ends inside one only where the reader found it
+                // to be none.
+                if (!lone && breaksEndLine_)
+                    return Open;
+                remember(open, k, lastLone);
+                return Failed;
+            }
+            const Char c = text_[k];
+            if (c == mark_) {
+                qsizetype e = k + 1;
+                while (e < size_ && text_[e] == mark_)
+                    ++e;
+                if ((e - k) % 2) {
+                    const int closes = closesBefore(e);
+                    if (closes < 0)
+                        return More;
+                    if (closes > 0) {
+                        *close = e - 1;
+                        return Closed;
+                    }
+                    lone = true;
+                    lastLone = k;
+                }
+                k = e;
+                continue;
+            }
+            if (lone && isBreak(c)) {
+                remember(open, k, lastLone);
+                return Failed;
+            }
+            ++k;
+        }
+    }
+    void remember(qsizetype from, qsizetype fail, qsizetype lastLone)
+    {
+        memoFrom_ = from;
+        memoFail_ = fail;
+        memoLone_ = lastLone;
+    }
+
+    const Char* const sep_;
+    const qsizetype sepSize_;
+    const bool quoted_;
+    const Char mark_;
+    const bool breaksEndLine_;
+    const Char* text_ = nullptr;
+    qsizetype size_ = 0;
+    bool end_ = true;
+    std::vector<detail::ValueSpan>* spans_ = nullptr;
+    qsizetype openAt_ = -1;
+    // The last quotation of the line that failed: from its mark to where.
+    qsizetype memoFrom_ = -1, memoFail_ = 0, memoLone_ = -1;
 };
 
-// The values of a line as [from, to) spans, as SplitLine describes them.
-template <typename View, typename Char>
-void valueSpans(View line, bool cut, Char separator, bool quoted, Char quote,
-                std::vector<std::pair<qsizetype, qsizetype>>& spans)
+// The mark opens quotations: not the separator, and no line break.
+bool quotes(QChar mark, const QString& separator)
 {
-    spans.clear();
+    return !mark.isNull() && !(!separator.isEmpty() && separator.at(0) == mark) && mark != QLatin1Char('\r') &&
+           mark != QLatin1Char('\n');
+}
+
+// Line breaks in a line (CR LF counts once).
+qint64 breaksIn(QByteArrayView line)
+{
+    const char* p = line.data();
     const qsizetype n = line.size();
-    for (qsizetype i = 0;;) {
-        qsizetype from = i, to = n, next = n;
-        if (quoted && i < n && line[i] == quote) {
-            // A quotation: up to the first mark before a separator or the end.
-            from = i + 1;
-            for (qsizetype k = from; k < n; ++k)
-                if (line[k] == quote && (k + 1 == n || (cut && line[k + 1] == separator))) {
-                    to = k;
-                    next = k + 1;
-                    break;
-                }
-        } else {
-            if (cut)
-                for (qsizetype k = i; k < n; ++k)
-                    if (line[k] == separator) {
-                        to = k;
-                        break;
-                    }
-            next = to;
-        }
-        spans.push_back({from, to});
-        if (next >= n)
-            break;
-        i = next + 1;   // past the separator
-    }
-    // Nothing left once the marks are gone: no value at all.
-    if (spans.size() == 1 && spans.front().first >= spans.front().second)
-        spans.clear();
+    if (n == 0 || (!std::memchr(p, '\r', size_t(n)) && !std::memchr(p, '\n', size_t(n))))
+        return 0;
+    qint64 breaks = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] == '\r' || (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')))
+            ++breaks;
+    return breaks;
 }
 
 } // namespace
@@ -259,16 +383,20 @@ int CountChar(const QString& line, int position, const QString& ch)
 QStringList SplitLine(const QString& line, const QString& separator, const QString& quote)
 {
     const bool cut = !separator.isEmpty();
-    const QChar s = cut ? separator.at(0) : QChar();
-    // A quotation mark that is the separator too only separates.
-    const bool quoted = !quote.isEmpty() && !(cut && quote.at(0) == s);
-    const QChar q = quoted ? quote.at(0) : QChar();
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    valueSpans(QStringView(line), cut, s, quoted, q, spans);
+    const char16_t s = cut ? separator.at(0).unicode() : u'\0';
+    const bool quoted = !quote.isEmpty() && quotes(quote.at(0), separator);
+    const char16_t q = quoted ? quote.at(0).unicode() : u'\0';
+    std::vector<detail::ValueSpan> spans;
+    LineRule<char16_t> rule(&s, cut ? 1 : 0, quoted, q, false);
+    rule.read(reinterpret_cast<const char16_t*>(line.constData()), line.size(), true, &spans);
     QStringList values;
     values.reserve(qsizetype(spans.size()));
-    for (const auto& [from, to] : spans)
-        values << line.mid(from, to - from);
+    for (const detail::ValueSpan& span : spans) {
+        QString value = line.mid(span.from, span.to - span.from);
+        if (span.quoted && value.contains(QChar(q)))
+            value.replace(QString(2, QChar(q)), QString(QChar(q)));
+        values << value;
+    }
     return values;
 }
 
@@ -289,8 +417,7 @@ QStringList ImportableProperties(QChar medium)
 TextLines::TextLines(const QString& path, const QString& quote, const QString& separator)
     : path_(path), file_(std::make_unique<QFile>(path))
 {
-    if (!quote.isEmpty() && quote.at(0).unicode() < 0x80 &&
-        !(!separator.isEmpty() && separator.at(0) == quote.at(0)))
+    if (!quote.isEmpty() && quote.at(0).unicode() < 0x80 && quotes(quote.at(0), separator))
         quote_ = quote.at(0).unicode();
     if (!QFileInfo(path).isFile())
         throw platform::Error(cannotRead(path, QStringLiteral("There is no such file.")));
@@ -326,58 +453,50 @@ void TextLines::readChunks(const std::function<void(const QByteArray& chunk, qsi
 void TextLines::scan(QChar separator)
 {
     Utf8Check check;
-    bool checked = false;
-    if (quote_ >= 0 && !separator.isNull()) {
-        if (separator.unicode() < 0x80) {
+    if (quote_ >= 0 && !separator.isNull() && separator.unicode() >= 0x80) {
+        // Beyond ASCII the separator's bytes depend on the encoding.
+        readChunks([&](const QByteArray& chunk, qsizetype) { check.feed(chunk.constData(), chunk.size()); });
+        unsigned char byte = 0;
+        if (bom_ || check.valid())
+            separator_ = QString(separator).toUtf8();
+        else if (platform::win1252::fromUnicode(separator.unicode(), &byte))
+            separator_ = QByteArray(1, char(byte));
+    } else {
+        if (quote_ >= 0 && !separator.isNull())
             separator_ = QByteArray(1, char(separator.unicode()));
-        } else {
-            // Beyond ASCII the separator's bytes depend on the encoding.
-            readChunks([&](const QByteArray& chunk, qsizetype) { check.feed(chunk.constData(), chunk.size()); });
-            checked = true;
-            unsigned char byte = 0;
-            if (bom_ || check.valid())
-                separator_ = QString(separator).toUtf8();
-            else if (platform::win1252::fromUnicode(separator.unicode(), &byte))
-                separator_ = QByteArray(1, char(byte));
-        }
+        if (!file_->seek(0))
+            throw platform::Error(cannotRead(path_, file_->errorString()));
+        bom_ = file_->read(kBom.size()) == kBom;
+        if (file_->error() != QFileDevice::NoError)
+            throw platform::Error(cannotRead(path_, file_->errorString()));
+        // The byte order mark is whole UTF-8; the rest is checked as it is read.
+        onRead_ = [&check](QByteArrayView bytes) { check.feed(bytes.data(), bytes.size()); };
     }
-    // The same line ends as nextBytes() finds, and the line of the file
-    // where a quotation began.
-    QuotedBreaks breaks(quote_, separator_);
-    bool atLineStart = true, afterCr = false, prevCr = false;
-    qint64 line = 1, openedAt = 0;
-    readChunks([&](const QByteArray& chunk, qsizetype from) {
-        for (const char c : QByteArrayView(chunk).sliced(from)) {
-            if (afterCr && c == '\n') {
-                afterCr = false;   // the LF of a CR LF that ended a line
-            } else {
-                afterCr = false;
-                const bool quoted = breaks.inQuotation();
-                if (breaks.endsLine(c)) {
-                    ++lines_;
-                    atLineStart = true;
-                    afterCr = c == '\r';
-                } else {
-                    atLineStart = false;
-                    if (!quoted && breaks.inQuotation())
-                        openedAt = line;
-                }
-            }
-            if (c == '\r' || (c == '\n' && !prevCr))
-                ++line;
-            prevCr = c == '\r';
-        }
-        if (!checked)
-            check.feed(chunk.constData(), chunk.size());
-    });
-    if (!atLineStart)
+    // The lines as nextBytes() finds them, and the line of the file (every
+    // line break counted) where a quotation began that the end found open.
+    rewind();
+    qint64 before = 0;   // line breaks of the file before the line
+    QByteArrayView line;
+    while (nextBytes(&line)) {
         ++lines_;
-    if (breaks.open())
-        unclosedAt_ = openedAt;
+        if (openIn_ >= 0)
+            unclosedAt_ = before + breaksIn(line.first(openIn_)) + 1;
+        before += 1 + breaksIn(line);
+    }
+    onRead_ = nullptr;
     utf8_ = bom_ || check.valid();
     cleanUtf8_ = check.valid();
+    rewind();
+}
+
+void TextLines::rewind()
+{
     if (!file_->seek(bom_ ? kBom.size() : 0))
         throw platform::Error(cannotRead(path_, file_->errorString()));
+    buf_.clear();
+    at_ = 0;
+    eof_ = false;
+    openIn_ = -1;
 }
 
 bool TextLines::fill()
@@ -388,56 +507,53 @@ bool TextLines::fill()
         buf_.remove(0, at_);
         at_ = 0;
     }
-    const QByteArray more = file_->read(kReadChunk);
+    // At least as much as the line read so far: a long line is read again
+    // from its start only a few times.
+    const QByteArray more = file_->read(qMax<qint64>(kReadChunk, buf_.size()));
     if (more.isEmpty()) {
         if (file_->error() != QFileDevice::NoError)
             throw platform::Error(cannotRead(path_, file_->errorString()));
         eof_ = true;
         return false;
     }
+    if (onRead_)
+        onRead_(more);
     buf_ += more;
     return true;
 }
 
 bool TextLines::nextBytes(QByteArrayView* line)
 {
-    QuotedBreaks breaks(quote_, separator_);
-    qsizetype i = at_;
+    LineRule<char> rule(separator_.constData(), separator_.size(), quote_ >= 0, char(quote_), true);
     for (;;) {
-        if (i >= buf_.size()) {
-            const qsizetype seen = i - at_;
-            const bool more = fill();   // moves the unread part to the start
-            i = at_ + seen;
-            if (!more) {
-                if (at_ >= buf_.size())
-                    return false;
-                // The last line has no line break.
-                *line = QByteArrayView(buf_.constData() + at_, buf_.size() - at_);
-                at_ = buf_.size();
-                return true;
-            }
+        const qsizetype size = buf_.size() - at_;
+        const qsizetype length = rule.read(buf_.constData() + at_, size, eof_, nullptr);
+        if (length < 0) {
+            fill();   // at the end of the file, the next read decides
+            continue;
         }
-        const char* const data = buf_.constData();
-        const qsizetype size = buf_.size();
-        for (; i < size; ++i) {
-            const char c = data[i];
-            if (breaks.endsLine(c)) {
-                const qsizetype length = i - at_;
-                qsizetype after = i + 1;
-                if (c == '\r') {
-                    // A CR at the end of the buffer: is an LF next?
-                    if (after >= size) {
-                        fill();
-                        after = at_ + length + 1;
-                    }
-                    if (after < buf_.size() && buf_.at(after) == '\n')
-                        ++after;
-                }
-                *line = QByteArrayView(buf_.constData() + at_, length);
-                at_ = after;
-                return true;
-            }
+        openIn_ = rule.openAt();
+        if (length == size) {
+            // The end of the file ends it; a final line break starts no line.
+            if (size == 0)
+                return false;
+            *line = QByteArrayView(buf_.constData() + at_, size);
+            at_ = buf_.size();
+            return true;
         }
+        qsizetype after = at_ + length + 1;
+        if (buf_.at(at_ + length) == '\r') {
+            // A CR at the end of the buffer: is an LF next?
+            if (after >= buf_.size()) {
+                fill();   // moves the line to the start
+                after = at_ + length + 1;
+            }
+            if (after < buf_.size() && buf_.at(after) == '\n')
+                ++after;
+        }
+        *line = QByteArrayView(buf_.constData() + at_, length);
+        at_ = after;
+        return true;
     }
 }
 
@@ -464,18 +580,36 @@ bool Utf8LineSplitter::handles(const QString& separator, const QString& quote)
 }
 
 Utf8LineSplitter::Utf8LineSplitter(const QString& separator, const QString& quote)
-    : cut_(!separator.isEmpty()),
-      quoted_(!quote.isEmpty() && !(cut_ && quote.at(0) == separator.at(0))),
+    : cut_(!separator.isEmpty()), quoted_(!quote.isEmpty() && quotes(quote.at(0), separator)),
       separator_(cut_ ? char(separator.at(0).unicode()) : '\0'), quote_(quoted_ ? char(quote.at(0).unicode()) : '\0')
 {
 }
 
 const std::vector<QByteArrayView>& Utf8LineSplitter::split(QByteArrayView line)
 {
-    valueSpans(line, cut_, separator_, quoted_, quote_, spans_);
+    LineRule<char> rule(&separator_, cut_ ? 1 : 0, quoted_, quote_, false);
+    rule.read(line.data(), line.size(), true, &spans_);
     values_.clear();
-    for (const auto& [from, to] : spans_)
-        values_.push_back(line.sliced(from, to - from));
+    qsizetype used = -1;   // of unescaped_, sized once per line so the values stay where they are
+    for (const detail::ValueSpan& span : spans_) {
+        QByteArrayView value = line.sliced(span.from, span.to - span.from);
+        if (span.quoted && !value.isEmpty() && std::memchr(value.data(), quote_, size_t(value.size()))) {
+            if (used < 0) {
+                unescaped_.resize(line.size());
+                used = 0;
+            }
+            char* const to = unescaped_.data() + used;
+            qsizetype n = 0;
+            for (qsizetype i = 0; i < value.size(); ++i) {
+                to[n++] = value[i];
+                if (value[i] == quote_ && i + 1 < value.size() && value[i + 1] == quote_)
+                    ++i;   // a doubled mark is one
+            }
+            value = QByteArrayView(to, n);
+            used += n;
+        }
+        values_.push_back(value);
+    }
     return values_;
 }
 

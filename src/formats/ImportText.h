@@ -29,19 +29,32 @@ inline QString NotAssigned() { return QStringLiteral("(not assigned)"); }
 int CountChar(const QString& line, int position, const QString& ch);
 
 // The values of a line, cut at every separator outside a quotation. A
-// quotation mark opens a quotation only at the start of a value and closes
-// it only right before a separator or the line end; those two marks are not
-// part of the value, and any other mark is data, so the Table export's
-// `"The 12" Single";"2000"` reads back as it was written. A quotation that
-// the line end finds open runs to the end. With the separator as the
-// quotation mark there is no quoting. Nothing else cuts (other characters,
-// a backslash included, are data); an empty separator cuts nothing; a line
-// that is empty once its marks go gives no value. Values are not trimmed.
+// quotation mark opens a quotation only at the start of a value; inside it
+// two marks in a row are one mark of the value, and the last of an odd
+// number of marks in a row closes it right before a separator or the line
+// end (the opening and closing marks are not part of the value). Any other lone mark in a quotation is data, so values written with
+// their marks doubled, as the Table export and spreadsheet programs write
+// them, and the older `"The 12" Single";"2000"` both read back. A quotation
+// that holds a lone mark when it reaches a line break, or that the line end
+// finds open, was none: its opening mark is data and the value is read
+// again as plain text, so `"Weird Al" Yankovic Live;1999` keeps its marks.
+// (The line reader ends a line inside a quotation only where it found it to
+// be none.) With the separator or a line break as the quotation mark there
+// is no quoting. Nothing else cuts (other characters, a backslash included,
+// are data); an empty separator cuts nothing; a line that is empty once its
+// marks go gives no value. Values are not trimmed.
 QStringList SplitLine(const QString& line, const QString& separator, const QString& quote);
 
+namespace detail {
+struct ValueSpan {
+    qsizetype from, to;   // [from, to) of the line
+    bool quoted;          // inside a quotation: its doubled marks are one mark
+};
+} // namespace detail
+
 // SplitLine on the UTF-8 bytes of a line, for a separator and a quotation
-// mark that are plain ASCII (the usual case), without a copy of each value:
-// the values point into the line.
+// mark that are plain ASCII (the usual case). The values point into the
+// line, or into a copy of their own when doubled marks had to be made one.
 class Utf8LineSplitter {
 public:
     static bool handles(const QString& separator, const QString& quote);
@@ -51,8 +64,9 @@ public:
 private:
     bool cut_, quoted_;
     char separator_, quote_;
-    std::vector<std::pair<qsizetype, qsizetype>> spans_;
+    std::vector<detail::ValueSpan> spans_;
     std::vector<QByteArrayView> values_;
+    QByteArray unescaped_;   // values whose doubled marks were made one
 };
 
 // The properties an import can fill for a medium ("T", "L", "D"): every field
@@ -63,9 +77,12 @@ QStringList ImportableProperties(QChar medium);
 // With a quotation mark (an ASCII one, as the import offers), a line break
 // inside a quotation belongs to the line: a quoted value may hold line
 // breaks, as the Table export writes memo values. Quotations open and close
-// as SplitLine has them, so the separator is needed to tell where a value
-// starts. The file is UTF-8 when it starts with the UTF-8 byte order mark or
-// is valid UTF-8 throughout, else Windows-1252.
+// as SplitLine has them (a line break closes one as the line end does), so
+// the separator is needed to tell where a value starts; one that holds a
+// lone mark when it reaches a line break, or the end of the file, was none,
+// and the line ends at the first line break after its opening mark. The
+// file is UTF-8 when it starts with the UTF-8 byte order mark or is valid
+// UTF-8 throughout, else Windows-1252.
 class TextLines {
 public:
     // Throws platform::Error when the file cannot be read.
@@ -95,6 +112,7 @@ public:
 private:
     void scan(QChar separator);
     void readChunks(const std::function<void(const QByteArray& chunk, qsizetype from)>& take);
+    void rewind();
     bool fill();
 
     QString path_;
@@ -106,6 +124,8 @@ private:
     QByteArray buf_;
     qsizetype at_ = 0;
     bool eof_ = false;
+    qsizetype openIn_ = -1;   // where in the line just read a quotation began that the file's end found open
+    std::function<void(QByteArrayView)> onRead_;   // sees every byte read, while scanning
 };
 
 // The values of the first line of a text file (empty for an empty file).

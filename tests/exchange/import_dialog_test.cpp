@@ -176,6 +176,40 @@ TEST_F(ImportDialogTest, ThePreviewShowsTheFirstLineAndClickingARowPreselectsIts
     EXPECT_EQ(d->lst_Import->topLevelItemCount(), 1);
 }
 
+TEST_F(ImportDialogTest, ThePreviewShowsTheValuesTheImportStores)
+{
+    // A first title that starts with a quoted name, a note with doubled
+    // marks and a line break, as a spreadsheet program writes it.
+    writeAll(text, "\"Weird Al\" Yankovic Live;1999;\"He said \"\"Stop\"\"\r\nThen he left\"\r\n"
+                   "Heat;1995;\r\n"
+                   "\"Heroes\";1977;\"\"\"\"\r\n");
+    auto d = open();
+    chooseFile(*d, text);
+    input::click(d->cmd_ViewProperties);
+    const QStringList first{"\"Weird Al\" Yankovic Live", "1999", "He said \"Stop\"\r\nThen he left"};
+    QStringList preview;
+    for (int i = 0; i < d->lst_Import->topLevelItemCount(); ++i)
+        preview << d->lst_Import->topLevelItem(i)->text(0);
+    EXPECT_EQ(preview, first);
+    ASSERT_EQ(preview.size(), 3);
+    const QStringList properties{"Title", "Year", "Notes"};
+    for (int i = 0; i < 3; ++i) {
+        clickRow(d->lst_Import, i);
+        pickProperty(*d, properties[i]);
+        input::click(d->cmd_Assign);
+    }
+    ASSERT_EQ(d->assignedProperties(), properties);
+    Dialogs::setNextFileNames({root() + "/Quoted.twdb"});
+    input::click(d->cmd_OK);
+    EXPECT_TRUE(Dialogs::shownTexts().isEmpty());
+    ASSERT_EQ(m->CurrentDatabasePath, root() + "/Quoted.twdb");
+    EXPECT_EQ(f->lst_Tape->count(), 3);
+    m->TapeRecordset->moveFirst();
+    EXPECT_EQ(m->TapeRecordset->fieldValues("Title"), QStringList({first[0], "Heat", "Heroes"}));
+    EXPECT_EQ(m->TapeRecordset->fieldValues("Year"), QStringList({first[1], "1995", "1977"}));
+    EXPECT_EQ(m->TapeRecordset->fieldValues("Notes"), QStringList({first[2], "", "\""}));
+}
+
 TEST_F(ImportDialogTest, OKBuildsTheNewCollectionAndTheMainWindowShowsIt)
 {
     add("DVD", 9, {{"Title", "Left behind"}});

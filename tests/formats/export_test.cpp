@@ -145,7 +145,7 @@ TEST_F(TextExportTest, StylesLayOutNamesAndValuesAsWrittenInTheirOrder)
         QByteArray expected;
     } cases[] = {
         {"table, semicolon, quotes", {ex::TextStyle::Table, ";", "\""},
-         "\"Year\";\"Title\"\r\n\"1979\";\"Alien\"\r\n\"1995\";\"Heat; \"Director's Cut\"\"\r\n\"\";\"Blank\"\r\n"
+         "\"Year\";\"Title\"\r\n\"1979\";\"Alien\"\r\n\"1995\";\"Heat; \"\"Director's Cut\"\"\"\r\n\"\";\"Blank\"\r\n"
          "\"1972\";\"Solaris\"\r\n"},
         {"table, comma and blank, no quotes", {ex::TextStyle::Table, ", ", ""},
          "Year, Title\r\n1979, Alien\r\n1995, Heat; \"Director's Cut\"\r\n, Blank\r\n1972, Solaris\r\n"},
@@ -227,19 +227,32 @@ TEST_F(TextExportTest, ATableWithQuotesReadsBackWithEveryFieldAndItsLineBreaks)
 
 TEST_F(TextExportTest, ATableWithQuotationMarksInsideValuesReadsBackTitleForTitle)
 {
-    // The Table export writes marks inside values as they are; the import
-    // takes a mark for the end of a value only right before a separator or
-    // a line break.
-    add(*tape, 11, {{"Title", "The 12\" Single"}, {"Year", "2000"}, {"Notes", "Side \"A\" and\r\nside B"}});
-    add(*tape, 12, {{"Title", "\"Weird\" Al"}, {"Year", "1983"}, {"Notes", "\""}});
-    add(*tape, 13, {{"Title", "12\""}, {"Year", "1984"}, {"Notes", "\"\"x\r\n\"y"}});
-    add(*tape, 14, {{"Title", "Stalker"}, {"Year", "1979"}});
+    // With quotation marks the Table export doubles a mark inside a value,
+    // so the import tells it from the mark that closes the value, wherever
+    // it stands: at the start or end, before a separator or a line break,
+    // doubled already, next to line breaks of every kind.
+    const QList<QMap<QString, QString>> awkward = {
+        {{"Title", "The 12\" Single"}, {"Year", "2000"}, {"Notes", "Side \"A\" and\r\nside B"}},
+        {{"Title", "\"Weird\" Al"}, {"Year", "1983"}, {"Notes", "\""}},
+        {{"Title", "12\""}, {"Year", "1984"}, {"Notes", "\"\"x\r\n\"y"}},
+        {{"Title", "Stalker"}, {"Year", "1979"}},
+        {{"Title", "\"Weird Al\" Yankovic Live"}, {"Year", "\"1999\""}, {"Notes", "He said \"Stop\"\r\nThen he left"}},
+        {{"Title", "a\";\"b"}, {"Year", "\";"}, {"Notes", "\";\"\r\n\";"}},
+        {{"Title", "\"\""}, {"Year", "\"\"\""}, {"Notes", "\"\r\n\""}},
+        {{"Title", "\"Alien\" "}, {"Year", ";"}, {"Notes", "x\"\ny\"\rz\"\r\n"}},
+        {{"Title", "He said \"\"twice\"\""}, {"Year", ""}, {"Notes", "\r\n\"\r\n"}},
+        {{"Title", "\" ;\" "}, {"Year", "\"a\" b"}, {"Notes", "line \"one\"\r\n\"line\" two\r\n\"\""}},
+    };
+    qint64 id = 11;
+    for (const auto& fields : awkward)
+        add(*tape, id++, fields);
     const QStringList columns{"Title", "Year", "Notes"};
     ex::TextExportResult r;
-    exportText('T', columns, {ex::TextStyle::Table, ";", "\""}, &r);
-    ASSERT_EQ(r.titles, 7);
+    const QByteArray text = exportText('T', columns, {ex::TextStyle::Table, ";", "\""}, &r);
+    ASSERT_EQ(r.titles, 3 + awkward.size());
+    EXPECT_TRUE(text.contains("\r\n\"a\"\";\"\"b\";\"\"\";\";\"\"\";\"\"\r\n\"\";\"\r\n"));
 
-    const auto rs = importBack(columns, 8);   // the header line is a title too
+    const auto rs = importBack(columns, 4 + int(awkward.size()));   // the header line is a title too
     ASSERT_TRUE(rs);
     for (rs->moveNext(), tape->moveFirst(); !tape->eof(); rs->moveNext(), tape->moveNext()) {
         ASSERT_FALSE(rs->eof());

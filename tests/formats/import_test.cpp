@@ -34,10 +34,27 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
         {"\"The 12\" Single\";\"2000\"", ";", "\"", {"The 12\" Single", "2000"}},
         {"\"\"Weird\" Al\";12\"", ";", "\"", {"\"Weird\" Al", "12\""}},
         {"x;\"y\"z\";w", ";", "\"", {"x", "y\"z", "w"}},
-        {"\"\"\";\"\"\"\"", ";", "\"", {"\"", "\"\""}},
-        // A quotation no separator or line end closes runs to the end.
-        {"\"a\"b;c", ";", "\"", {"a\"b;c"}},
-        {"\"open;x", ";", "\"", {"open;x"}},
+        {"x;\"a\" b;\"c\";d", ";", "\"", {"x", "a\" b;\"c", "d"}},
+        // Two marks in a row in a quotation are one mark of the value, as the
+        // Table export and spreadsheet programs write them.
+        {"\"\"\"\";\"\"\"\"\"\"", ";", "\"", {"\"", "\"\""}},
+        {"\"a\"\";\"\"b\";x", ";", "\"", {"a\";\"b", "x"}},
+        {"\"x\"\"\";\"\"\"y\"", ";", "\"", {"x\"", "\"y"}},
+        {"\"He said \"\"Stop\"\"\"", ";", "\"", {"He said \"Stop\""}},
+        {"\"a\"\"\"b\";c", ";", "\"", {"a\"\"b", "c"}},   // a pair, then a lone mark
+        // A quotation holding a lone mark that reaches a line break, or one
+        // that reaches the line end, was none: its opening mark is data.
+        {"\"Weird Al\" Yankovic Live;1999", ";", "\"", {"\"Weird Al\" Yankovic Live", "1999"}},
+        {"\"Alien\" ;1979", ";", "\"", {"\"Alien\" ", "1979"}},
+        {"\"a\"b;c", ";", "\"", {"\"a\"b", "c"}},
+        {"x;\"a\" b;c;\"d\" e", ";", "\"", {"x", "\"a\" b", "c", "\"d\" e"}},
+        {"\"x\" ;\"\" ;\"y", ";", "\"", {"\"x\" ", "\"\" ", "\"y"}},
+        {"\"a\" b\r\nc;d", ";", "\"", {"\"a\" b\r\nc", "d"}},
+        {"\"open;x", ";", "\"", {"\"open", "x"}},
+        {"\"a\"\";b", ";", "\"", {"\"a\"\"", "b"}},
+        // One without a lone mark runs over line breaks.
+        {"\"a\r\nb\";c", ";", "\"", {"a\r\nb", "c"}},
+        {"\"a\"\"\nb\";c", ";", "\"", {"a\"\nb", "c"}},
         // The characters a placeholder could be are plain data.
         {"Mail@home;x", ";", "\"", {"Mail@home", "x"}},
         {"a@b~c;d", ";", "\"", {"a@b~c", "d"}},
@@ -72,7 +89,7 @@ TEST(SplitLine, CutsAtSeparatorsOutsideQuotationMarksOnly)
     }
     EXPECT_FALSE(ex::Utf8LineSplitter::handles("§", "\""));
     EXPECT_FALSE(ex::Utf8LineSplitter::handles(";", "«"));
-    EXPECT_EQ(ex::SplitLine("Amélie§«2001»", "§", "«"), QStringList({"Amélie", "2001»"}));
+    EXPECT_EQ(ex::SplitLine("Amélie§«2001«§«x", "§", "«"), QStringList({"Amélie", "2001", "«x"}));
 }
 
 TEST(SplitLine, CountCharCountsUpToAndIncludingThePosition)
@@ -149,9 +166,19 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
         {"a\"b\r\nc;d\"\r\ne", {"a\"b", "c;d\"", "e"}, "\""},
         {"x;\"\"\r\ny", {"x;\"\"", "y"}, "\""},
         // Inside a quotation a mark before anything but a separator or a
-        // line break is data; the quotation goes on.
-        {"\"a\"b\r\nc\"\r\nd", {"\"a\"b\r\nc\"", "d"}, "\""},
+        // line break is data; the quotation goes on, but not over a line
+        // break: one holding such a mark was none.
+        {"\"a\"b\r\nc\"\r\nd", {"\"a\"b", "c\"", "d"}, "\""},
         {"x;\"a\";b\"\r\nc", {"x;\"a\";b\"", "c"}, "\""},
+        {"\"Weird Al\" Yankovic Live;1999\r\nHeat;1995\r\nRan;1985\r\n\"Heroes\";1977\r\nBrazil;1985\r\n",
+         {"\"Weird Al\" Yankovic Live;1999", "Heat;1995", "Ran;1985", "\"Heroes\";1977", "Brazil;1985"}, "\""},
+        {"\"Alien\" ;1979\n\"Heat\"\r\n", {"\"Alien\" ;1979", "\"Heat\""}, "\""},
+        {"x;\"a\" b;\"c\r\nd\";e\r\nf", {"x;\"a\" b;\"c\r\nd\";e", "f"}, "\""},
+        {"\"a;\"b\" c\r\nd\"\r\ne", {"\"a;\"b\" c", "d\"", "e"}, "\""},
+        // Doubled marks are no lone marks.
+        {"\"a\"\"b\r\nc\"\r\nd", {"\"a\"\"b\r\nc\"", "d"}, "\""},
+        {"\"He said \"\"Stop\"\"\r\nThen he left\";1\r\nx", {"\"He said \"\"Stop\"\"\r\nThen he left\";1", "x"},
+         "\""},
     };
     for (const auto& c : cases) {
         qint64 count = -1;
@@ -167,12 +194,16 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
     } open[] = {
         {"Alien;1979\r\nHeat;1995\r\n\"Solaris;1972\r\nStalker;1979\r\n", 3},
         {"\"a\r\nb\";x\r\n\"c", 3},
-        {"a\rb\r\n\n;\"c\"d", 4},
+        {"a\rb\r\n\n;\"c\"\"d", 4},
+        {"a\rb\r\n\n;\"c\"d", 0},   // a lone mark: the quotation was none
         {"\"The 12\" Single\";\"2000\"\r\n", 0},
         {"\"closed\"", 0},
         {"\"a\"", 0, ""},
-        {"\"a\";b", 1, ""},   // without a separator only the line end closes
+        {"\"a\";\"b", 1},
+        {"\"a\";\"b", 0, ""},   // without a separator "; is a lone mark
         {"x\"y\r\n", 0},
+        {"\"Weird Al\" Yankovic;1999\r\nHeat;1995", 0},
+        {"\"a\"\"\r\nb\r\n\r\nc;1", 1},
     };
     for (const auto& c : open) {
         writeAll(path("in.txt"), c.bytes);
@@ -206,6 +237,34 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
     big += QByteArray(3 << 20, 'z');
     expected << QString(3 << 20, 'z');
     EXPECT_EQ(linesOf(big), expected);
+}
+
+TEST_F(TextLinesTest, ALongLineOfValuesThatOpenNoQuotationIsReadInOnePass)
+{
+    // Each value starts with a mark and holds a lone one, so each is read
+    // again as plain text; a reader that looked ahead to the line break
+    // for every one of them would take hours over this line.
+    QByteArray line;
+    for (int i = 0; i < 100000; ++i)
+        line += "\"x\" ;\"\" ;";
+    line += "\"a\r\nb\";\"c\"";
+    qint64 count = 0;
+    const QStringList lines = linesOf(line + "\r\nlast\r\n", &count, nullptr, "\"");
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(lines.value(1), "last");
+    const QString text = lines.value(0);
+    EXPECT_EQ(text.toUtf8(), line);
+    const QStringList values = ex::SplitLine(text, ";", "\"");
+    ASSERT_EQ(values.size(), 200002);
+    EXPECT_EQ(values[0], "\"x\" ");
+    EXPECT_EQ(values[199999], "\"\" ");
+    EXPECT_EQ(values[200000], "a\r\nb");
+    EXPECT_EQ(values[200001], "c");
+    ex::Utf8LineSplitter bytes(";", "\"");
+    const auto& pieces = bytes.split(line);
+    ASSERT_EQ(pieces.size(), size_t(200002));
+    EXPECT_EQ(pieces[1], "\"\" ");
+    EXPECT_EQ(pieces[200000], "a\r\nb");
 }
 
 TEST_F(TextLinesTest, EncodingIsUtf8WhenTheFileIsUtf8ElseWindows1252)
@@ -368,6 +427,66 @@ TEST_F(TextImportTest, LineBreaksEndTitlesOutsideQuotationsAndStayInValuesInside
         const auto result = import(c.text, 'T', {"Title", "Notes", "Year"}, c.quote);
         EXPECT_EQ(result.lines, c.lines);
         EXPECT_EQ(titles("Tape", {"Title", "Notes", "Year"}), c.titles);
+    }
+}
+
+TEST_F(TextImportTest, QuotationMarksReadAsTheWriterOfTheFileMeantThem)
+{
+    const QString file = path("texts/in.txt");
+    auto neverClosed = [&](int line) {
+        return "The Text File '" + file + "' could not be read.\nThe quotation mark in line " +
+               QString::number(line) + " opens a value that is never closed.";
+    };
+    const struct {
+        const char* name;
+        QByteArray text;
+        QList<QStringList> titles;   // ID, Title, Year, Notes
+        QString error = {};          // a refusal: no collection
+    } cases[] = {
+        {"a title that starts with a quoted name, one title per line and its marks kept",
+         "\"Weird Al\" Yankovic Live;1999\r\nHeat;1995\r\nRan;1985\r\n\"Heroes\";1977\r\nBrazil;1985\r\n",
+         {{"1", "\"Weird Al\" Yankovic Live", "1999", ""},
+          {"2", "Heat", "1995", ""},
+          {"3", "Ran", "1985", ""},
+          {"4", "Heroes", "1977", ""},
+          {"5", "Brazil", "1985", ""}}},
+        {"the same in the last line, without a line break", "Heat;1995\n\"Weird Al\" Yankovic Live;1999",
+         {{"1", "Heat", "1995", ""}, {"2", "\"Weird Al\" Yankovic Live", "1999", ""}}},
+        {"a lone mark past a line break: the quotation before it was none either",
+         "\"Heat;1995\r\nRan\" ;1985\r\n", {{"1", "\"Heat", "1995", ""}, {"2", "Ran\" ", "1985", ""}}},
+        {"a mark inside a quoted value, as the older export wrote it",
+         "\"The 12\" Single\";\"2000\"\r\n\"Heat\";\"1995\"\r\n",
+         {{"1", "The 12\" Single", "2000", ""}, {"2", "Heat", "1995", ""}}},
+        {"a blank after the closing mark: a title and its year", "\"Alien\" ;1979\r\nHeat;1995\r\n\"Alien\" ;1979",
+         {{"1", "\"Alien\" ", "1979", ""}, {"2", "Heat", "1995", ""}, {"3", "\"Alien\" ", "1979", ""}}},
+        {"a spreadsheet program's file: marks doubled, line breaks in quotations",
+         "\"Title\";\"Year\";\"Notes\"\r\n"
+         "\"The \"\"Lost\"\" Reel\";1931;\"He said \"\"Stop\"\"\r\nThen he left\"\r\n"
+         "\"a\"\";\"\"b\";;\"line one\nline two; \"\"quoted\"\"\rthree\"\r\n"
+         "\"\"\"\";\"\";\"\"\"\"\"\"\r\n"
+         "\"\"\"Weird Al\"\" Yankovic\";\"1999\";\"\"\"\r\n\"\"\"\r\n"
+         "Alien;1979;\r\n",
+         {{"1", "Title", "Year", "Notes"},
+          {"2", "The \"Lost\" Reel", "1931", "He said \"Stop\"\r\nThen he left"},
+          {"3", "a\";\"b", "", "line one\nline two; \"quoted\"\rthree"},
+          {"4", "\"", "", "\"\""},
+          {"5", "\"Weird Al\" Yankovic", "1999", "\"\r\n\""},
+          {"6", "Alien", "1979", ""}}},
+        {"a quotation that only the end of the file closes", "Alien;1979\r\nHeat;1995\r\n\"Solaris;1972\r\nStalker;1979\r\n",
+         {}, neverClosed(3)},
+        {"the same with doubled marks in it", "Heat;1995\r\nRan;1985;\"He said \"\"Stop\"\"\r\nThen he left;1\r\n",
+         {}, neverClosed(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        const QString error = errorOf([&] { import(c.text, 'T', {"Title", "Year", "Notes"}); });
+        EXPECT_EQ(error, c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(target));
+        } else if (error.isEmpty()) {
+            EXPECT_EQ(titles("Tape", {"Title", "Year", "Notes"}), c.titles);
+        }
     }
 }
 
