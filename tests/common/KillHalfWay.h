@@ -1,21 +1,22 @@
 #pragma once
 // A writer killed in the middle of its work, as the system kills a program
 // (SIGKILL): nothing of its own clean-up runs.
-#include "core/AtomicFile.h"
-
-#include <QFile>
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <csignal>
 #include <functional>
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // Runs `work` in a child process and kills the child at the first call of
 // the `halfway` that `work` is given for which `ready` holds (always, when
-// not given). False when the child ended before that, or never got there
-// within a minute.
+// not given). The child is a fork of this process: call it only while this
+// process runs no other thread (a lock another thread held, the
+// sanitizer's allocator's among them, would stay locked in the child).
+// False when the child ended before that, or never got there within a
+// minute.
 inline bool killHalfWay(const std::function<void(const std::function<void()>& halfway)>& work,
                         const std::function<bool()>& ready = {})
 {
@@ -56,29 +57,22 @@ inline bool killHalfWay(const std::function<void(const std::function<void()>& ha
 // Writers of the program killed half-way, each leaving what such a kill
 // leaves: a database written into an atomic file (its temporary file and
 // the engine's journal beside target), and a new file killed while its data
-// was synced (its temporary file beside target).
-inline bool killDatabaseWriteHalfWay(const QString& target)
+// was synced (its temporary file beside target). They run as a program of
+// their own (killed_writer), so any test process may use them.
+inline bool killWriterHalfWay(const char* how, const QString& target)
 {
-    return killHalfWay([&](const std::function<void()>& halfway) {
-        platform::AtomicFileWriter w(target);
-        if (!w.open())
-            return;
-        sqlite3* db = nullptr;
-        if (sqlite3_open(QFile::encodeName(w.temporaryPath()).constData(), &db) != SQLITE_OK)
-            return;
-        if (sqlite3_exec(db, "CREATE TABLE t(x); BEGIN; INSERT INTO t VALUES(zeroblob(100000));", nullptr, nullptr,
-                         nullptr) == SQLITE_OK)
-            halfway();
-    });
+    QProcess writer;
+    writer.start(QStringLiteral(SCENECASE_TEST_KILLED_WRITER), {QString::fromLatin1(how), target});
+    if (!writer.waitForStarted(10000))
+        return false;
+    QByteArray said;
+    while (!said.contains("halfway") && writer.state() == QProcess::Running && writer.waitForReadyRead(60000))
+        said += writer.readAllStandardOutput();
+    const bool there = said.contains("halfway");
+    writer.kill();
+    writer.waitForFinished(10000);
+    return there && writer.exitStatus() == QProcess::CrashExit;
 }
 
-inline bool killNewFileHalfWay(const QString& target)
-{
-    return killHalfWay([&](const std::function<void()>& halfway) {
-        platform::setSyncHook([&](const QString&, bool) {
-            halfway();
-            return 0;
-        });
-        platform::writeNewFile(target, "[Basics]");
-    });
-}
+inline bool killDatabaseWriteHalfWay(const QString& target) { return killWriterHalfWay("database", target); }
+inline bool killNewFileHalfWay(const QString& target) { return killWriterHalfWay("newfile", target); }

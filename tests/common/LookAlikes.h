@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class LookAlikes {
@@ -42,21 +42,43 @@ public:
             problems_ << "the pipe could not be made";
         names_ << ".x.scenecase-abcdef";
         // Anyone who opens the pipe to read it is let go at once, and seen.
-        watcher_ = std::thread([this] {
-            while (!stop_) {
-                const int fd = ::open(file(".x.scenecase-abcdef").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        // A process of its own watches, not a thread: the tests fork
+        // writers to kill, and a child forked while another thread held a
+        // lock (the sanitizer's allocator) would wait on it for ever.
+        const QByteArray pipe = file(".x.scenecase-abcdef");
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            problems_ << "the watch on the pipe could not be set";
+            return;
+        }
+        watcher_ = ::fork();
+        if (watcher_ == 0) {
+            ::close(report[0]);
+            const timespec pause{0, 5'000'000};
+            for (;;) {
+                const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0) {
-                    pipeOpened_ = true;
                     ::close(fd);
+                    if (::write(report[1], "o", 1) < 0)
+                        ::_exit(1);
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ::nanosleep(&pause, nullptr);
             }
-        });
+        }
+        ::close(report[1]);
+        opened_ = report[0];
+        ::fcntl(opened_, F_SETFL, O_NONBLOCK);
+        if (watcher_ < 0)
+            problems_ << "the watch on the pipe could not be set";
     }
     ~LookAlikes()
     {
-        stop_ = true;
-        watcher_.join();
+        if (watcher_ > 0) {
+            ::kill(watcher_, SIGKILL);
+            ::waitpid(watcher_, nullptr, 0);
+        }
+        if (opened_ >= 0)
+            ::close(opened_);
         if (lockFd_ >= 0)
             ::close(lockFd_);
     }
@@ -85,6 +107,9 @@ public:
             if (!f.open(QIODevice::ReadOnly) || f.readAll() != content(name))
                 out << name + " was changed";
         }
+        char c;
+        if (opened_ >= 0 && ::read(opened_, &c, 1) == 1)
+            pipeOpened_ = true;
         if (pipeOpened_)
             out << "the pipe was opened";
         return out.join(QStringLiteral("; "));
@@ -106,6 +131,7 @@ private:
     QString folder_;
     QStringList names_, problems_;
     int lockFd_ = -1;
-    std::thread watcher_;
-    std::atomic<bool> stop_{false}, pipeOpened_{false};
+    pid_t watcher_ = -1;
+    int opened_ = -1;
+    mutable bool pipeOpened_ = false;
 };

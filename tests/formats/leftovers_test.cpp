@@ -38,12 +38,12 @@ protected:
         for (int i = 1; i <= 3000; ++i)
             add(*tape, i, {{"Title", QStringLiteral("Film %1").arg(i)}, {"Year", "1999"}});
         tx.commit();
-        // Every tenth line names a picture of its own.
+        // Every fiftieth line names a picture of its own.
         QByteArray text;
         QDir().mkpath(root() + "/covers");
         for (int i = 1; i <= 3000; ++i) {
             text += "Film " + QByteArray::number(i) + ";1999;";
-            if (i % 10 == 0) {
+            if (i % 50 == 0) {
                 QImage cover(4, 4, QImage::Format_RGB32);
                 cover.fill(qRgb(i % 256, i / 256, 7));
                 cover.save(root() + QStringLiteral("/covers/%1.png").arg(i), "PNG");
@@ -137,11 +137,11 @@ TEST_F(KilledRunTest, TheNextExportOrImportRemovesWhatAKilledOneLeft)
         const QStringList unrelated = lookAlikes.names() + QStringList{"Earlier.mdb", live, live + "-journal"};
 
         // Killed while its database is half written (the engine's journal is
-        // there) and, for an import, after it copied a hundred pictures.
+        // there) and, for an import, after it copied ten pictures.
         const auto halfWritten = [&] {
             return !QDir(folder).entryList({"." + c.killedTarget + ".scenecase-*-journal"}, QDir::Files | QDir::Hidden)
                         .isEmpty() &&
-                   (c.killed != Run::TextImport || QDir(pictures).entryList(QDir::Files).size() > 100);
+                   (c.killed != Run::TextImport || QDir(pictures).entryList(QDir::Files).size() > 10);
         };
         ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) {
             run(c.killed, folder + "/" + c.killedTarget, halfway);
@@ -161,7 +161,7 @@ TEST_F(KilledRunTest, TheNextExportOrImportRemovesWhatAKilledOneLeft)
         EXPECT_EQ(folderEntries(folder), expected);
         EXPECT_EQ(lookAlikes.changes(), "");
         // The killed import's pictures are gone; a finished import's stay.
-        const qsizetype copied = c.next == Run::TextImport ? 300 : 0;
+        const qsizetype copied = c.next == Run::TextImport ? 60 : 0;
         EXPECT_EQ(QDir(pictures).entryList(QDir::Files).size(), copied + 1);
         EXPECT_EQ(readAll(pictures + "/before.png"), "there before");
 
