@@ -21,9 +21,6 @@ std::function<int(const QString&, bool)> g_syncHook;
 
 const QLatin1String kTemporaryMark(".scenecase-");
 
-// The engine's companions of a database file.
-const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 // The temporary name carries the start of the file's name, so a leftover
 // says whose it was, yet stays within the file system's 255 bytes.
 QString temporaryPrefix(const QFileInfo& info)
@@ -67,7 +64,7 @@ int makeTemporary(const QString& prefix, WriteRecord& record, QString* made)
 
 void removeJournals(const QString& path)
 {
-    for (const char* suffix : kJournalSuffixes)
+    for (const char* suffix : kEngineJournalSuffixes)
         QFile::remove(path + QLatin1String(suffix));
 }
 } // namespace
@@ -326,7 +323,9 @@ bool AtomicFileWriter::open(QString* error)
     fd_ = makeTemporary(temporaryPrefix(info), *record_, &temporary_);
     if (fd_ < 0)
         return fail(error, lastError());
-    record_->completesAs(path_, fd_);
+    // Only a run's record has files that stand or fall with this one.
+    if (record_ != &own_)
+        record_->completesAs(path_, fd_);
     // A temporary file is private; the finished file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -18,9 +18,6 @@
 namespace platform {
 namespace {
 
-// The engine's companions of a database file.
-const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 const QLatin1String kRecordSuffix(".rec");
 
 // A record its writer never got to fill (killed between making and
@@ -161,7 +158,7 @@ int removeNamed(const std::vector<Entry>& entries)
                 drop(e.path);
             // Journals go with their file, or alone when it is gone.
             if (there || gone)
-                for (const char* suffix : kJournalSuffixes) {
+                for (const char* suffix : kEngineJournalSuffixes) {
                     const QByteArray journal = e.path + suffix;
                     if (ownRegular(journal, &st))
                         drop(journal);
@@ -186,6 +183,8 @@ int removeNamed(const std::vector<Entry>& entries)
 }
 
 } // namespace
+
+const char* const kEngineJournalSuffixes[3] = {"-journal", "-wal", "-shm"};
 
 QString writeRecordFolder() { return defaultProgramFolder() + QStringLiteral(".unfinished/"); }
 

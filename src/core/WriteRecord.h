@@ -63,6 +63,10 @@ private:
     std::vector<Made> made_;
 };
 
+// The engine's companions of a database file ("-journal", "-wal", "-shm"),
+// which go with a temporary database file.
+extern const char* const kEngineJournalSuffixes[3];
+
 // The folder of the records ("<program folder>/.unfinished/").
 QString writeRecordFolder();
 

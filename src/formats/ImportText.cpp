@@ -206,6 +206,22 @@ private:
         return separatorAt(i);
     }
 
+    // The run of marks from k (none, or several), its end in *end: Even
+    // (pairs only), Closing (its last mark closes the quotation), Lone (its
+    // last mark is data) or Unknown (the characters at hand do not tell).
+    enum Run { Even, Closing, Lone, Unknown };
+    Run runAt(qsizetype k, qsizetype* end) const
+    {
+        qsizetype e = k;
+        while (e < size_ && text_[e] == mark_)
+            ++e;
+        *end = e;
+        if ((e - k) % 2 == 0)
+            return Even;
+        const int closes = closesBefore(e);
+        return closes < 0 ? Unknown : closes > 0 ? Closing : Lone;
+    }
+
     qsizetype values()
     {
         for (qsizetype i = 0;;) {
@@ -269,17 +285,16 @@ private:
             // The quotation from memoFrom_ read this far without a closing
             // run. This one sees the same runs after its first one.
             qsizetype e = k;
-            while (e < size_ && text_[e] == mark_)
-                ++e;
-            if ((e - k) % 2) {
-                const int closes = closesBefore(e);
-                if (closes < 0)
-                    return More;
-                if (closes > 0) {
-                    *close = e - 1;
-                    return Closed;
-                }
-                return Failed;   // a lone mark, and the line break or end ahead
+            switch (runAt(k, &e)) {
+            case Unknown:
+                return More;
+            case Closing:
+                *close = e - 1;
+                return Closed;
+            case Lone:
+                return Failed;   // the line break or end is ahead
+            case Even:
+                break;
             }
             if (memoLone_ > open)
                 return Failed;
@@ -299,19 +314,19 @@ private:
             }
             const Char c = text_[k];
             if (c == mark_) {
-                qsizetype e = k + 1;
-                while (e < size_ && text_[e] == mark_)
-                    ++e;
-                if ((e - k) % 2) {
-                    const int closes = closesBefore(e);
-                    if (closes < 0)
-                        return More;
-                    if (closes > 0) {
-                        *close = e - 1;
-                        return Closed;
-                    }
+                qsizetype e = k;
+                switch (runAt(k, &e)) {
+                case Unknown:
+                    return More;
+                case Closing:
+                    *close = e - 1;
+                    return Closed;
+                case Lone:
                     lone = true;
                     lastLone = k;
+                    break;
+                case Even:
+                    break;
                 }
                 k = e;
                 continue;

@@ -702,13 +702,7 @@ void form_Main::Form_Load()
         BusyCursor busy;
         auto& m = m_;
         // 1. Status switches.
-        m.UseStatusAll = m.Settings.getBool(QStringLiteral("UseStatusAll"), true);
-        m.UseStatusTape = m.Settings.getBool(QStringLiteral("UseStatusTape"), true);
-        m.UseStatusDVD = m.Settings.getBool(QStringLiteral("UseStatusDVD"), true);
-        m.UseStatusLD = m.Settings.getBool(QStringLiteral("UseStatusLD"), true);
-        m.UseStatusRent = m.Settings.getBool(QStringLiteral("UseStatusRent"), true);
-        m.UseStatusSearch = m.Settings.getBool(QStringLiteral("UseStatusSearch"), true);
-        m.UseStatusCart = m.Settings.getBool(QStringLiteral("UseStatusCart"), true);
+        sc::LoadStatusSwitches(m);
 
         // 2, 3. The collection: the command line, else the Send-To entry "Home".
         sc::LoadSendTos(m);

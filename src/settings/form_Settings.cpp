@@ -740,14 +740,7 @@ void form_Settings::applyToMainWindow()
 {
     // Read back from the store: a key this dialog left alone holds what
     // another running copy stored, and that is what the next start shows.
-    auto on = [this](const char* key) { return m_.Settings.getBool(QLatin1String(key), true); };
-    m_.UseStatusAll = on("UseStatusAll");
-    m_.UseStatusTape = on("UseStatusTape");
-    m_.UseStatusDVD = on("UseStatusDVD");
-    m_.UseStatusLD = on("UseStatusLD");
-    m_.UseStatusRent = on("UseStatusRent");
-    m_.UseStatusSearch = on("UseStatusSearch");
-    m_.UseStatusCart = on("UseStatusCart");
+    sc::LoadStatusSwitches(m_);
     const bool grid = sc::settingBool(m_, QStringLiteral("GridLines"));
     const bool fullRow = sc::settingBool(m_, QStringLiteral("FullRowSelection"));
     for (ListView* l : {main_.lst_All, main_.lst_Tape, main_.lst_LD, main_.lst_DVD, main_.lst_Rent,

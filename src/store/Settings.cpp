@@ -166,4 +166,16 @@ void saveSettingNumber(Module& m, const QString& key, double value) { m.Settings
 
 void saveSettingBool01(Module& m, const QString& key, bool value) { m.Settings.saveBool01(key, value); }
 
+void LoadStatusSwitches(Module& m)
+{
+    auto on = [&m](const char* key) { return m.Settings.getBool(QLatin1String(key), true); };
+    m.UseStatusAll = on("UseStatusAll");
+    m.UseStatusTape = on("UseStatusTape");
+    m.UseStatusDVD = on("UseStatusDVD");
+    m.UseStatusLD = on("UseStatusLD");
+    m.UseStatusRent = on("UseStatusRent");
+    m.UseStatusSearch = on("UseStatusSearch");
+    m.UseStatusCart = on("UseStatusCart");
+}
+
 } // namespace sc

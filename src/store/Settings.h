@@ -41,4 +41,8 @@ void saveSettingNumber(Module& m, const QString& key, double value);
 // "1" or "0".
 void saveSettingBool01(Module& m, const QString& key, bool value);
 
+// The seven list switches of status colours (UseStatusAll ... UseStatusCart)
+// from the store into m; a switch never stored is on.
+void LoadStatusSwitches(Module& m);
+
 } // namespace sc

@@ -105,8 +105,9 @@ protected:
         return d;
     }
 
-    // A reference collection file of the maker, as served.
-    QByteArray referenceBytes(const QString& status, const QString& title)
+    // A reference collection file of the maker, as served, with one DVD
+    // title; the statements in sql run on it last.
+    QByteArray referenceBytes(const QString& status, const QString& title, const QStringList& sql = {})
     {
         const QString p = path("served-" + title + ".twdb");
         QFile::remove(p);
@@ -123,6 +124,10 @@ protected:
             dvd->setField("ID", 1);
             dvd->setField("Title", title);
             dvd->update();
+            dvd->close();
+            data->close();
+            for (const QString& statement : sql)
+                rdb->execute(statement);
         }
         return readAll(p);
     }
@@ -311,23 +316,6 @@ TEST_F(DownloadPages, DownloadsWithTablesNoCollectionOpensWithAreRefused)
     m->Settings.save("DateDownloadAR", "12-31-99");   // later than any 2002 date
     releasePage("<!--UR-->03-15-02", "<!--AR-->03-01-02");
 
-    // The maker's file with our fields in our order, one table remade.
-    auto served = [this](const QString& name, const QStringList& sql) {
-        const QString p = path("served-" + name + ".twdb");
-        QFile::remove(p);
-        sc::schema::writeCollectionTemplate(p, sc::schema::defaultEnginePassword());
-        auto rdb = dao::Database::open(p, sc::schema::collectionConnect(m->Settings));
-        auto data = rdb->openRecordset("Data");
-        data->moveFirst();
-        data->edit();
-        data->setField("Status", "2");
-        data->update();
-        data->close();
-        for (const QString& s : sql)
-            rdb->execute(s);
-        rdb->close();
-        return readAll(p);
-    };
     QString virtualColumn = sc::schema::dvdTable().createSql();
     virtualColumn.replace(R"("Title" TEXT, )", R"("Title" TEXT, "G" TEXT AS ('GEN:' || "Title") VIRTUAL, )");
     QString storedColumn = sc::schema::ldTable().createSql();
@@ -350,7 +338,8 @@ TEST_F(DownloadPages, DownloadsWithTablesNoCollectionOpensWithAreRefused)
         writeAll(local, mine);
         writeAll(local + ".bak", "the previous copy");
         m->Settings.save("DateDownloadUR", "01-01-00");
-        server.setPage("/svc/databases/dvdur.twdb", served(QString::number(++n), c.sql), "application/octet-stream");
+        server.setPage("/svc/databases/dvdur.twdb", referenceBytes("2", QString::number(++n), c.sql),
+                       "application/octet-stream");
         platform::Dialogs::clearShown();
         // The All database is up to date and not wanted again.
         platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);
@@ -375,7 +364,7 @@ TEST_F(DownloadPages, DownloadsWithTablesNoCollectionOpensWithAreRefused)
     }
 
     // The same file without the damage takes its place.
-    const QByteArray intact = served("intact", {});
+    const QByteArray intact = referenceBytes("2", "intact");
     server.setPage("/svc/databases/dvdur.twdb", intact, "application/octet-stream");
     platform::Dialogs::clearShown();
     platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::No);

@@ -280,6 +280,15 @@ bool blank(platform::Browser* browser)
     return true;
 }
 
+// A load that failed leaves the page standing empty: nothing on it takes
+// room, and it paints one colour all over.
+void expectEmptied(platform::Browser* browser)
+{
+    EXPECT_TRUE(input::waitFor([&] { return !browser->isLoading() && elementsWithABox(browser) == 0; }, 10000))
+        << elementsWithABox(browser);
+    EXPECT_TRUE(input::waitFor([&] { return blank(browser); }, 10000));
+}
+
 } // namespace
 
 // The shop cannot be reached: after the message the page stands empty, with
@@ -310,9 +319,7 @@ TEST_F(OnlineCommands, BuyOnlineThatFailsLeavesTheShoppingPageEmpty)
         platform::Browser* browser = online::ShoppingBrowser(*f);
         ASSERT_NE(browser, nullptr);
         ASSERT_TRUE(input::waitFor([] { return !platform::Dialogs::shownTexts().isEmpty(); }, 30000));
-        EXPECT_TRUE(input::waitFor([&] { return !browser->isLoading() && elementsWithABox(browser) == 0; }, 10000))
-            << elementsWithABox(browser);
-        EXPECT_TRUE(input::waitFor([&] { return blank(browser); }, 10000));
+        expectEmptied(browser);
         EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1);
     }
 
@@ -359,9 +366,7 @@ TEST_F(OnlineCommands, BuyOnlineFromAShopThatNeverAnswersGivesUpInTime)
     EXPECT_EQ(server.requests(), QStringList{"/shop/silent.php?s_combo=Title&wert=Abyss%2C+The"});
     EXPECT_EQ(platform::Dialogs::shownTexts(), QStringList{message});
     EXPECT_EQ(platform::Dialogs::shown().back().icon, platform::Dialogs::Icon::Warning);
-    EXPECT_TRUE(input::waitFor([&] { return !browser->isLoading() && elementsWithABox(browser) == 0; }, 10000))
-        << elementsWithABox(browser);
-    EXPECT_TRUE(input::waitFor([&] { return blank(browser); }, 10000));
+    expectEmptied(browser);
     // Nothing more comes of the load given up.
     QTest::qWait(2500);
     EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1);

@@ -391,13 +391,7 @@ TEST_F(SettingsDialogTest, OkBordersAShownPictureAndRebuildsThePickMenus)
     f->runCommand("ShowPicture");
     form_Picture* picture = f->pictureWindow();
     ASSERT_TRUE(picture && picture->isVisible());
-    auto genreMenu = [this] {
-        QStringList shown;
-        for (QAction* a : f->mnu_Genre)
-            if (a->isVisible())
-                shown << a->text();
-        return shown;
-    };
+    auto genreMenu = [this] { return shownItems(f->mnu_Genre); };
     ASSERT_FALSE(genreMenu().contains("Noir"));
 
     for (const bool border : {true, false}) {

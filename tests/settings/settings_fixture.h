@@ -153,6 +153,15 @@ protected:
             out << list->item(i)->text();
         return out;
     }
+    // The texts of a menu's items that show (a slot may be empty).
+    static QStringList shownItems(const std::vector<QAction*>& menu)
+    {
+        QStringList shown;
+        for (QAction* a : menu)
+            if (a && a->isVisible())
+                shown << a->text();
+        return shown;
+    }
     QString setting(const QString& key) const { return m->Settings.get(key); }
 
     std::unique_ptr<form_Settings> d;

@@ -177,20 +177,8 @@ TEST_F(SettingsDialogTest, APartlyStoredOkShowsWhatWasStoredAtOnce)
     };
     const QString films = path("cols/films.twdb");
     writeAll(films, "x");
-    auto genreMenu = [this] {
-        QStringList shown;
-        for (QAction* a : f->mnu_Genre)
-            if (a->isVisible())
-                shown << a->text();
-        return shown;
-    };
-    auto sendToMenu = [this] {
-        QStringList shown;
-        for (QAction* a : f->mnu_ListSendTo)
-            if (a && a->isVisible())
-                shown << a->text();
-        return shown;
-    };
+    auto genreMenu = [this] { return shownItems(f->mnu_Genre); };
+    auto sendToMenu = [this] { return shownItems(f->mnu_ListSendTo); };
     auto headers = [this] {
         QStringList out;
         for (int i = 0; i < f->lst_All->headerCount(); ++i)
