@@ -154,6 +154,9 @@ Browser::Browser(QWidget* parent) : QWidget(parent)
     // one starts.
     answerTimer_ = new QTimer(this);
     answerTimer_->setSingleShot(true);
+    // A coarse timer may fire a twentieth early: the message says the whole
+    // time went by.
+    answerTimer_->setTimerType(Qt::PreciseTimer);
     connect(answerTimer_, &QTimer::timeout, this, &Browser::answerTimedOut);
     WebPaneEvents events;
     events.loadStarted = [this] {
