@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -142,6 +143,114 @@ TEST_F(MainStartTest, FreshFolderStartsToAFilledMainWindow)
     EXPECT_FALSE(f->tab_Main->isTabVisible(form_Main::PageShopping));
     EXPECT_EQ(sc::settingText(*m, "StartUpShowReport"), "0");
     EXPECT_TRUE(platform::Dialogs::shownTexts().isEmpty());
+}
+
+// The status colours and the seven list switches come from the values record
+// and the settings file at every start, not only after a Settings OK.
+class StatusStartTest : public MainStartTest {
+protected:
+    void SetUp() override
+    {
+        MainStartTest::SetUp();
+        // One coloured status in the values record, as a Settings OK stores it.
+        ASSERT_TRUE(sc::LoadValues(*m));
+        m->Values.setValue("Status", 1, "Wanted");
+        m->Values.setStatusColor(1, sc::ValuesRecord::fromColor(kWanted));
+        ASSERT_TRUE(sc::SaveValues(*m));
+        // A lent tape, a DVD and an LD, all of that status.
+        addTitles(home, {{"T", "1", "Heat", "Anna Berg", "Wanted"},
+                         {"D", "2", "Ran", "", "Wanted"},
+                         {"L", "3", "Alien", "", "Wanted"}});
+    }
+    // The program started anew over what its files hold now.
+    void restart()
+    {
+        f.reset();
+        m = std::make_unique<sc::Module>();
+        sc::Main(*m, {});
+        open();
+    }
+    // Whether the list shows the row of key in the stored status colour.
+    static bool coloured(const ListView* list, const QString& key)
+    {
+        const qsizetype row = list->row(key);
+        EXPECT_GE(row, 0) << key.toStdString();
+        return row >= 0 && list->rowColor(row) == kWanted;
+    }
+
+    static inline const QColor kWanted{200, 30, 40};
+    static inline const char* const kSwitches[] = {"UseStatusAll",  "UseStatusTape",   "UseStatusDVD", "UseStatusLD",
+                                                   "UseStatusRent", "UseStatusSearch", "UseStatusCart"};
+};
+
+TEST_F(StatusStartTest, AStartShowsTheStoredStatusColourOnEveryList)
+{
+    for (const char* key : kSwitches)
+        ASSERT_EQ(platform::SettingsStore(m->Settings.fileName()).get(key), "1") << key;
+    restart();
+    EXPECT_TRUE(coloured(f->lst_All, "T1"));
+    EXPECT_TRUE(coloured(f->lst_All, "D2"));
+    EXPECT_TRUE(coloured(f->lst_All, "L3"));
+    EXPECT_TRUE(coloured(f->lst_Tape, "T1"));
+    EXPECT_TRUE(coloured(f->lst_DVD, "D2"));
+    EXPECT_TRUE(coloured(f->lst_LD, "L3"));
+    EXPECT_TRUE(coloured(f->lst_Rent, "T1"));
+    EXPECT_TRUE(m->UseStatusSearch);
+    EXPECT_TRUE(m->UseStatusCart);
+}
+
+// Each switch turned off alone with the others on, and left out alone with
+// the others off: each list follows its own key, and a key the settings file
+// does not hold is on.
+TEST_F(StatusStartTest, AStartReadsEachListsSwitchFromItsOwnKeyAndAMissingOneAsOn)
+{
+    const QString settingsFile = m->Settings.fileName();
+    struct Case {
+        QString name;
+        QMap<QString, QString> stored;   // a switch not named here is not in the file
+        QList<bool> on;                  // in the order of kSwitches
+    };
+    QList<Case> cases;
+    cases.append({"no switch in the file", {}, QList<bool>(7, true)});
+    for (int i = 0; i < 7; ++i) {
+        Case off{QString("only %1 off").arg(kSwitches[i]), {}, QList<bool>(7, true)};
+        Case missing{QString("only %1 missing, the rest off").arg(kSwitches[i]), {}, QList<bool>(7, false)};
+        for (int k = 0; k < 7; ++k) {
+            // Both ways the file spells a switch.
+            off.stored[kSwitches[k]] = k == i ? (k % 2 ? "False" : "0") : (k % 2 ? "True" : "1");
+            if (k != i)
+                missing.stored[kSwitches[k]] = k % 2 ? "False" : "0";
+        }
+        off.on[i] = false;
+        missing.on[i] = true;
+        cases << off << missing;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        f.reset();
+        {
+            platform::SettingsStore file(settingsFile);
+            for (const char* key : kSwitches) {
+                if (c.stored.contains(key))
+                    file.save(key, c.stored[key]);
+                else
+                    file.remove(key);
+            }
+            for (const char* key : kSwitches)
+                ASSERT_EQ(file.contains(key), c.stored.contains(key)) << key;
+        }
+        restart();
+        const QList<bool> read = {m->UseStatusAll,  m->UseStatusTape,   m->UseStatusDVD, m->UseStatusLD,
+                                  m->UseStatusRent, m->UseStatusSearch, m->UseStatusCart};
+        EXPECT_EQ(read, c.on);
+        // What the lists show.
+        EXPECT_EQ(coloured(f->lst_All, "T1"), c.on[0]);
+        EXPECT_EQ(coloured(f->lst_All, "D2"), c.on[0]);
+        EXPECT_EQ(coloured(f->lst_Tape, "T1"), c.on[1]);
+        EXPECT_EQ(coloured(f->lst_DVD, "D2"), c.on[2]);
+        EXPECT_EQ(coloured(f->lst_LD, "L3"), c.on[3]);
+        EXPECT_EQ(coloured(f->lst_Rent, "T1"), c.on[4]);
+    }
 }
 
 TEST_F(MainStartTest, CommandLineNamesTheCollectionBlanksAroundIgnored)
