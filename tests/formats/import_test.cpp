@@ -141,6 +141,7 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
         QByteArray bytes;
         QStringList lines;
         const char* quote = "";
+        const char* separator = ";";
     } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},
@@ -179,10 +180,17 @@ TEST_F(TextLinesTest, LinesEndInCarriageReturnLineFeedOrEitherAlone)
         {"\"a\"\"b\r\nc\"\r\nd", {"\"a\"\"b\r\nc\"", "d"}, "\""},
         {"\"He said \"\"Stop\"\"\r\nThen he left\";1\r\nx", {"\"He said \"\"Stop\"\"\r\nThen he left\";1", "x"},
          "\""},
+        // A separator beyond ASCII closes a quotation only as a whole
+        // character, in UTF-8 and in Windows-1252.
+        {QString("\"a\r\nb\"§c\r\nd").toUtf8(), {"\"a\r\nb\"§c", "d"}, "\"", "§"},
+        {QString("x§\"a\r\nb\"§c").toUtf8(), {"x§\"a\r\nb\"§c"}, "\"", "§"},
+        {"\"a\r\nb\"\xA7" "c\r\nd", {"\"a\r\nb\"§c", "d"}, "\"", "§"},
+        // A character that shares only a byte with the separator is none.
+        {QString("\"a\r\nb\"¨c\r\nd").toUtf8(), {"\"a", "b\"¨c", "d"}, "\"", "§"},
     };
     for (const auto& c : cases) {
         qint64 count = -1;
-        EXPECT_EQ(linesOf(c.bytes, &count, nullptr, c.quote), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(linesOf(c.bytes, &count, nullptr, c.quote, c.separator), c.lines) << c.bytes.toStdString();
         EXPECT_EQ(count, c.lines.size()) << c.bytes.toStdString();
     }
     // Where a quotation began that the end of the file finds open, counting
@@ -502,6 +510,10 @@ TEST_F(TextImportTest, SeparatorsBeyondASCIIAndBrokenUTF8AreCutAsText)
     // Windows-1252 text with "§" between the values.
     import("Am\xE9lie\xA7\x80 5\xA7" "2001\r\n", 'D', {"Title", "Price", "Year"}, "", "§");
     EXPECT_EQ(titles("DVD", {"Title", "Price", "Year"}), (QList<QStringList>{{"1", "Amélie", "€ 5", "2001"}}));
+    // The same separator in UTF-8 after a quoted value over two lines.
+    import(QString("\"Heat\r\nDirector's Cut\"§1995\r\nRan§1985\r\n").toUtf8(), 'T', {"Title", "Year"}, "\"", "§");
+    EXPECT_EQ(titles("Tape", {"Title", "Year"}),
+              (QList<QStringList>{{"1", "Heat\r\nDirector's Cut", "1995"}, {"2", "Ran", "1985"}}));
     // A byte order mark, then a byte that is no UTF-8: replaced, never stored broken.
     import("\xEF\xBB\xBF" "Am\xE9lie;2001\r\nHeat;1995\r\n", 'T', {"Title", "Year"});
     EXPECT_EQ(titles("Tape", {"Title", "Year"}),
