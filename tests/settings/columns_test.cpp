@@ -2,8 +2,10 @@
 
 #include "mainwin/Lists.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <array>
 
 using sc::ColumnArray;
 
@@ -34,6 +36,26 @@ QStringList headers(const ListView* list)
     for (int c = 0; c < list->headerCount(); ++c)
         out << list->columnText(c);
     return out;
+}
+
+// Drags the right edge of a header section by dx pixels, as a person widens
+// or narrows a column.
+void dragHeaderEdge(ListView* list, int section, int dx)
+{
+    QHeaderView* header = list->header();
+    ASSERT_TRUE(header->isVisible());
+    QWidget* port = header->viewport();
+    const int edge = header->sectionViewportPosition(section) + header->sectionSize(section) - 1;
+    const int y = port->height() / 2;
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(edge, y));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(port, QPoint(edge + dx * step / 4, y));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(edge + dx, y));
+}
+
+std::array<int, 3> rentWidths(const ListView* list)
+{
+    return {list->columnWidthTwips(0), list->columnWidthTwips(1), list->columnWidthTwips(2)};
 }
 
 } // namespace
@@ -330,6 +352,43 @@ TEST_F(ColumnsPageTest, CustomerColumnsAndAStatusValueChangedInOneOkFillTheCusto
     // The title lists show the status in bold now.
     ASSERT_GE(f->lst_All->row("D1"), 0);
     EXPECT_TRUE(f->lst_All->rowBold(f->lst_All->row("D1")));
+}
+
+// The Rent list's widths live in its header until the columns record is
+// written. An OK that writes the record for another list's columns writes
+// them as well, so a start that reads the record (a second copy, or one
+// after this copy ended without its own close) shows the dragged widths.
+TEST_F(ColumnsPageTest, AnOkThatChangesColumnsKeepsTheRentListsDraggedWidths)
+{
+    addTitle('T', 1, "Heat", {{"Customer", "Anna Berg"}});
+    refreshEverything();
+    ASSERT_TRUE(sc::SaveColumns(*m));   // the widths a start shows
+    const std::array<int, 3> started = rentWidths(f->lst_Rent);
+    ASSERT_TRUE(input::clickTab(f->tab_Main, form_Main::PageRent));
+    dragHeaderEdge(f->lst_Rent, 0, 40);
+    dragHeaderEdge(f->lst_Rent, 1, -20);
+    const std::array<int, 3> dragged = rentWidths(f->lst_Rent);
+    ASSERT_EQ(dragged, (std::array<int, 3>{started[0] + 40 * 15, started[1] - 20 * 15, started[2]}));
+
+    open();
+    clickNode("Columns");
+    clickItem(d->lst_ColumnsAll, "Country");
+    press(d->tlb_Columns, "Add");
+    input::click(d->cmd_OK);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !d->isVisible(); }));
+    EXPECT_TRUE(headers(f->lst_All).contains("Country"));
+    EXPECT_EQ(rentWidths(f->lst_Rent), dragged);
+
+    // A start reads the record into its window.
+    sc::Module again;
+    again.AppDir = appDir();
+    form_Main::Options o;
+    o.load = false;
+    o.endProgramOnClose = false;
+    form_Main second(again, o);
+    ASSERT_TRUE(sc::LoadColumns(again));
+    EXPECT_EQ(again.Columns.name(ColumnArray::All, 4), "Country");
+    EXPECT_EQ(rentWidths(second.lst_Rent), dragged);
 }
 
 TEST_F(ColumnsPageTest, DisplayFormatsKeepOneMediumAndApplyToThePagesToolbarAndSearchBox)

@@ -177,6 +177,8 @@ TEST_F(SettingsDialogTest, APartlyStoredOkShowsWhatWasStoredAtOnce)
     };
     const QString films = path("cols/films.twdb");
     writeAll(films, "x");
+    const QColor before(0, 0, 200), after(220, 0, 0);
+    addTitle('D', 1, "Alien", {{"Status", "Wanted"}});
     auto genreMenu = [this] { return shownItems(f->mnu_Genre); };
     auto sendToMenu = [this] { return shownItems(f->mnu_ListSendTo); };
     auto headers = [this] {
@@ -195,6 +197,7 @@ TEST_F(SettingsDialogTest, APartlyStoredOkShowsWhatWasStoredAtOnce)
         for (int i = 1; i <= sc::SendToList::Count; ++i)
             m->SendTos.clear(i);
         setColumns(sc::ColumnArray::All, {"Title", "Genre", "Year"});
+        setStatus(1, "Wanted", sc::ValuesRecord::fromColor(before), false);
         ASSERT_TRUE(sc::SaveValues(*m));
         ASSERT_TRUE(sc::SaveSendTos(*m));
         ASSERT_TRUE(sc::SaveColumns(*m));
@@ -207,11 +210,17 @@ TEST_F(SettingsDialogTest, APartlyStoredOkShowsWhatWasStoredAtOnce)
         ASSERT_FALSE(genreMenu().contains("Noir"));
         ASSERT_FALSE(headers().contains("Director"));
         ASSERT_TRUE(sendToMenu().isEmpty());
+        ASSERT_EQ(f->lst_All->rowColor(f->lst_All->row("D1")), before);
 
         open();
         const qsizetype grid = d->lst_General->row("GridLines");
         doubleClickRow(d->lst_General, grid);
         press(d->tlb_UI_Formats, "DVD");
+        clickNode("Status");
+        clickRow(d->lst_Status, rowTexts(d->lst_Status).indexOf("Wanted"));
+        platform::Dialogs::setNextColor(after);
+        QTest::mouseClick(d->lab_StatusColor, Qt::LeftButton);
+        input::click(d->cmd_StatusUpdate);
         clickNode("Values");
         choose(d->cmb_Value, "Genre");
         type(d->txt_Value, "Noir");
@@ -242,11 +251,108 @@ TEST_F(SettingsDialogTest, APartlyStoredOkShowsWhatWasStoredAtOnce)
             EXPECT_EQ(genreMenu().contains("Noir"), c.values);
             EXPECT_EQ(sendToMenu(), c.sendTos ? QStringList{"Films"} : QStringList{});
             EXPECT_EQ(headers().contains("Director"), c.columns) << headers().join(", ").toStdString();
+            // The colour is in the values record, whatever became of the settings file.
+            EXPECT_EQ(f->lst_All->rowColor(f->lst_All->row("D1")), c.values ? after : before);
+            EXPECT_EQ(f->lst_DVD->rowColor(f->lst_DVD->row("D1")), c.values ? after : before);
             if (d->isVisible())
                 input::click(d->cmd_Cancel);
         }
         // And what is shown is what the next start reads.
         EXPECT_EQ(platform::SettingsStore(m->Settings.fileName()).get("GridLines"), c.settings ? "True" : "0");
+        d.reset();
+    }
+}
+
+// The first try of an OK leaves one file unwritten and Retry writes it: what
+// the Retry stored shows at once, as what the first try stored did, and
+// nothing waits for the next start.
+TEST_F(SettingsDialogTest, ARetryThatStoresWhatTheFirstTryCouldNotShowsItAtOnce)
+{
+    const QString settingsFolder = QFileInfo(m->Settings.fileName()).absolutePath() + '/';
+    const struct {
+        const char* name;
+        std::function<platform::FileFault(const QString&)> fault;
+    } cases[] = {
+        {"settings folder read-only",
+         [=](const QString& p) { return p.startsWith(settingsFolder) ? WriteFault::noPermission() : WriteFault::none(); }},
+        {"disk full in the middle of the values file",
+         [this](const QString& p) {
+             return p == appDir() + sc::ValuesFile ? WriteFault::fullAfter(4096) : WriteFault::none();
+         }},
+        {"disk full in the middle of the columns file",
+         [this](const QString& p) {
+             return p == appDir() + sc::ColumnsFile ? WriteFault::fullAfter(100) : WriteFault::none();
+         }},
+    };
+    const QColor before(0, 0, 200), after(220, 0, 0);
+    addTitle('T', 1, "Brazil", {{"Status", "Wanted"}});
+    addTitle('D', 1, "Alien", {{"Status", "Wanted"}});
+    auto headers = [this](const ListView* list) {
+        QStringList out;
+        for (int i = 0; i < list->headerCount(); ++i)
+            out << list->columnText(i);
+        return out;
+    };
+    auto colour = [](const ListView* list, const QString& key) { return list->rowColor(list->row(key)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored and shown: no grid lines, the status in blue on every list,
+        // no Director column.
+        m->Settings.save("GridLines", "0");
+        m->Settings.save("UseStatusDVD", "1");
+        m->UseStatusDVD = true;
+        setStatus(1, "Wanted", sc::ValuesRecord::fromColor(before), false);
+        setColumns(sc::ColumnArray::All, {"Title", "Genre", "Year"});
+        ASSERT_TRUE(sc::SaveValues(*m));
+        ASSERT_TRUE(sc::SaveColumns(*m));
+        refreshEverything();
+        f->lst_All->setGridLines(false);
+        ASSERT_EQ(colour(f->lst_DVD, "D1"), before);
+
+        // Grid lines and the DVD list's switch off (the settings file), the
+        // status in red (the values record), Director for All Formats (the
+        // columns record).
+        open();
+        doubleClickRow(d->lst_General, d->lst_General->row("GridLines"));
+        clickNode("Status");
+        clickRow(d->lst_Status, rowTexts(d->lst_Status).indexOf("Wanted"));
+        platform::Dialogs::setNextColor(after);
+        QTest::mouseClick(d->lab_StatusColor, Qt::LeftButton);
+        input::click(d->cmd_StatusUpdate);
+        press(d->tlb_Status, "DVDs");
+        clickNode("Columns");
+        press(d->tlb_ColumnsLists, "All");
+        clickItem(d->lst_ColumnsAll, "Director");
+        press(d->tlb_Columns, "Add");
+
+        // The file can be written again by the time the person answers.
+        auto fault = std::make_unique<WriteFault>([once = c.fault, failed = false](const QString& p) mutable {
+            const platform::FileFault answer = failed ? WriteFault::none() : once(p);
+            failed = failed || answer.error;
+            return answer;
+        });
+        platform::Dialogs::clearShown();
+        platform::Dialogs::setNextAnswer(platform::Dialogs::Answer::Retry);
+        input::click(d->cmd_OK);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !d->isVisible(); }));
+        fault.reset();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(platform::Dialogs::shownTexts().size(), 1);
+
+        EXPECT_TRUE(f->lst_All->gridLines());
+        EXPECT_EQ(headers(f->lst_All), (QStringList{"Title", "Genre", "Year", "Director"}));
+        EXPECT_EQ(headers(f->lst_Search), headers(f->lst_All));
+        EXPECT_EQ(colour(f->lst_All, "D1"), after);
+        EXPECT_EQ(colour(f->lst_Tape, "T1"), after);
+        EXPECT_FALSE(colour(f->lst_DVD, "D1").isValid());   // its switch is off now
+        // What shows is what the files hold.
+        sc::Module again;
+        again.AppDir = appDir();
+        ASSERT_TRUE(sc::LoadValues(again));
+        ASSERT_TRUE(sc::LoadColumns(again));
+        EXPECT_EQ(again.Values.statusColor(1), sc::ValuesRecord::fromColor(after));
+        EXPECT_EQ(again.Columns.name(sc::ColumnArray::All, 4), "Director");
+        EXPECT_EQ(platform::SettingsStore(m->Settings.fileName()).get("UseStatusDVD"), "0");
         d.reset();
     }
 }
