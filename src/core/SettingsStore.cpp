@@ -334,7 +334,16 @@ QStringList SettingsStore::keys() const
     return out;
 }
 
-bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* error)
+bool SettingsStore::reload()
+{
+    auto read = readEntries(file_);
+    if (!read || !looksLikeText(file_))
+        return false;
+    entries_ = std::move(*read);
+    return true;
+}
+
+bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* error, const QList<Record>& records)
 {
     auto fail = [&](const QString& why) {
         lastError_ = why;
@@ -366,7 +375,7 @@ bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* 
         else
             entries = entries_;   // a file damaged meanwhile: ours stand
     }
-    for (const auto& [key, value] : changes) {
+    const auto find = [&entries](const QString& key) {
         qsizetype at = -1;
         for (qsizetype i = 0; i < entries.size() && at < 0; ++i)
             if (entries[i].first == key)
@@ -374,6 +383,23 @@ bool SettingsStore::write(const QList<Change>& changes, bool clearAll, QString* 
         for (qsizetype i = 0; i < entries.size() && at < 0; ++i)
             if (!entries[i].first.contains(u'/') && entries[i].first.compare(key, Qt::CaseInsensitive) == 0)
                 at = i;
+        return at;
+    };
+    QList<Change> all = changes;
+    for (const Record& r : records) {
+        for (const auto& [key, value] : changes) {
+            if (!value || key.compare(r.key, Qt::CaseInsensitive) != 0)
+                continue;
+            const qsizetype at = find(key);
+            const QString before = at < 0 ? QString() : entries[at].second.toString();
+            if (before != *value) {
+                all.append({r.fromKey, before});
+                all.append({r.toKey, *value});
+            }
+        }
+    }
+    for (const auto& [key, value] : std::as_const(all)) {
+        const qsizetype at = find(key);
         if (!value) {
             if (at >= 0)
                 entries.removeAt(at);
@@ -415,7 +441,13 @@ bool SettingsStore::Batch::end(QString* error)
     QList<Change> changes;
     for (const Change& c : std::as_const(pending->saved))
         changes.append(c);
-    return store.write(changes, false, error);
+    return store.write(changes, false, error, pending->records);
+}
+
+void SettingsStore::Batch::recordChange(const QString& key, const QString& fromKey, const QString& toKey)
+{
+    if (store_ && store_->batch_)
+        store_->batch_->records.append({key, fromKey, toKey});
 }
 
 double SettingsStore::parseNumber(const QString& text, bool* ok)

@@ -67,10 +67,20 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
         bool end(QString* error = nullptr);
+        // When end() changes the text the file holds under key, the same
+        // write stores under fromKey the text the file held for it just
+        // before (read under the file's lock, so another copy's latest
+        // value) and under toKey the new one: a record of the change that
+        // stands or falls with it.
+        void recordChange(const QString& key, const QString& fromKey, const QString& toKey);
 
     private:
         SettingsStore* store_;
     };
+
+    // Reads the file again, as another running copy may have written it;
+    // false, keeping what was read before, when it cannot be read.
+    bool reload();
 
     // Why the last write of the file failed; "" after one that worked.
     QString lastError() const { return lastError_; }
@@ -87,7 +97,10 @@ private:
     using Entry = std::pair<QString, QVariant>;
     // The entry of key (exact spelling first, then any capitals); -1 when none.
     qsizetype indexOf(const QString& key) const;
-    bool write(const QList<Change>& changes, bool clearAll, QString* error);
+    struct Record {
+        QString key, fromKey, toKey;
+    };
+    bool write(const QList<Change>& changes, bool clearAll, QString* error, const QList<Record>& records = {});
     QString file_;
     // The file as last read or written: keys ("Section/key" past the top
     // level) with their values.
@@ -97,6 +110,7 @@ private:
     struct Pending {
         QHash<QString, QString> shown;      // lower-cased key -> value
         QHash<QString, Change> saved;       // lower-cased key -> change
+        QList<Record> records;
     };
     std::unique_ptr<Pending> batch_;
 };

@@ -9,7 +9,7 @@
 #include "core/Dialogs.h"
 #include "core/ErrorTrap.h"
 #include "core/SettingsStore.h"
-#include "settings/PictureFolder.h"
+#include "store/PictureFolder.h"
 #include "settings/SettingsUi.h"
 #include "store/Module.h"
 #include "store/Settings.h"
@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using platform::BusyCursor;
 using platform::Dialogs;
@@ -651,18 +652,32 @@ QString form_Settings::storeAll(StoredFiles& stored)
     // new one: while it names the old one, they stay there.
     const QString oldFolder = sc::settingText(m_, QStringLiteral("PictureFolder"));
     const QString newFolder = txt_ShowPicture->text();
+    // A new folder is written under the lock of the pictures' moves: no
+    // other copy moves them meanwhile, so the folder this write replaces
+    // is where they are. A move a killed run left is finished first.
+    std::optional<PictureMoveLock> moveLock;
+    QString lockFailure;
+    if (const auto shown = shownSettings_.constFind(QStringLiteral("picturefolder"));
+        shown == shownSettings_.constEnd() || *shown != newFolder) {
+        moveLock.emplace(m_.Settings, 10000);
+        if (!moveLock->locked())
+            lockFailure = QStringLiteral("Another running Scenecase is moving the Pictures.");
+        else if (m_.Settings.reload())
+            FinishPictureMove(m_.Settings, this, false);
+    }
     {
         // Only what this dialog changed is written, in one write of the
         // settings file: another running copy may have stored settings or
         // records since the dialog opened.
         platform::SettingsStore::Batch batch(m_.Settings, shownSettings_);
+        RecordPictureFolderChange(batch);
         writeOptions();
         storeRecord(m_.Standards, standards_, sc::PrefRecord::Standards, stored.standards);
         storeRecord(m_.Values, values_, sc::PrefRecord::Values, stored.values);
         storeRecord(m_.SendTos, sendTos_, sc::PrefRecord::SendTos, stored.sendTos);
         storeRecord(m_.Columns, columns_, sc::PrefRecord::Columns, stored.columns);
-        QString why;
-        if (batch.end(&why)) {
+        QString why = lockFailure;
+        if (lockFailure.isEmpty() && batch.end(&why)) {
             stored.settings = true;
             written.prepend(m_.Settings.fileName());
             // Stored now: another OK writes only what changes after this.
@@ -671,8 +686,10 @@ QString form_Settings::storeAll(StoredFiles& stored)
             failed.prepend(QStringLiteral("%1: %2").arg(m_.Settings.fileName(), why));
         }
     }
-    if (stored.settings)
-        movePictures(oldFolder, newFolder);
+    // The write recorded the move when it changed the folder.
+    if (stored.settings && moveLock && moveLock->locked())
+        FinishPictureMove(m_.Settings, this, true);
+    moveLock.reset();
     if (failed.isEmpty())
         return QString();
     for (const QString& f : std::as_const(failed))
@@ -773,25 +790,6 @@ void form_Settings::applyToMainWindow()
     }
     // The quick-search box follows the buttons that are left.
     main_.Form_Resize();
-}
-
-void form_Settings::movePictures(const QString& oldFolder, const QString& newFolder)
-{
-    const PictureMoveResult moved = MovePictureFolder(oldFolder, newFolder);
-    if (moved.failed.isEmpty())
-        return;
-    QStringList names = moved.failed;
-    const qsizetype shown = 15;
-    QString list = QStringList(names.mid(0, shown)).join(QLatin1Char('\n'));
-    if (names.size() > shown)
-        list += QStringLiteral("\n... and %1 more").arg(names.size() - shown);
-    // The setting names the new folder now: the person must know where the
-    // rest are.
-    Dialogs::message(this,
-                     QStringLiteral("These Pictures could not be moved to the new Picture Folder and are still in "
-                                    "the old one:\n\n%1\n\nOld Picture Folder: %2\nNew Picture Folder: %3")
-                         .arg(list, oldFolder, newFolder),
-                     Dialogs::Icon::Warning);
 }
 
 void form_Settings::refreshMainWindow(const StoredFiles& stored)

@@ -252,7 +252,6 @@ private:
     // The main window takes what got stored, and only that.
     void showStored(const StoredFiles& stored);
     void applyToMainWindow();
-    void movePictures(const QString& oldFolder, const QString& newFolder);
     void refreshMainWindow(const StoredFiles& stored);
 
     // Columns page helpers.

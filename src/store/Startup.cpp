@@ -8,6 +8,7 @@
 #include "core/Paths.h"
 #include "core/SettingsStore.h"
 #include "store/Module.h"
+#include "store/PictureFolder.h"
 #include "store/PrefRecords.h"
 #include "store/Settings.h"
 
@@ -267,6 +268,8 @@ void Main(Module& m, const std::function<void()>& showStartScreen)
     platform::ErrorTrap::setLogFolder(m.AppDir);
     // What a killed run left behind, wherever it was writing.
     platform::removeTemporaryLeftovers();
+    // Every picture where the setting names its folder before a window shows one.
+    FinishUnfinishedPictureMove(m.Settings);
     if (showStartScreen)
         showStartScreen();
 }

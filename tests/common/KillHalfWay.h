@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <csignal>
 #include <functional>
 #include <poll.h>
@@ -76,3 +77,20 @@ inline bool killWriterHalfWay(const char* how, const QString& target)
 
 inline bool killDatabaseWriteHalfWay(const QString& target) { return killWriterHalfWay("database", target); }
 inline bool killNewFileHalfWay(const QString& target) { return killWriterHalfWay("newfile", target); }
+
+// The killed writer run with these arguments (see killed_writer.cpp), killed
+// once it says it has stopped half-way.
+inline bool killWriterHalfWay(const QStringList& arguments)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(SCENECASE_TEST_KILLED_WRITER), arguments);
+    if (!writer.waitForStarted(10000))
+        return false;
+    QByteArray said;
+    while (!said.contains("halfway") && writer.state() == QProcess::Running && writer.waitForReadyRead(60000))
+        said += writer.readAllStandardOutput();
+    const bool there = said.contains("halfway");
+    writer.kill();
+    writer.waitForFinished(10000);
+    return there && writer.exitStatus() == QProcess::CrashExit;
+}

@@ -1,7 +1,7 @@
 #include "settings_fixture.h"
 
 #include "mainwin/form_Picture.h"
-#include "settings/PictureFolder.h"
+#include "store/PictureFolder.h"
 #include "store/DateFormat.h"
 
 #include <QDate>

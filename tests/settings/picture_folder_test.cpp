@@ -1,6 +1,6 @@
 #include "testutil.h"
 
-#include "settings/PictureFolder.h"
+#include "store/PictureFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -557,4 +557,7 @@ TEST_F(SplashTest, ClicksAndKeysChangeNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     splash->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The main window it built waits hidden for the timer that never fires:
+    // it goes with this test's module, so no later test finds it.
+    delete m.MainWindow;
 }

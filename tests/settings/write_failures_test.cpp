@@ -2,7 +2,7 @@
 
 #include "WriteFault.h"
 #include "mainwin/form_Picture.h"
-#include "settings/PictureFolder.h"
+#include "store/PictureFolder.h"
 #include "store/Picture.h"
 #include "store/PrefRecords.h"
 
