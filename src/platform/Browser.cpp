@@ -97,6 +97,8 @@ void shareOpenGLContexts()
 // The engine will not start as root with its sandbox on: it ends the whole
 // process. As root it runs without one, the way Qt documents; the variable
 // is read when the engine starts, so it is set before the module loads.
+// Another user who may not make user namespaces needs nothing: the engine
+// then keeps its system-call filter alone and shows its pages.
 void allowEngineAsRoot()
 {
     if (geteuid() == 0)
