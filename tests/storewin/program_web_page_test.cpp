@@ -17,7 +17,8 @@ protected:
         films = makeCollection("Films.twdb", {}, {}, {{{"ID", "1"}, {"Title", "Casablanca"}}});
     }
     // Started on a collection with one DVD title, as a person's shell starts
-    // it: the test runs' own word on the sandbox is taken out, and the
+    // it: the test runs' QTWEBENGINE_DISABLE_SANDBOX is taken out, the
+    // engine's flags are --disable-gpu alone (no --no-sandbox), and the
     // probe stays.
     void start(RunningProgram& program, const char* probe = "stay")
     {
