@@ -12,6 +12,7 @@
 #include "online/form_Download.h"
 #include "online/form_UPCSearch.h"
 #include "core/ErrorTrap.h"
+#include "platform/Browser.h"
 #include "platform/GuardedApplication.h"
 #include "store/Module.h"
 #include "store/Startup.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     StartupProbe::startClock();
     platform::GuardedApplication app(argc, argv);
     StartupProbe::installIfAsked();
+    StartupProbe::printPagesOf<platform::Browser>();
     sc::InstallPasswordPrompt();
     sc::Module module;
     online::InstallLookup(module);

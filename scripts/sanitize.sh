@@ -37,7 +37,7 @@ args=("$@")
 # the one they were made with, inside libQt6WebEngineCore. ASan cannot
 # suppress that check by library, so only the tests that start the engine
 # run without it.
-web='^(BrowserTest\.|WebModule\.|ReportWindowTest\.|ReportFaultTest\.|OnlineCommands\.BuyOnline|WindowLayout\.)'
+web='^(BrowserTest\.|WebModule\.|ProgramWebPageTest\.|ReportWindowTest\.|ReportFaultTest\.|OnlineCommands\.BuyOnline|WindowLayout\.)'
 # This test throws through Qt's delivery of a mouse event to check the
 # application's last-resort catch. Qt is built without exception cleanup,
 # so the event's copies in Qt's frames are never freed; it runs without the

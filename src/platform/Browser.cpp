@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 QT_BEGIN_NAMESPACE
 // Qt's own setter of the context every OpenGL context of the process shares
@@ -93,6 +94,17 @@ void shareOpenGLContexts()
     qInstallMessageHandler(previousHandler);
 }
 
+// The engine will not start as root with its sandbox on: it ends the whole
+// process. As root it runs without one, the way Qt documents; the variable
+// is read when the engine starts, so it is set before the module loads.
+// Another user who may not make user namespaces needs nothing: the engine
+// then keeps its system-call filter alone and shows its pages.
+void allowEngineAsRoot()
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 bool isShellUrl(const QUrl& url)
 {
     const QString s = url.scheme().toLower();
@@ -106,6 +118,7 @@ bool Browser::loadWebModule(QString* error)
     WebModule& m = webModule();
     if (!m.tried) {
         m.tried = true;
+        allowEngineAsRoot();
         shareOpenGLContexts();
         // Installed in <prefix>/lib/scenecase, or beside the program.
         const QString dir = QCoreApplication::applicationDirPath();
