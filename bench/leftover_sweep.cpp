@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -113,6 +114,31 @@ bool startOnce(const QString& program, double* outside)
     return true;
 }
 
+// min / median / max
+QString spread(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return QString::asprintf("%8.3f %8.3f %8.3f s", v.front(), median, v.back());
+}
+
+struct Series {
+    const char* what;
+    std::vector<double> own, anchor;
+    void add(int round, double o, double a)
+    {
+        own.push_back(o);
+        anchor.push_back(a);
+        std::printf("round %d  %-44s %9.3f s   anchor %9.3f s\n", round, what, o, a);
+        std::fflush(stdout);
+    }
+    void print() const
+    {
+        std::printf("%-44s %s   anchor %s\n", what, qPrintable(spread(own)), qPrintable(spread(anchor)));
+    }
+};
+
 bool noneLeft(const QString& folder, const char* after)
 {
     const qsizetype left = filesIn(folder), records = filesIn(platform::writeRecordFolder());
@@ -146,9 +172,8 @@ int main(int argc, char** argv)
         return 1;
     std::printf("%d files in the killed writer's record; warm-up start %.3f s\n", count, warm);
 
-    const std::string sweepName = "sweep of the record (anchor: empty sweep)";
-    const std::string startName = "start after the kill (anchor: plain start)";
-    bench::Figures fig;
+    Series sweeps{"sweep of the record (anchor: empty sweep)", {}, {}};
+    Series starts{"start after the kill (anchor: plain start)", {}, {}};
     for (int round = 1; round <= rounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -161,17 +186,16 @@ int main(int argc, char** argv)
         const double sweep = seconds(t);
         if (removed != count || !noneLeft(folder, "the sweep"))
             return 1;
-        bench::printRound(round, sweepName.c_str(), sweep, empty);
-        fig.add(sweepName, sweep, empty);
+        sweeps.add(round, sweep, empty);
 
         double plain = 0, start = 0;
         if (!startOnce(program, &plain) || !leaveKilledWriter(folder, count) || !startOnce(program, &start) ||
             !noneLeft(folder, "the start"))
             return 1;
-        bench::printRound(round, startName.c_str(), start, plain);
-        fig.add(startName, start, plain);
-        fig.add("  start minus the plain start's", start - plain);
+        starts.add(round, start, plain);
     }
-    fig.print();
+    std::printf("\nsummary (min / median / max)\n");
+    sweeps.print();
+    starts.print();
     return 0;
 }
