@@ -766,8 +766,7 @@ TEST_F(TextImportTest, AnImportWhoseClaimNoOtherCanSeeTakesBackNoPictureWhenItFa
         EXPECT_EQ(rs->field("Picture"), "cover.png");
         EXPECT_EQ(readAll(pictures + "/" + rs->field("Picture")), red);
         const QImage shown(pictures + "/" + rs->field("Picture"));
-        ASSERT_FALSE(shown.isNull());
-        EXPECT_EQ(shown.pixel(1, 1), QColor(Qt::red).rgb());
+        EXPECT_EQ(shown.isNull() ? QRgb(0) : shown.pixel(1, 1), QColor(Qt::red).rgb());
         EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{"cover.png"});
     }
 }
