@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+#include <vector>
 
 namespace ex = sc::exchange;
 
@@ -250,9 +253,18 @@ TEST_F(KilledRunTest, OnAFileSystemWithoutLinksAKilledImportLeavesNoPictures)
     const QString pictures = importRequest().pictureFolder;
     const QString target = folder + "/Imported.twdb";
     int asked = 0;
+    // Such a file system gives every new file a number of its own, where this
+    // one would give the new file the number of the temporary file it has
+    // just removed: the temporary files are held open until the end.
+    std::vector<int> held;
     platform::setLinklessFileSystemHook([&](const QString& p) {
         ++asked;
-        return p.startsWith(pictures + "/");
+        if (!p.startsWith(pictures + "/"))
+            return false;
+        for (const QString& name : QDir(pictures).entryList({".scenecase-*"}, QDir::Files | QDir::Hidden))
+            if (const int fd = ::open(QFile::encodeName(pictures + "/" + name).constData(), O_RDONLY | O_CLOEXEC); fd >= 0)
+                held.push_back(fd);
+        return true;
     });
     writeAll(pictures + "/before.png", "there before");
     ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) { run(Run::TextImport, target, halfway); },
@@ -268,7 +280,10 @@ TEST_F(KilledRunTest, OnAFileSystemWithoutLinksAKilledImportLeavesNoPictures)
 
     run(Run::TextImport, target);
     platform::setLinklessFileSystemHook({});
+    for (const int fd : held)
+        ::close(fd);
     EXPECT_GE(asked, 60);
+    EXPECT_GE(held.size(), size_t(60));
     EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden).size(), 61);
     EXPECT_EQ(readAll(pictures + "/before.png"), "there before");
     auto imported = dao::Database::open(target, connect);
