@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 std::function<bool(const QString&)> g_hook;
 std::function<int(const QString&, bool)> g_syncHook;
+std::function<bool(const QString&)> g_linklessHook;
 
 const QLatin1String kTemporaryMark(".scenecase-");
 
@@ -72,6 +73,8 @@ void removeJournals(const QString& path)
 void setAtomicWriteHook(std::function<bool(const QString&)> hook) { g_hook = std::move(hook); }
 
 void setSyncHook(std::function<int(const QString&, bool)> hook) { g_syncHook = std::move(hook); }
+
+void setLinklessFileSystemHook(std::function<bool(const QString&)> hook) { g_linklessHook = std::move(hook); }
 
 namespace {
 
@@ -241,13 +244,15 @@ NewFileResult writeNewFile(const QString& path, const QByteArray& data, QString*
     };
     // Never over an existing file: rename only when the name is free, or
     // give the data a second name where the file system cannot do that.
-    int rc = ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    const bool linkless = g_linklessHook && g_linklessHook(info.absoluteFilePath());
+    int rc = linkless ? (errno = EINVAL, -1)
+                      : ::renameat2(AT_FDCWD, temp.path.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (rc == 0) {
         temp.path.clear();
         return written();
     }
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-        rc = ::link(temp.path.constData(), to.constData());
+        rc = linkless ? (errno = EPERM, -1) : ::link(temp.path.constData(), to.constData());
         if (rc == 0)
             return written();   // the temporary name goes with temp
     }

@@ -42,6 +42,12 @@ void setAtomicWriteHook(std::function<bool(const QString& path)> hook);
 // the data); 0 syncs.
 void setSyncHook(std::function<int(const QString& path, bool folder)> hook);
 
+// Test seam: while it answers true for the name a new file is to get,
+// writeNewFile meets a file system that can neither rename without
+// replacing nor give a file a second name (a FAT memory stick): renameat2
+// fails with EINVAL and link with EPERM.
+void setLinklessFileSystemHook(std::function<bool(const QString& path)> hook);
+
 // A file written piece by piece (too large to hold whole): the pieces go to
 // a temporary file beside the target, which gets the target's name only at
 // commit. Destroyed without a commit, it removes the temporary file and an

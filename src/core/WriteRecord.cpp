@@ -1,11 +1,13 @@
 #include "core/WriteRecord.h"
 
+#include "core/FileFault.h"
 #include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -17,6 +19,8 @@
 
 namespace platform {
 namespace {
+
+std::function<void(const QString&)> g_sweepHook;
 
 const QLatin1String kRecordSuffix(".rec");
 
@@ -142,12 +146,13 @@ int removeNamed(const std::vector<Entry>& entries)
         if (::unlink(path.constData()) == 0)
             ++removed;
     };
-    auto named = [&entries](const QByteArray& path, std::initializer_list<char> kinds) {
-        for (const Entry& e : entries)
-            if (e.path == path && std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end())
-                return true;
-        return false;
-    };
+    // The paths a planned file was made at, or found taken: looked up once
+    // per planned one, so a record of many pictures costs its length.
+    QSet<QByteArray> accounted;
+    accounted.reserve(qsizetype(entries.size()));
+    for (const Entry& e : entries)
+        if (e.kind == 'T' || e.kind == 'N' || e.kind == 'X')
+            accounted.insert(e.path);
     for (const Entry& e : entries) {
         struct stat st {};
         switch (e.kind) {
@@ -172,7 +177,7 @@ int removeNamed(const std::vector<Entry>& entries)
         case 'P':
             // Killed between making the file and saying which file it is:
             // it is still empty then.
-            if (!named(e.path, {'T', 'N', 'X'}) && ownRegular(e.path, &st) && st.st_size == 0)
+            if (!accounted.contains(e.path) && ownRegular(e.path, &st) && st.st_size == 0)
                 drop(e.path);
             break;
         default:
@@ -204,6 +209,9 @@ bool WriteRecord::ensureOpen()
                                  .arg(::getpid())
                                  .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
                                  .arg(kRecordSuffix);
+        const FileFault fault = fileFault(folder + name);
+        if (fault.error && fault.room < 0)
+            break;
         const QByteArray path = QFile::encodeName(folder + name);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -212,11 +220,21 @@ bool WriteRecord::ensureOpen()
             break;
         }
         // Held while this writer lives; a sweep meanwhile sees it empty and
-        // leaves it.
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        // leaves it. Unlocked, a sweep would take it for a dead writer's:
+        // it goes, and this writer has no record.
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            ::unlink(path.constData());
+            ::close(fd);
+            break;
         }
         fd_ = fd;
         file_ = folder + name;
+        faultError_ = fault.error;
+        room_ = fault.room;
+        written_ = 0;
         return true;
     }
     failed_ = true;
@@ -225,9 +243,15 @@ bool WriteRecord::ensureOpen()
 
 void WriteRecord::append(char kind, const QString& path, int fd)
 {
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) != 0)
+    // After a line that is not whole nothing more is written: the next
+    // line would run on from the cut one.
+    if (failed_)
         return;
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        failed_ = true;
+        return;
+    }
     if (!ensureOpen())
         return;
     QByteArray line;
@@ -235,11 +259,19 @@ void WriteRecord::append(char kind, const QString& path, int fd)
     line.append(kind).append('\t').append(QByteArray::number(qulonglong(st.st_dev))).append('\t');
     line.append(QByteArray::number(qulonglong(st.st_ino))).append('\t').append(encodedPath(path)).append('\n');
     // One write with O_APPEND: a line is whole or, on a full disk, the
-    // last one is cut and not taken.
-    ssize_t n;
-    do
-        n = ::write(fd_, line.constData(), size_t(line.size()));
-    while (n < 0 && errno == EINTR);
+    // last one is cut and not taken; then the claim is not all there.
+    qsizetype take = line.size();
+    if (faultError_ && written_ + take > room_)
+        take = qsizetype(std::max<qint64>(0, room_ - written_));
+    ssize_t n = 0;
+    if (take > 0)
+        do
+            n = ::write(fd_, line.constData(), size_t(take));
+        while (n < 0 && errno == EINTR);
+    if (n > 0)
+        written_ += n;
+    if (n != line.size())
+        failed_ = true;
 }
 
 void WriteRecord::planned(const QString& path) { append('P', path, -1); }
@@ -261,6 +293,12 @@ void WriteRecord::completesAs(const QString& path, int fd) { append('C', path, f
 QStringList WriteRecord::takeBack()
 {
     QStringList removed;
+    // No other writer could see the claim whole, so one may use these
+    // files: an unused file costs less than a lost one.
+    if (failed_) {
+        made_.clear();
+        return removed;
+    }
     for (const Made& m : made_) {
         const QByteArray path = QFile::encodeName(m.path);
         struct stat st {};
@@ -274,6 +312,7 @@ QStringList WriteRecord::takeBack()
 void WriteRecord::clear()
 {
     made_.clear();
+    failed_ = false;
     if (fd_ < 0)
         return;
     // Unnamed before it is let go: a sweep must never find it unlocked.
@@ -315,15 +354,19 @@ int removeTemporaryLeftovers()
         const int fd = openRecord(path);
         if (fd < 0)
             continue;
-        // Locked: its writer is running.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (g_sweepHook)
+            g_sweepHook(folder + record);
+        // Locked: its writer is running. Unnamed: its writer let it go
+        // after it completed or took back its files; what it names may be
+        // new files of others by now (an inode is soon used again).
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
             ::close(fd);
             continue;
         }
         const QByteArray text = readWhole(fd);
         if (text.isEmpty()) {
-            struct stat st {};
-            if (::fstat(fd, &st) == 0 && ::time(nullptr) - st.st_mtime > kEmptyRecordAge)
+            if (::time(nullptr) - st.st_mtime > kEmptyRecordAge)
                 ::unlink(path.constData());
         } else {
             removed += removeNamed(parse(text));
@@ -333,5 +376,7 @@ int removeTemporaryLeftovers()
     }
     return removed;
 }
+
+void setSweepHook(std::function<void(const QString&)> hook) { g_sweepHook = std::move(hook); }
 
 } // namespace platform

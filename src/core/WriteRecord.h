@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -13,8 +14,9 @@ namespace platform {
 // else ever is: a sweep visits only the records of writers that are gone
 // and removes only the very files they name (same device and inode, a
 // regular file of this user). Without a record (the folder cannot be
-// written) the files are made all the same; only a kill would then leave
-// them behind.
+// written, a line of it not whole, its lock not taken) the files are made
+// all the same; only a kill would then leave them behind, and a failed run
+// takes none of them back: no other writer could see its claim.
 class WriteRecord {
 public:
     WriteRecord() = default;
@@ -39,7 +41,8 @@ public:
     void completesAs(const QString& path, int fd);
 
     // Removes the files madeFile named that are still those files; returns
-    // the paths removed.
+    // the paths removed. Removes nothing once the record failed: another
+    // writer may have taken such a file for one it can use.
     QStringList takeBack();
     // Forgets everything: the record goes, the files stay.
     void clear();
@@ -58,7 +61,10 @@ private:
     void append(char kind, const QString& path, int fd);
 
     int fd_ = -1;
-    bool failed_ = false;
+    bool failed_ = false;   // not opened, not locked, or a line not whole
+    int faultError_ = 0;    // from the file fault seam
+    qint64 room_ = -1;
+    qint64 written_ = 0;
     QString file_;
     std::vector<Made> made_;
 };
@@ -75,5 +81,9 @@ QString writeRecordFolder();
 // writers are left alone. Costs the same whatever the folders the files
 // were written to hold, and opens none of those files.
 int removeTemporaryLeftovers();
+
+// Test seam: when set, called by the sweep with each record it has opened,
+// before it tries that record's lock.
+void setSweepHook(std::function<void(const QString& record)> hook);
 
 } // namespace platform

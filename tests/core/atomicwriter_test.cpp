@@ -3,6 +3,7 @@
 #include "DiskFull.h"
 #include "KillHalfWay.h"
 #include "LookAlikes.h"
+#include "WriteFault.h"
 
 #include "core/AtomicFile.h"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -452,4 +454,92 @@ TEST_F(AtomicWriterTest, EveryWriteSyncsTheDataBeforeTheNameAndTheFolderAfter)
         EXPECT_EQ(entries(path("out")), w.existing ? QStringList{"Data02.kll"} : QStringList{});
         platform::setSyncHook({});
     }
+}
+
+// A run whose claim no other writer can see (its record could not be made,
+// or a line of it is not whole) makes its files all the same, and a failure
+// takes none of them back: another writer may have taken one for its own.
+TEST_F(AtomicWriterTest, ARunWhoseRecordFailedTakesNothingBack)
+{
+    const QString dir = path("pictures");
+    const QString programFolder = qEnvironmentVariable("SCENECASE_HOME");
+    // The size of the run's record once it holds what is written so far.
+    auto recordSize = [] {
+        const QStringList records = entries(platform::writeRecordFolder());
+        return records.size() == 1 ? QFileInfo(platform::writeRecordFolder() + records[0]).size() : qint64(-1);
+    };
+    const struct {
+        const char* name;
+        // Put in before the first file; the second is what the claim misses.
+        std::function<std::shared_ptr<void>()> beforeFirst, beforeSecond;
+    } cases[] = {
+        {"program folder is a file",
+         [&] {
+             writeAll(path("not a folder"), "x");
+             qputenv("SCENECASE_HOME", QFile::encodeName(path("not a folder")));
+             return std::shared_ptr<void>(nullptr, [&](void*) { qputenv("SCENECASE_HOME", QFile::encodeName(programFolder)); });
+         },
+         {}},
+        {"record cannot be made",
+         [] {
+             return std::make_shared<WriteFault>([](const QString& p) {
+                 return p.startsWith(platform::writeRecordFolder()) ? WriteFault::noPermission() : WriteFault::none();
+             });
+         },
+         {}},
+        {"disk full at the record's first line",
+         [] {
+             return std::make_shared<WriteFault>([](const QString& p) {
+                 return p.startsWith(platform::writeRecordFolder()) ? WriteFault::fullAfter(5) : WriteFault::none();
+             });
+         },
+         {}},
+        {"a line cut short by the system (file size limit)", {},
+         [&] {
+             // Room for a few bytes of the next line: the kernel writes them
+             // and refuses the rest.
+             return std::make_shared<DiskFull>(rlim_t(recordSize() + 8));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        platform::WriteRecord run;
+        {
+            const auto first = c.beforeFirst ? c.beforeFirst() : nullptr;
+            ASSERT_EQ(platform::writeNewFile(dir + "/a.png", "a", nullptr, &run), platform::NewFileResult::Written);
+            const auto second = c.beforeSecond ? c.beforeSecond() : nullptr;
+            ASSERT_EQ(platform::writeNewFile(dir + "/b.png", "b", nullptr, &run), platform::NewFileResult::Written);
+            // Another writer sees no claim on the second file.
+            platform::WriteRecord other;
+            EXPECT_FALSE(other.namedElsewhere(dir + "/b.png"));
+        }
+        EXPECT_EQ(run.takeBack(), QStringList());
+        EXPECT_EQ(entries(dir), QStringList({"a.png", "b.png"}));
+        EXPECT_EQ(readAll(dir + "/b.png"), "b");
+    }
+}
+
+// A sweep that gets the lock of a record whose writer unnamed it just
+// before letting it go (done, its files kept or taken back) leaves it: the
+// files it names may be someone else's by then.
+TEST_F(AtomicWriterTest, TheSweepLeavesARecordItsWriterUnnamedMeanwhile)
+{
+    const QString dir = path("pictures");
+    QDir().mkpath(dir);
+    platform::WriteRecord writer;
+    ASSERT_EQ(platform::writeNewFile(dir + "/a.png", "a", nullptr, &writer), platform::NewFileResult::Written);
+    int opened = 0;
+    // The writer lets its record go between the sweep's open and its lock.
+    platform::setSweepHook([&](const QString&) {
+        ++opened;
+        writer.clear();
+    });
+    const int removed = platform::removeTemporaryLeftovers();
+    platform::setSweepHook({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(readAll(dir + "/a.png"), "a");
+    EXPECT_EQ(entries(platform::writeRecordFolder()), QStringList());
 }

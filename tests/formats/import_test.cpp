@@ -4,6 +4,7 @@
 
 #include "DatabaseFault.h"
 #include "DiskFull.h"
+#include "WriteFault.h"
 #include "formats/ImportText.h"
 #include "core/AtomicFile.h"
 #include "core/dao.h"
@@ -701,6 +702,85 @@ TEST_F(TextImportTest, AFailedImportNeverTakesBackAPictureAnotherImportUses)
     ASSERT_FALSE(picture.isEmpty());
     EXPECT_EQ(readAll(pictures + "/" + picture), red) << picture.toStdString();
     EXPECT_EQ(QDir(pictures).entryList(QDir::Files), QStringList{picture});
+}
+
+// An import whose record no other import can read (its program folder
+// unusable, or full) makes its copies all the same; the other import sees no
+// claim on the first one's picture and uses it. When the first one fails, the
+// other's picture stays and shows.
+TEST_F(TextImportTest, AnImportWhoseClaimNoOtherCanSeeTakesBackNoPictureWhenItFails)
+{
+    makeImage(path("texts/cover.png"), Qt::red);
+    const QByteArray red = readAll(path("texts/cover.png"));
+    QByteArray first = "Alien;cover.png\n";
+    for (int i = 0; i < 300; ++i)
+        first += "T" + QByteArray::number(i) + ";\n";
+    writeAll(path("texts/first.txt"), first);
+    writeAll(path("texts/second.txt"), "Alien again;cover.png\n");
+    const QString second = path("Second.twdb");
+    const QByteArray working = qgetenv("SCENECASE_HOME");
+    writeAll(path("not a folder"), "x");
+    bool firstRuns = false;   // while the first import writes (the fault is its alone)
+    const struct {
+        const char* name;
+        QByteArray programFolder;   // the first import's
+        std::function<platform::FileFault(const QString& path)> recordFault;
+    } cases[] = {
+        {"program folder is a file", QFile::encodeName(path("not a folder")), {}},
+        {"program folder's disk full", working,
+         [](const QString&) { return WriteFault::fullAfter(0); }},
+        {"program folder's disk fills in the record's first lines", working,
+         [](const QString&) { return WriteFault::fullAfter(100); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(pictures).removeRecursively();
+        QFile::remove(second);
+        const WriteFault fault([&](const QString& p) {
+            return firstRuns && c.recordFault && p.startsWith(platform::writeRecordFolder()) ? c.recordFault(p)
+                                                                                              : WriteFault::none();
+        });
+        ex::TextImportRequest r{path("texts/first.txt"), 'T', ";", "\"", {"Title", "Picture"}, pictures};
+        // The first import's collection cannot be given its name.
+        platform::setAtomicWriteHook([&](const QString& file) { return file != target; });
+        ex::TextImportProgress meanwhile;
+        bool ran = false;
+        meanwhile.step = [&](qint64) {
+            if (ran)
+                return;
+            ran = true;
+            // The first import has copied the picture: the second runs whole,
+            // with a program folder that works.
+            ASSERT_TRUE(QFile::exists(pictures + "/cover.png"));
+            firstRuns = false;
+            qputenv("SCENECASE_HOME", working);
+            ex::TextImportRequest other = r;
+            other.textFile = path("texts/second.txt");
+            ex::ImportTextFile(other, templ, connect, second);
+            qputenv("SCENECASE_HOME", c.programFolder);
+            firstRuns = true;
+        };
+        qputenv("SCENECASE_HOME", c.programFolder);
+        firstRuns = true;
+        const QString error = errorOf([&] { ex::ImportTextFile(r, templ, connect, target, meanwhile); });
+        firstRuns = false;
+        qputenv("SCENECASE_HOME", working);
+        platform::setAtomicWriteHook({});
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_TRUE(ran);
+        ASSERT_FALSE(QFile::exists(target));
+
+        // The second collection's title names the first one's copy, and it
+        // is there and reads as the picture.
+        auto db = dao::Database::open(second, connect);
+        auto rs = db->openRecordset("Tape");
+        rs->moveFirst();
+        EXPECT_EQ(rs->field("Picture"), "cover.png");
+        EXPECT_EQ(readAll(pictures + "/" + rs->field("Picture")), red);
+        const QImage shown(pictures + "/" + rs->field("Picture"));
+        EXPECT_EQ(shown.isNull() ? QRgb(0) : shown.pixel(1, 1), QColor(Qt::red).rgb());
+        EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{"cover.png"});
+    }
 }
 
 TEST_F(TextImportTest, AFailureLeavesNoCollectionAndAnEarlierFileAsItWas)

@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+#include <vector>
 
 namespace ex = sc::exchange;
 
@@ -170,6 +173,127 @@ TEST_F(KilledRunTest, TheNextExportOrImportRemovesWhatAKilledOneLeft)
         ASSERT_TRUE(running.commit());
         EXPECT_EQ(readAll(folder + "/Live.mdb"), "done");
     }
+}
+
+// Whether a killed import completed is judged by its collection: the very
+// file it wrote under the name, not any file of that name. Its pictures go
+// at the next sweep unless that file had its name.
+TEST_F(KilledRunTest, AKilledImportKeepsItsPicturesOnlyOnceItsCollectionHasItsName)
+{
+    tape.reset();
+    ld.reset();
+    dvd.reset();
+    db.reset();
+    const QString pictures = importRequest().pictureFolder;
+    const QString target = folder + "/Imported.twdb";
+    const QByteArray earlier = "an earlier collection of that name";
+    const struct {
+        const char* name;
+        bool targetExists;
+        bool atLastStep;   // killed after the collection got its name
+    } cases[] = {
+        {"killed mid-way, a collection of that name there", true, false},
+        {"killed at the last step", false, true},
+        {"killed at the last step, over a collection of that name", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir(pictures).removeRecursively();
+        QDir().mkpath(folder);
+        writeAll(pictures + "/before.png", "there before");
+        if (c.targetExists)
+            writeAll(target, earlier);
+        const auto killedWhen = [&] {
+            if (c.atLastStep)
+                return QFile::exists(target) && readAll(target) != earlier;
+            return QDir(pictures).entryList(QDir::Files).size() > 10;
+        };
+        ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) { run(Run::TextImport, target, halfway); },
+                                killedWhen));
+        const QStringList copied = QDir(pictures).entryList(QDir::Files);
+        ASSERT_GT(copied.size(), 10);
+
+        platform::removeTemporaryLeftovers();
+        if (c.atLastStep) {
+            // Every title's picture is there.
+            EXPECT_EQ(QDir(pictures).entryList(QDir::Files), copied);
+            EXPECT_EQ(copied.size(), 61);
+            auto imported = dao::Database::open(target, connect);
+            auto titles = imported->openRecordset("Tape");
+            EXPECT_EQ(titles->recordCount(), 3000);
+            int named = 0;
+            for (titles->moveFirst(); !titles->eof(); titles->moveNext())
+                if (!titles->field("Picture").isEmpty()) {
+                    ++named;
+                    EXPECT_FALSE(QImage(pictures + "/" + titles->field("Picture")).isNull())
+                        << titles->field("Picture").toStdString();
+                }
+            EXPECT_EQ(named, 60);
+        } else {
+            EXPECT_EQ(QDir(pictures).entryList(QDir::Files), QStringList{"before.png"});
+            EXPECT_EQ(readAll(target), earlier);
+        }
+        EXPECT_EQ(readAll(pictures + "/before.png"), "there before");
+        EXPECT_EQ(folderEntries(folder), QStringList{"Imported.twdb"});
+        EXPECT_EQ(folderEntries(platform::writeRecordFolder()), QStringList());
+    }
+}
+
+// A picture folder on a file system that can neither rename without
+// replacing nor give a file a second name (a FAT memory stick): a killed
+// import's pictures go at the next sweep there too, and an import that runs
+// whole keeps them.
+TEST_F(KilledRunTest, OnAFileSystemWithoutLinksAKilledImportLeavesNoPictures)
+{
+    tape.reset();
+    ld.reset();
+    dvd.reset();
+    db.reset();
+    const QString pictures = importRequest().pictureFolder;
+    const QString target = folder + "/Imported.twdb";
+    int asked = 0;
+    // Such a file system gives every new file a number of its own, where this
+    // one would give the new file the number of the temporary file it has
+    // just removed: the temporary files are held open until the end.
+    std::vector<int> held;
+    platform::setLinklessFileSystemHook([&](const QString& p) {
+        ++asked;
+        if (!p.startsWith(pictures + "/"))
+            return false;
+        for (const QString& name : QDir(pictures).entryList({".scenecase-*"}, QDir::Files | QDir::Hidden))
+            if (const int fd = ::open(QFile::encodeName(pictures + "/" + name).constData(), O_RDONLY | O_CLOEXEC); fd >= 0)
+                held.push_back(fd);
+        return true;
+    });
+    writeAll(pictures + "/before.png", "there before");
+    ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) { run(Run::TextImport, target, halfway); },
+                            [&] { return QDir(pictures).entryList(QDir::Files).size() > 10; }));
+    // Under their own names, none half written.
+    const QStringList copied = QDir(pictures).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_GT(copied.size(), 10);
+    for (const QString& name : copied)
+        EXPECT_FALSE(name.startsWith(".")) << name.toStdString();
+    platform::removeTemporaryLeftovers();
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden), QStringList{"before.png"});
+    EXPECT_EQ(folderEntries(folder), QStringList());
+
+    run(Run::TextImport, target);
+    platform::setLinklessFileSystemHook({});
+    for (const int fd : held)
+        ::close(fd);
+    EXPECT_GE(asked, 60);
+    EXPECT_GE(held.size(), size_t(60));
+    EXPECT_EQ(QDir(pictures).entryList(QDir::Files | QDir::Hidden).size(), 61);
+    EXPECT_EQ(readAll(pictures + "/before.png"), "there before");
+    auto imported = dao::Database::open(target, connect);
+    auto titles = imported->openRecordset("Tape");
+    int shown = 0;
+    for (titles->moveFirst(); !titles->eof(); titles->moveNext())
+        if (!titles->field("Picture").isEmpty() && !QImage(pictures + "/" + titles->field("Picture")).isNull())
+            ++shown;
+    EXPECT_EQ(shown, 60);
+    EXPECT_EQ(folderEntries(platform::writeRecordFolder()), QStringList());
 }
 
 } // namespace
