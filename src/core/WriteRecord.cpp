@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 std::function<void(const QString&)> g_sweepHook;
+std::function<int(const QString&)> g_lockHook;
 
 const QLatin1String kRecordSuffix(".rec");
 
@@ -146,14 +147,24 @@ int removeNamed(const std::vector<Entry>& entries)
         if (::unlink(path.constData()) == 0)
             ++removed;
     };
-    // The paths a planned file was made at, or found taken: looked up once
-    // per planned one, so a record of many pictures costs its length.
-    QSet<QByteArray> accounted;
-    accounted.reserve(qsizetype(entries.size()));
-    for (const Entry& e : entries)
-        if (e.kind == 'T' || e.kind == 'N' || e.kind == 'X')
-            accounted.insert(e.path);
-    for (const Entry& e : entries) {
+    // A planned file is accounted for by a later line that says it was
+    // made or found taken; a line before the plan speaks of an earlier file
+    // of that name (a write onto a file system without links makes the name
+    // anew). One pass from the end, so a record costs its length.
+    std::vector<bool> accounted(entries.size());
+    {
+        QSet<QByteArray> later;
+        later.reserve(qsizetype(entries.size()));
+        for (size_t i = entries.size(); i-- > 0;) {
+            const Entry& e = entries[i];
+            if (e.kind == 'P')
+                accounted[i] = later.contains(e.path);
+            else if (e.kind == 'T' || e.kind == 'N' || e.kind == 'X')
+                later.insert(e.path);
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
         struct stat st {};
         switch (e.kind) {
         case 'T': {
@@ -177,7 +188,7 @@ int removeNamed(const std::vector<Entry>& entries)
         case 'P':
             // Killed between making the file and saying which file it is:
             // it is still empty then.
-            if (!accounted.contains(e.path) && ownRegular(e.path, &st) && st.st_size == 0)
+            if (!accounted[i] && ownRegular(e.path, &st) && st.st_size == 0)
                 drop(e.path);
             break;
         default:
@@ -223,8 +234,11 @@ bool WriteRecord::ensureOpen()
         // leaves it. Unlocked, a sweep would take it for a dead writer's:
         // it goes, and this writer has no record.
         int locked;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
+        if (const int refused = g_lockHook ? g_lockHook(folder + name) : 0)
+            locked = -1, errno = refused;
+        else
+            while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
         if (locked != 0) {
             ::unlink(path.constData());
             ::close(fd);
@@ -378,5 +392,7 @@ int removeTemporaryLeftovers()
 }
 
 void setSweepHook(std::function<void(const QString&)> hook) { g_sweepHook = std::move(hook); }
+
+void setRecordLockHook(std::function<int(const QString&)> hook) { g_lockHook = std::move(hook); }
 
 } // namespace platform

@@ -85,5 +85,9 @@ int removeTemporaryLeftovers();
 // Test seam: when set, called by the sweep with each record it has opened,
 // before it tries that record's lock.
 void setSweepHook(std::function<void(const QString& record)> hook);
+// Test seam: when set, asked as a writer locks its new record; a non-zero
+// answer is the errno the lock fails with (ENOLCK on some network file
+// systems).
+void setRecordLockHook(std::function<int(const QString& record)> hook);
 
 } // namespace platform

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -541,5 +542,58 @@ TEST_F(AtomicWriterTest, TheSweepLeavesARecordItsWriterUnnamedMeanwhile)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(readAll(dir + "/a.png"), "a");
+    EXPECT_EQ(entries(platform::writeRecordFolder()), QStringList());
+}
+
+// A record its writer cannot lock would look like a dead writer's to every
+// sweep: the writer goes on without it, a sweep finds nothing to take, and a
+// failure takes nothing back, as no other writer could see the claim.
+TEST_F(AtomicWriterTest, AWriterThatCannotLockItsRecordKeepsNone)
+{
+    const QString dir = path("pictures");
+    QDir().mkpath(dir);
+    int asked = 0;
+    platform::setRecordLockHook([&](const QString&) { return ++asked, ENOLCK; });
+    platform::WriteRecord run;
+    const platform::NewFileResult made = platform::writeNewFile(dir + "/a.png", "a", nullptr, &run);
+    platform::setRecordLockHook({});
+    ASSERT_EQ(made, platform::NewFileResult::Written);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(entries(platform::writeRecordFolder()), QStringList());
+    EXPECT_EQ(platform::removeTemporaryLeftovers(), 0);
+    EXPECT_FALSE(platform::WriteRecord().namedElsewhere(dir + "/a.png"));
+    EXPECT_EQ(run.takeBack(), QStringList());
+    EXPECT_EQ(readAll(dir + "/a.png"), "a");
+}
+
+// On a file system without links a new file's name is made anew after its
+// data had been claimed under it; killed between making that name and
+// saying which file it is, the run leaves an empty file that the sweep
+// takes, while a file made before the plan stays.
+TEST_F(AtomicWriterTest, TheSweepTakesAnEmptyFileMadeAnewUnderANameClaimedBefore)
+{
+    const QString dir = path("pictures");
+    QDir().mkpath(dir);
+    const QString target = dir + "/a.png", other = dir + "/b.png";
+    ASSERT_TRUE(killHalfWay([&](const std::function<void()>& halfway) {
+        platform::WriteRecord run;
+        // The data first, in a file of its own claimed under the name.
+        const QByteArray data = QFile::encodeName(dir + "/.data");
+        const int first = ::open(data.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (first < 0)
+            return;
+        run.madeFile(target, first);
+        ::close(first);
+        ::unlink(data.constData());
+        // An empty file the run never planned.
+        writeAll(other, "");
+        run.planned(target);
+        if (::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666) < 0)
+            return;
+        halfway();
+    }));
+    ASSERT_EQ(entries(dir), QStringList({"a.png", "b.png"}));
+    EXPECT_EQ(platform::removeTemporaryLeftovers(), 1);
+    EXPECT_EQ(entries(dir), QStringList{"b.png"});
     EXPECT_EQ(entries(platform::writeRecordFolder()), QStringList());
 }
