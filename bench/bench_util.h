@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -24,6 +26,34 @@
 namespace bench {
 
 inline double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Starts program with its start-up probe on, until the probe's line (its
+// main window painted) or waitMs without output, and lets it end. What it
+// printed goes to out; returns the seconds until the line.
+inline double probedStart(const QString& program, const QStringList& args, int waitMs, QByteArray* out,
+                          QByteArray* errors)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SCENECASE_STARTUP_PROBE", "1");
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    out->clear();
+    while (!out->contains("startup probe:") || !out->endsWith('\n')) {
+        if (!p.waitForReadyRead(waitMs))
+            break;
+        *out += p.readAllStandardOutput();
+    }
+    const double s = seconds(t);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    *errors = p.readAllStandardError();
+    return s;
+}
 
 // A field of /proc/self/status in kB ("VmHWM", "RssAnon", "RssFile"); -1
 // when the system has none.

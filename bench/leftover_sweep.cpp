@@ -88,27 +88,11 @@ qsizetype filesIn(const QString& folder)
 // The program's start until its main window painted (its start-up probe).
 bool startOnce(const QString& program, double* outside)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SCENECASE_STARTUP_PROBE", "1");
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, {});
-    QByteArray out;
-    while (!out.contains("startup probe:") || !out.endsWith('\n')) {
-        if (!p.waitForReadyRead(600000))
-            break;
-        out += p.readAllStandardOutput();
-    }
-    *outside = seconds(t);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-    }
+    QByteArray out, errors;
+    *outside = bench::probedStart(program, {}, 600000, &out, &errors);
     if (!out.contains("startup probe:")) {
         std::fprintf(stderr, "bench_leftover_sweep: no probe line; output:\n%s\n%s\n", out.constData(),
-                     p.readAllStandardError().constData());
+                     errors.constData());
         return false;
     }
     return true;

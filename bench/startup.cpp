@@ -33,30 +33,14 @@ struct Start {
 
 bool startOnce(const QString& program, const QStringList& args, Start* s)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SCENECASE_STARTUP_PROBE", "1");
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    QByteArray out;
-    while (!out.contains("startup probe:") || !out.endsWith('\n')) {
-        if (!p.waitForReadyRead(60000))
-            break;
-        out += p.readAllStandardOutput();
-    }
-    s->outside = seconds(t);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-    }
+    QByteArray out, errors;
+    s->outside = bench::probedStart(program, args, 60000, &out, &errors);
     static const QRegularExpression re(QStringLiteral(
         "startup probe: ([0-9.]+) ms since main, VmHWM (\\d+) kB, VmRSS \\d+ kB, RssAnon (\\d+) kB, RssFile (\\d+) kB"));
     const auto match = re.match(QString::fromUtf8(out));
     if (!match.hasMatch()) {
         std::fprintf(stderr, "bench_startup: no probe line; output:\n%s\n%s\n", out.constData(),
-                     p.readAllStandardError().constData());
+                     errors.constData());
         return false;
     }
     s->sinceMain = match.captured(1).toDouble() / 1000;

@@ -248,10 +248,8 @@ SettingsStore::SettingsStore() : SettingsStore(defaultFile()) {}
 SettingsStore::SettingsStore(const QString& iniFile) : file_(QFileInfo(iniFile).absoluteFilePath())
 {
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    if (auto read = readEntries(file_); read && looksLikeText(file_)) {
-        entries_ = std::move(*read);
+    if (reload())
         return;
-    }
     // Writing to a store read from a damaged file would replace it: keep the
     // file for the person to look at and start afresh.
     const QString aside = freeName(file_ + QStringLiteral(".damaged"));

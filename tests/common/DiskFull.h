@@ -1,6 +1,11 @@
 #pragma once
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Makes the disk "full" for files of this process while it lives: no file
 // may grow past `bytes`. A write that would go past takes only the bytes
@@ -37,3 +42,21 @@ private:
     void (*oldSignal_)(int) = SIG_DFL;
     bool removed_ = false;
 };
+
+// A folder on another file system than `near`, where a move is a copy;
+// null when the machine has none.
+inline std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& near)
+{
+    struct stat here {};
+    if (::stat(QFile::encodeName(near).constData(), &here) != 0)
+        return nullptr;
+    for (const QString& base : {QStringLiteral("/dev/shm"), QDir::tempPath(), QDir::homePath()}) {
+        struct stat there {};
+        if (::stat(QFile::encodeName(base).constData(), &there) != 0 || there.st_dev == here.st_dev)
+            continue;
+        auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/scenecase-test-XXXXXX"));
+        if (dir->isValid())
+            return dir;
+    }
+    return nullptr;
+}

@@ -60,26 +60,6 @@ inline bool killHalfWay(const std::function<void(const std::function<void()>& ha
 // the engine's journal beside target), and a new file killed while its data
 // was synced (its temporary file beside target). They run as a program of
 // their own (killed_writer), so any test process may use them.
-inline bool killWriterHalfWay(const char* how, const QString& target)
-{
-    QProcess writer;
-    writer.start(QStringLiteral(SCENECASE_TEST_KILLED_WRITER), {QString::fromLatin1(how), target});
-    if (!writer.waitForStarted(10000))
-        return false;
-    QByteArray said;
-    while (!said.contains("halfway") && writer.state() == QProcess::Running && writer.waitForReadyRead(60000))
-        said += writer.readAllStandardOutput();
-    const bool there = said.contains("halfway");
-    writer.kill();
-    writer.waitForFinished(10000);
-    return there && writer.exitStatus() == QProcess::CrashExit;
-}
-
-inline bool killDatabaseWriteHalfWay(const QString& target) { return killWriterHalfWay("database", target); }
-inline bool killNewFileHalfWay(const QString& target) { return killWriterHalfWay("newfile", target); }
-
-// The killed writer run with these arguments (see killed_writer.cpp), killed
-// once it says it has stopped half-way.
 inline bool killWriterHalfWay(const QStringList& arguments)
 {
     QProcess writer;
@@ -94,3 +74,12 @@ inline bool killWriterHalfWay(const QStringList& arguments)
     writer.waitForFinished(10000);
     return there && writer.exitStatus() == QProcess::CrashExit;
 }
+
+inline bool killWriterHalfWay(const char* how, const QString& target)
+{
+    return killWriterHalfWay(QStringList{QString::fromLatin1(how), target});
+}
+
+inline bool killDatabaseWriteHalfWay(const QString& target) { return killWriterHalfWay("database", target); }
+inline bool killNewFileHalfWay(const QString& target) { return killWriterHalfWay("newfile", target); }
+

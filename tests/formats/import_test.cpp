@@ -317,6 +317,20 @@ protected:
         QDir().mkpath(path("texts"));
     }
 
+    // Two text files whose first titles name one picture of the texts
+    // folder (red): the first long enough to run on after copying it, the
+    // second that one title. Returns the picture's bytes.
+    QByteArray twoImportsOfOnePicture(const QString& name)
+    {
+        makeImage(path("texts/" + name), Qt::red);
+        QByteArray first = "Alien;" + name.toUtf8() + "\n";
+        for (int i = 0; i < 300; ++i)
+            first += "T" + QByteArray::number(i) + ";\n";
+        writeAll(path("texts/first.txt"), first);
+        writeAll(path("texts/second.txt"), "Alien again;" + name.toUtf8() + "\n");
+        return readAll(path("texts/" + name));
+    }
+
     ex::TextImportResult import(const QByteArray& text, QChar medium, const QStringList& properties,
                                 const QString& quote = "\"", const QString& separator = ";")
     {
@@ -666,13 +680,7 @@ TEST_F(TextImportTest, AFailedImportTakesBackThePicturesItCopiedAndNoOther)
 // when the first fails, the second keeps its picture.
 TEST_F(TextImportTest, AFailedImportNeverTakesBackAPictureAnotherImportUses)
 {
-    makeImage(path("texts/alien.png"), Qt::red);
-    const QByteArray red = readAll(path("texts/alien.png"));
-    QByteArray first = "Alien;alien.png\n";
-    for (int i = 0; i < 300; ++i)
-        first += "T" + QByteArray::number(i) + ";\n";
-    writeAll(path("texts/first.txt"), first);
-    writeAll(path("texts/second.txt"), "Alien again;alien.png\n");
+    const QByteArray red = twoImportsOfOnePicture("alien.png");
     const QString second = path("Second.twdb");
     ex::TextImportRequest r{path("texts/first.txt"), 'T', ";", "\"", {"Title", "Picture"}, pictures};
     // The first import's collection cannot be given its name.
@@ -710,13 +718,7 @@ TEST_F(TextImportTest, AFailedImportNeverTakesBackAPictureAnotherImportUses)
 // other's picture stays and shows.
 TEST_F(TextImportTest, AnImportWhoseClaimNoOtherCanSeeTakesBackNoPictureWhenItFails)
 {
-    makeImage(path("texts/cover.png"), Qt::red);
-    const QByteArray red = readAll(path("texts/cover.png"));
-    QByteArray first = "Alien;cover.png\n";
-    for (int i = 0; i < 300; ++i)
-        first += "T" + QByteArray::number(i) + ";\n";
-    writeAll(path("texts/first.txt"), first);
-    writeAll(path("texts/second.txt"), "Alien again;cover.png\n");
+    const QByteArray red = twoImportsOfOnePicture("cover.png");
     const QString second = path("Second.twdb");
     const QByteArray working = qgetenv("SCENECASE_HOME");
     writeAll(path("not a folder"), "x");

@@ -58,6 +58,15 @@ protected:
         writeAll(textFile, text);
     }
 
+    // The collection is read by each run on its own connection.
+    void closeCollection()
+    {
+        tape.reset();
+        ld.reset();
+        dvd.reset();
+        db.reset();
+    }
+
     ex::TextImportRequest importRequest() const
     {
         ex::TextImportRequest r;
@@ -103,11 +112,7 @@ protected:
 
 TEST_F(KilledRunTest, TheNextExportOrImportRemovesWhatAKilledOneLeft)
 {
-    // The collection is read by each run on its own connection.
-    tape.reset();
-    ld.reset();
-    dvd.reset();
-    db.reset();
+    closeCollection();
     const struct {
         const char* name;
         Run killed;
@@ -180,10 +185,7 @@ TEST_F(KilledRunTest, TheNextExportOrImportRemovesWhatAKilledOneLeft)
 // at the next sweep unless that file had its name.
 TEST_F(KilledRunTest, AKilledImportKeepsItsPicturesOnlyOnceItsCollectionHasItsName)
 {
-    tape.reset();
-    ld.reset();
-    dvd.reset();
-    db.reset();
+    closeCollection();
     const QString pictures = importRequest().pictureFolder;
     const QString target = folder + "/Imported.twdb";
     const QByteArray earlier = "an earlier collection of that name";
@@ -246,10 +248,7 @@ TEST_F(KilledRunTest, AKilledImportKeepsItsPicturesOnlyOnceItsCollectionHasItsNa
 // whole keeps them.
 TEST_F(KilledRunTest, OnAFileSystemWithoutLinksAKilledImportLeavesNoPictures)
 {
-    tape.reset();
-    ld.reset();
-    dvd.reset();
-    db.reset();
+    closeCollection();
     const QString pictures = importRequest().pictureFolder;
     const QString target = folder + "/Imported.twdb";
     int asked = 0;

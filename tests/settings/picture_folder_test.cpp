@@ -1,5 +1,7 @@
 #include "testutil.h"
 
+#include "DiskFull.h"
+
 #include "store/PictureFolder.h"
 
 #include <QDir>
@@ -137,50 +139,6 @@ TEST_F(PictureFolderTest, APictureThatCannotMoveStaysAndIsListedWhileTheOthersMo
     EXPECT_EQ(pixel(oldDir + "/d.jpg"), qRgb(1, 1, 1));
 }
 
-namespace {
-
-// A folder on another file system than `near`: where a move is a copy.
-std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& near)
-{
-    struct stat here {};
-    if (::stat(QFile::encodeName(near).constData(), &here) != 0)
-        return nullptr;
-    for (const QString& base : {QStringLiteral("/dev/shm"), QDir::tempPath(), QDir::homePath()}) {
-        struct stat there {};
-        if (::stat(QFile::encodeName(base).constData(), &there) != 0 || there.st_dev == here.st_dev)
-            continue;
-        auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/scenecase-test-XXXXXX"));
-        if (dir->isValid())
-            return dir;
-    }
-    return nullptr;
-}
-
-// While it lives, no file of this process grows past `bytes`: the write
-// that would fails part-way (EFBIG), as on a disk that fills.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = before_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signalBefore_);
-    }
-
-private:
-    rlimit before_{};
-    void (*signalBefore_)(int) = nullptr;
-};
-
-} // namespace
-
 // Onto another file system a picture is copied: a write cut short there
 // keeps the picture whole in the old folder, leaves nothing of it in the
 // new one, and gives the new folder's own file of that name its name back.
@@ -205,7 +163,7 @@ TEST_F(PictureFolderTest, APictureCutShortOnTheWayToAnotherFileSystemStaysWholeI
 
     PictureMoveResult r;
     {
-        const FileSizeLimit limit(50000);
+        const DiskFull limit(50000);
         r = MovePictureFolder(oldDir, target);
     }
     EXPECT_EQ(r.moved, 1);

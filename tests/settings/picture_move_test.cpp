@@ -44,22 +44,6 @@ void picture(const QString& file, QRgb colour, int size = 8, bool noise = false)
 
 QRgb pixel(const QString& file) { return QImage(file).pixel(0, 0); }
 
-// A folder on another file system than `near`, where a move is a copy.
-std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& near)
-{
-    struct stat here {};
-    if (::stat(QFile::encodeName(near).constData(), &here) != 0)
-        return nullptr;
-    for (const QString& base : {QStringLiteral("/dev/shm"), QDir::tempPath(), QDir::homePath()}) {
-        struct stat there {};
-        if (::stat(QFile::encodeName(base).constData(), &there) != 0 || there.st_dev == here.st_dev)
-            continue;
-        auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/scenecase-test-XXXXXX"));
-        if (dir->isValid())
-            return dir;
-    }
-    return nullptr;
-}
 
 // Shows each title's picture in the picture window, as a person clicks
 // from title to title, and checks its colour.
